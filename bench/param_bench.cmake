@@ -1,0 +1,1 @@
+velmora_bench(param_bench velmora_models)
