@@ -1,0 +1,1 @@
+velmora_bench(json_bench velmora_core)
