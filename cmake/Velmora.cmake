@@ -11,6 +11,11 @@ function(velmora_target_flags target)
   if(VELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(VELMORA_SANITIZE)
+    # g++ 12 reports uninitialised members inside std::variant moves once ASan
+    # instruments them; the warning is noise there.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 if(VELMORA_SANITIZE)
