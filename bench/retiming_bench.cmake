@@ -1,0 +1,1 @@
+velmora_bench(retiming_bench velmora_models)
