@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "effects_internal.hpp"
 #include "velmora/text/effects.hpp"
@@ -22,30 +23,32 @@ struct Segment {
 
 std::vector<std::optional<Segment>> underline_segments(const std::vector<ClusterBox>& clusters) {
   std::vector<std::optional<Segment>> out(clusters.size());
-  std::vector<std::size_t> lines;
-  for (const ClusterBox& c : clusters) {
-    if (c.image.width != 0 && std::find(lines.begin(), lines.end(), c.line) == lines.end()) {
-      lines.push_back(c.line);
+  // Inked clusters by line, lines in order of first appearance.
+  std::vector<std::size_t> line_order;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> members;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    if (clusters[i].image.width == 0) {
+      continue;
     }
+    auto [it, fresh] = members.try_emplace(clusters[i].line);
+    if (fresh) {
+      line_order.push_back(clusters[i].line);
+    }
+    it->second.push_back(i);
   }
-  for (const std::size_t line : lines) {
-    std::vector<std::size_t> members;
+  for (const std::size_t line : line_order) {
+    std::vector<std::size_t>& m = members[line];
     float right = -std::numeric_limits<float>::infinity();
     float baseline = -std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < clusters.size(); ++i) {
-      const ClusterBox& c = clusters[i];
-      if (c.line == line && c.image.width != 0) {
-        members.push_back(i);
-        right = std::max(right, c.x + static_cast<float>(c.image.width));
-        baseline = std::max(baseline, c.baseline);
-      }
+    for (const std::size_t i : m) {
+      right = std::max(right, clusters[i].x + static_cast<float>(clusters[i].image.width));
+      baseline = std::max(baseline, clusters[i].baseline);
     }
-    std::stable_sort(members.begin(), members.end(),
-                     [&](std::size_t a, std::size_t b) { return clusters[a].x < clusters[b].x; });
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      const float x0 = clusters[members[k]].x;
-      const float x1 = k + 1 < members.size() ? clusters[members[k + 1]].x : right;
-      out[members[k]] = Segment{x0, x1, baseline};
+    std::stable_sort(m.begin(), m.end(), [&](std::size_t a, std::size_t b) { return clusters[a].x < clusters[b].x; });
+    for (std::size_t k = 0; k < m.size(); ++k) {
+      const float x0 = clusters[m[k]].x;
+      const float x1 = k + 1 < m.size() ? clusters[m[k + 1]].x : right;
+      out[m[k]] = Segment{x0, x1, baseline};
     }
   }
   return out;

@@ -42,6 +42,9 @@ float background_padding(float size) {
   return std::max(clampf(v, 0.0F, kLimit), 2.0F);
 }
 
+// std::round for values >= 0: adding 0.5 in double is exact for any f32 below 2^29.
+float round_nonneg(float v) { return static_cast<float>(std::floor(static_cast<double>(v) + 0.5)); }
+
 std::uint8_t* px(std::vector<std::uint8_t>& canvas, std::size_t w, std::size_t x, std::size_t y) {
   return &canvas[(y * w + x) * 4];
 }
@@ -128,7 +131,7 @@ void paint_background(std::vector<std::uint8_t>& canvas, std::size_t w, std::siz
       if (!(coverage > 0.0F)) {
         continue;
       }
-      const float a = std::min(std::round(coverage * alpha), 255.0F);
+      const float a = std::min(round_nonneg(coverage * alpha), 255.0F);
       if (a == 0.0F) {
         continue;
       }
@@ -139,30 +142,40 @@ void paint_background(std::vector<std::uint8_t>& canvas, std::size_t w, std::siz
   }
 }
 
-// Running maximum of each row over [x - h, x + h], clipped to the row.
+// Running maximum of each row over [x - h, x + h], clipped to the row (van
+// Herk / Gil-Werman blocks; mask bytes are never negative, so zero padding
+// stands in for clipping). Rows marked empty come out as zeros.
 void row_running_max(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, std::size_t w,
-                     std::size_t rows, std::size_t h, std::vector<std::size_t>& queue) {
-  queue.resize(w);
+                     std::size_t rows, std::size_t h, const std::vector<bool>& empty_row,
+                     std::vector<std::uint8_t>& scratch) {
+  const std::size_t k = 2 * h + 1;
+  const std::size_t padded = w + 2 * h;
+  const std::size_t blocks = (padded + k - 1) / k;
+  const std::size_t len = blocks * k;
+  scratch.assign(3 * len, 0);
+  std::uint8_t* line = scratch.data();
+  std::uint8_t* prefix = line + len;
+  std::uint8_t* suffix = prefix + len;
   for (std::size_t y = 0; y < rows; ++y) {
-    const std::uint8_t* s = &src[y * w];
     std::uint8_t* d = &dst[y * w];
-    std::size_t head = 0;
-    std::size_t tail = 0;  // indices in queue[head, tail), values decreasing
-    std::size_t next = 0;  // next index to enter the window
+    if (empty_row[y]) {
+      std::fill(d, d + w, std::uint8_t{0});
+      continue;
+    }
+    std::copy(&src[y * w], &src[y * w] + w, line + h);
+    for (std::size_t b = 0; b < len; b += k) {
+      prefix[b] = line[b];
+      for (std::size_t i = 1; i < k; ++i) {
+        prefix[b + i] = std::max(prefix[b + i - 1], line[b + i]);
+      }
+      suffix[b + k - 1] = line[b + k - 1];
+      for (std::size_t i = k - 1; i-- > 0;) {
+        suffix[b + i] = std::max(suffix[b + i + 1], line[b + i]);
+      }
+    }
+    // Window of x in the padded line: [x, x + 2h].
     for (std::size_t x = 0; x < w; ++x) {
-      const std::size_t hi = (x + h < w) ? x + h : w - 1;
-      while (next <= hi) {
-        while (tail > head && s[queue[tail - 1]] <= s[next]) {
-          --tail;
-        }
-        queue[tail++] = next;
-        ++next;
-      }
-      const std::size_t lo = x >= h ? x - h : 0;
-      while (queue[head] < lo) {
-        ++head;
-      }
-      d[x] = s[queue[head]];
+      d[x] = std::max(suffix[x], prefix[x + 2 * h]);
     }
   }
 }
@@ -173,8 +186,16 @@ namespace detail {
 
 std::vector<std::uint8_t> dilate_mask(const std::vector<std::uint8_t>& mask, std::size_t w, std::size_t h, float r) {
   std::vector<std::uint8_t> out(w * h, 0);
+  if (w == 0 || h == 0) {
+    return out;
+  }
   std::vector<std::uint8_t> rowmax(w * h, 0);
-  std::vector<std::size_t> queue;
+  std::vector<std::uint8_t> scratch;
+  std::vector<bool> empty_row(h, true);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = &mask[y * w];
+    empty_row[y] = std::all_of(row, row + w, [](std::uint8_t v) { return v == 0; });
+  }
   const auto m = static_cast<std::int64_t>(std::ceil(r));
   const float rr = r * r;
   std::optional<std::size_t> last_h;
@@ -183,25 +204,28 @@ std::vector<std::uint8_t> dilate_mask(const std::vector<std::uint8_t>& mask, std
     if (dyf * dyf > rr) {
       break;
     }
-    const auto half = static_cast<std::size_t>(std::floor(std::sqrt(rr - dyf * dyf)));
+    const auto half = std::min(static_cast<std::size_t>(std::floor(std::sqrt(rr - dyf * dyf))), w);
     if (last_h != half) {
-      row_running_max(mask, rowmax, w, h, half, queue);
+      row_running_max(mask, rowmax, w, h, half, empty_row, scratch);
       last_h = half;
     }
     const auto udy = static_cast<std::size_t>(dy);
+    const auto combine = [&](std::size_t dst_row, std::size_t src_row) {
+      if (empty_row[src_row]) {
+        return;
+      }
+      std::uint8_t* d = &out[dst_row * w];
+      const std::uint8_t* s = &rowmax[src_row * w];
+      for (std::size_t x = 0; x < w; ++x) {
+        d[x] = std::max(d[x], s[x]);
+      }
+    };
     for (std::size_t y = 0; y < h; ++y) {
-      std::uint8_t* d = &out[y * w];
       if (y + udy < h) {
-        const std::uint8_t* s = &rowmax[(y + udy) * w];
-        for (std::size_t x = 0; x < w; ++x) {
-          d[x] = std::max(d[x], s[x]);
-        }
+        combine(y, y + udy);
       }
       if (udy > 0 && y >= udy) {
-        const std::uint8_t* s = &rowmax[(y - udy) * w];
-        for (std::size_t x = 0; x < w; ++x) {
-          d[x] = std::max(d[x], s[x]);
-        }
+        combine(y, y - udy);
       }
     }
   }
@@ -226,7 +250,10 @@ std::vector<LineSpan> line_spans(std::span<const ClusterBox> clusters) {
       continue;
     }
     const float right = c.x + static_cast<float>(c.image.width);
-    auto it = std::find_if(spans.begin(), spans.end(), [&](const LineSpan& s) { return s.line == c.line; });
+    // Clusters come sorted by line, so the last span is almost always the one.
+    auto it = (!spans.empty() && spans.back().line == c.line)
+                  ? spans.end() - 1
+                  : std::find_if(spans.begin(), spans.end(), [&](const LineSpan& s) { return s.line == c.line; });
     if (it == spans.end()) {
       spans.push_back(LineSpan{c.line, c.x, right, c.baseline});
     } else {
@@ -392,38 +419,89 @@ std::vector<UnderlineRect> underline_rects(std::span<const ClusterBox> clusters,
   return out;
 }
 
+namespace {
+
+// One pass with window sums of type T (wide enough for 255 x (2r + 1) + r).
+template <typename T>
+void box_blur_lines(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst, std::uint32_t width,
+                    std::uint32_t height, std::uint32_t radius, bool horizontal) {
+  const T r = radius;
+  const T div = 2 * r + 1;
+  // Exact integer division: quotients are below 256 and (x + 0.5) / div stays at
+  // least 0.5 / div away from an integer, far beyond the rounding error of doubles.
+  const double inv = 1.0 / static_cast<double>(div);
+  const auto quotient = [inv](T x) {
+    return static_cast<std::uint8_t>((static_cast<double>(x) + 0.5) * inv);
+  };
+  const auto ri = static_cast<std::int64_t>(r);
+  if (horizontal) {
+    const std::int64_t n = width;
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::uint8_t* s = &src[y * width];
+      std::uint8_t* d = &dst[y * width];
+      const T first = s[0];
+      const T last = s[n - 1];
+      // Sum over k = -r .. r with the edge values repeated, without walking r steps.
+      const auto inside = static_cast<std::int64_t>(std::min<T>(r, static_cast<T>(n - 1)));
+      T sum = (r + 1) * first + (r - static_cast<T>(inside)) * last;
+      for (std::int64_t k = 1; k <= inside; ++k) {
+        sum += s[k];
+      }
+      for (std::int64_t i = 0; i < n; ++i) {
+        d[i] = quotient(sum + r);
+        const std::int64_t out_k = i - ri;
+        const std::int64_t in_k = i + ri + 1;
+        sum -= out_k < 0 ? first : s[out_k];
+        sum += in_k >= n ? last : s[in_k];
+      }
+    }
+    return;
+  }
+  // Columns all at once, row by row, so memory is read in order.
+  const std::size_t w = width;
+  const std::int64_t n = height;
+  std::vector<T> sums(w, 0);
+  const auto row = [&](std::int64_t k) { return &src[static_cast<std::size_t>(std::clamp<std::int64_t>(k, 0, n - 1)) * w]; };
+  const auto inside = static_cast<std::int64_t>(std::min<T>(r, static_cast<T>(n - 1)));
+  {
+    const std::uint8_t* first = row(0);
+    const std::uint8_t* last = row(n - 1);
+    for (std::size_t x = 0; x < w; ++x) {
+      sums[x] = (r + 1) * first[x] + (r - static_cast<T>(inside)) * last[x];
+    }
+    for (std::int64_t k = 1; k <= inside; ++k) {
+      const std::uint8_t* s = row(k);
+      for (std::size_t x = 0; x < w; ++x) {
+        sums[x] += s[x];
+      }
+    }
+  }
+  T* __restrict acc = sums.data();
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::uint8_t* __restrict d = &dst[static_cast<std::size_t>(i) * w];
+    const std::uint8_t* __restrict leaving = row(i - ri);
+    const std::uint8_t* __restrict entering = row(i + ri + 1);
+    for (std::size_t x = 0; x < w; ++x) {
+      d[x] = quotient(acc[x] + r);
+    }
+    for (std::size_t x = 0; x < w; ++x) {
+      acc[x] = acc[x] - leaving[x] + entering[x];
+    }
+  }
+}
+
+}  // namespace
+
 void box_blur_pass(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst, std::uint32_t width,
                    std::uint32_t height, std::uint32_t radius, bool horizontal) {
   const std::size_t area = std::size_t{width} * height;
   if (area == 0 || src.size() < area || dst.size() < area) {
     return;
   }
-  const std::size_t lines = horizontal ? height : width;
-  const std::size_t n = horizontal ? width : height;
-  const std::size_t step = horizontal ? 1 : width;
-  const std::size_t line_step = horizontal ? width : 1;
-  const std::uint64_t r = radius;
-  const std::uint64_t div = 2 * r + 1;
-  for (std::size_t line = 0; line < lines; ++line) {
-    const std::size_t base = line * line_step;
-    const auto at = [&](std::int64_t k) -> std::uint64_t {
-      const std::int64_t c = std::clamp<std::int64_t>(k, 0, static_cast<std::int64_t>(n) - 1);
-      return src[base + static_cast<std::size_t>(c) * step];
-    };
-    // Sum over k = -r .. r with the edge values repeated, without walking r steps.
-    std::uint64_t sum = (r + 1) * at(0);
-    const std::uint64_t inside = std::min<std::uint64_t>(r, n - 1);
-    for (std::uint64_t k = 1; k <= inside; ++k) {
-      sum += at(static_cast<std::int64_t>(k));
-    }
-    sum += (r - inside) * at(static_cast<std::int64_t>(n) - 1);
-    const auto ri = static_cast<std::int64_t>(r);
-    for (std::size_t i = 0; i < n; ++i) {
-      dst[base + i * step] = static_cast<std::uint8_t>((sum + r) / div);
-      const auto ii = static_cast<std::int64_t>(i);
-      sum -= at(ii - ri);
-      sum += at(ii + ri + 1);
-    }
+  if (radius < (1U << 22U)) {
+    box_blur_lines<std::uint32_t>(src, dst, width, height, radius, horizontal);
+  } else {
+    box_blur_lines<std::uint64_t>(src, dst, width, height, radius, horizontal);
   }
 }
 

@@ -1,11 +1,38 @@
 #include "pixel.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "velmora/text/shaped_text.hpp"
 
 namespace velmora::text {
+
+namespace {
+
+// k / 255 in f32 for every byte: the very values the division gives.
+constexpr std::array<float, 256> make_unit_table() {
+  std::array<float, 256> t{};
+  for (std::size_t k = 0; k < 256; ++k) {
+    t[k] = static_cast<float>(k) / 255.0F;
+  }
+  return t;
+}
+constexpr std::array<float, 256> kUnit = make_unit_table();
+
+// round() with halves away from zero, clamped to a byte. Adding 0.5 in double
+// is exact for any f32 below 256, so truncation gives the same result.
+inline std::uint8_t round_to_byte(float v) {
+  if (!(v > 0.0F)) {
+    return 0;
+  }
+  if (v >= 255.0F) {
+    return 255;
+  }
+  return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(v) + 0.5));
+}
+
+}  // namespace
 
 void over_straight(std::span<std::uint8_t, 4> pixel, std::uint32_t color) noexcept {
   const Rgba c = unpack_rgba(color);
@@ -16,19 +43,21 @@ void over_straight(std::span<std::uint8_t, 4> pixel, std::uint32_t color) noexce
   if (c[3] == 0) {
     return;
   }
-  const float sa = static_cast<float>(c[3]) / 255.0F;
-  const float da = static_cast<float>(pixel[3]) / 255.0F;
+  if (pixel[3] == 0) {
+    // Onto nothing the formula gives the colour back (tested for every byte pair).
+    std::copy(c.begin(), c.end(), pixel.begin());
+    return;
+  }
+  const float sa = kUnit[c[3]];
+  const float da = kUnit[pixel[3]];
   const float one_minus = 1.0F - sa;
   const float out_a = sa + da * one_minus;
-  const auto to_byte = [](float v) {
-    return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0F, 255.0F));
-  };
-  for (int k = 0; k < 3; ++k) {
-    const float src = static_cast<float>(c[static_cast<std::size_t>(k)]) / 255.0F * sa;
-    const float dst = static_cast<float>(pixel[static_cast<std::size_t>(k)]) / 255.0F * da * one_minus;
-    pixel[static_cast<std::size_t>(k)] = to_byte((src + dst) / out_a * 255.0F);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float src = kUnit[c[k]] * sa;
+    const float dst = kUnit[pixel[k]] * da * one_minus;
+    pixel[k] = round_to_byte((src + dst) / out_a * 255.0F);
   }
-  pixel[3] = to_byte(out_a * 255.0F);
+  pixel[3] = round_to_byte(out_a * 255.0F);
 }
 
 namespace detail {

@@ -244,6 +244,16 @@ TEST(BoxBlurPass, MatchesTheWindowSumOnRandomMasks) {
   }
 }
 
+TEST(BoxBlurPass, HugeRadiusStaysExact) {
+  const std::vector<std::uint8_t> src = {255, 0, 7, 255, 3, 90};
+  const std::uint32_t r = (1U << 22U) + 3U;  // sums beyond 32 bits
+  for (const bool horizontal : {true, false}) {
+    std::vector<std::uint8_t> dst(src.size());
+    box_blur_pass(src, dst, 3, 2, r, horizontal);
+    EXPECT_EQ(dst, reference_blur(src, 3, 2, r, horizontal));
+  }
+}
+
 TEST(BoxBlurPass, TooSmallBuffersAreLeftAlone) {
   const std::vector<std::uint8_t> src(5, 200);
   std::vector<std::uint8_t> dst(5, 1);

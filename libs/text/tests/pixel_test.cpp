@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "pixel.hpp"
 #include "test_support.hpp"
 #include "velmora/text/shaped_text.hpp"
@@ -32,6 +35,55 @@ TEST(OverStraight, CompositesStraightAlpha) {
     over_straight(std::span<std::uint8_t, 4>(px), pack_rgba(c.color));
     EXPECT_EQ(px, c.want) << "dst " << int(c.dst[0]) << "," << int(c.dst[3]) << " colour alpha "
                           << int(c.color[3]);
+  }
+}
+
+// The formula written out plainly, as a reference for the optimised version.
+Rgba reference_over(Rgba dst, Rgba c) {
+  if (c[3] == 255) {
+    return c;
+  }
+  const float sa = static_cast<float>(c[3]) / 255.0F;
+  const float da = static_cast<float>(dst[3]) / 255.0F;
+  const float out_a = sa + da * (1.0F - sa);
+  Rgba out{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float v = (static_cast<float>(c[k]) / 255.0F * sa + static_cast<float>(dst[k]) / 255.0F * da * (1.0F - sa)) /
+                    out_a * 255.0F;
+    out[k] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0F, 255.0F));
+  }
+  out[3] = static_cast<std::uint8_t>(std::clamp(std::round(out_a * 255.0F), 0.0F, 255.0F));
+  return out;
+}
+
+TEST(OverStraight, MatchesTheFormulaEverywhere) {
+  // Onto a transparent pixel: every channel value with every partial alpha.
+  for (unsigned a = 1; a < 255; ++a) {
+    for (unsigned v = 0; v < 256; ++v) {
+      const Rgba c{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2),
+                   static_cast<std::uint8_t>(a)};
+      for (const Rgba dst : {Rgba{0, 0, 0, 0}, Rgba{77, 1, 200, 0}}) {
+        Rgba px = dst;
+        over_straight(std::span<std::uint8_t, 4>(px), pack_rgba(c));
+        ASSERT_EQ(px, reference_over(dst, c)) << v << " alpha " << a;
+      }
+    }
+  }
+  // Anything onto anything, sampled.
+  std::uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1664525U + 1013904223U;
+    return static_cast<std::uint8_t>(state >> 24U);
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    const Rgba dst{next(), next(), next(), next()};
+    Rgba c{next(), next(), next(), next()};
+    if (c[3] == 0) {
+      continue;
+    }
+    Rgba px = dst;
+    over_straight(std::span<std::uint8_t, 4>(px), pack_rgba(c));
+    ASSERT_EQ(px, reference_over(dst, c)) << i;
   }
 }
 
