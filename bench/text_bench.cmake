@@ -1,0 +1,1 @@
+velmora_bench(text_bench velmora::text)
