@@ -1,0 +1,35 @@
+#include "velmora/models/chroma.hpp"
+
+#include <fmt/format.h>
+
+#include "velmora/models/look.hpp"
+
+namespace velmora::models {
+
+std::expected<void, ModelError> ChromaKey::validate() const {
+  if (auto ok = validate_unit_param("chroma strength", strength); !ok) return ok;
+  return validate_unit_param("chroma shadow", shadow);
+}
+
+Param<float>* ChromaKey::param(LookParam address) {
+  return const_cast<Param<float>*>(static_cast<const ChromaKey&>(*this).param(address));
+}
+
+const Param<float>* ChromaKey::param(LookParam address) const {
+  switch (address) {
+    case LookParam::ChromaStrength: return &strength;
+    case LookParam::ChromaShadow: return &shadow;
+    default: return nullptr;
+  }
+}
+
+std::expected<void, ModelError> ChromaKey::shift_ticks(std::int64_t delta) {
+  return shift_ticks_together(delta, strength, shadow);
+}
+
+std::string ChromaKey::debug() const {
+  return fmt::format("ChromaKey {{ rgb: [{}, {}, {}], strength: {}, shadow: {} }}", rgb[0], rgb[1], rgb[2],
+                     strength.debug(), shadow.debug());
+}
+
+}  // namespace velmora::models

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "velmora/models/chroma.hpp"
+
+namespace velmora::models {
+namespace {
+
+std::string msg(const std::expected<void, ModelError>& r) { return r ? std::string() : r.error().message(); }
+
+Param<float> keyed(std::vector<std::pair<std::int64_t, float>> points) {
+  std::vector<Keyframe<float>> ks;
+  for (auto [tick, v] : points) ks.push_back({tick, v, Easing::linear(), std::nullopt});
+  return Param<float>::keyframed(std::move(ks));
+}
+
+TEST(ChromaKey, ValidateStrengthThenShadow) {
+  struct Case {
+    Param<float> strength;
+    Param<float> shadow;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Param<float>::constant(0.0F), Param<float>::constant(0.0F), ""},
+      {Param<float>::constant(1.0F), Param<float>::constant(1.0F), ""},
+      {keyed({{0, 0.2F}, {30, 1.5F}}), Param<float>::constant(0.0F),
+       "invalid parameter: chroma strength = 1.5 out of range [0, 1]"},
+      {Param<float>::constant(0.5F), Param<float>::constant(-0.1F),
+       "invalid parameter: chroma shadow = -0.1 out of range [0, 1]"},
+      {Param<float>::constant(2.0F), Param<float>::constant(-1.0F),
+       "invalid parameter: chroma strength = 2 out of range [0, 1]"},
+      {Param<float>::constant(0.5F), keyed({}), "invalid parameter: keyframed param with no keyframes"},
+  };
+  for (const auto& c : cases) {
+    ChromaKey key({0, 255, 0});
+    key.strength = c.strength;
+    key.shadow = c.shadow;
+    EXPECT_EQ(msg(key.validate()), c.expected) << key.debug();
+  }
+}
+
+TEST(ChromaKey, AddressesShiftAndDebug) {
+  ChromaKey key({12, 200, 40});
+  EXPECT_EQ(key.param(LookParam::ChromaStrength), &key.strength);
+  EXPECT_EQ(key.param(LookParam::ChromaShadow), &key.shadow);
+  EXPECT_EQ(key.param(LookParam::MaskFeather), nullptr);
+
+  key.strength = keyed({{10, 0.5F}});
+  key.shadow = keyed({{std::numeric_limits<std::int64_t>::max(), 0.5F}});
+  const ChromaKey before = key;
+  EXPECT_FALSE(key.shift_ticks(1));
+  EXPECT_EQ(key, before);
+  ASSERT_TRUE(key.shift_ticks(-10));
+  EXPECT_EQ(key.strength, keyed({{0, 0.5F}}));
+
+  EXPECT_EQ(ChromaKey({0, 255, 0}).debug(),
+            "ChromaKey { rgb: [0, 255, 0], strength: Constant(0), shadow: Constant(0) }");
+}
+
+}  // namespace
+}  // namespace velmora::models
