@@ -48,7 +48,7 @@ function(velmora_library name)
       velmora_target_flags(velmora_${name}_tests)
       gtest_discover_tests(velmora_${name}_tests
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "unit;${name}")
+        PROPERTIES LABELS unit)
     endif()
   endif()
 endfunction()

@@ -20,7 +20,7 @@ PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qttest
   # text, images, archives, audio
-  libicu-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libicu-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-noto-color-emoji
   libcairo2-dev librlottie-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libarchive-dev libspeexdsp-dev libasound2-dev
   # network, digests, settings, logging
