@@ -252,12 +252,15 @@ class Executor {
       if (auto error = bind_read_slice(d_, src, c.origin.z + z)) return error;
       const std::uint64_t slice_offset =
           c.offset + std::uint64_t{z} * c.rows_per_image * std::uint64_t{c.bytes_per_row};
-      GLint read_format = 0;
-      GLint read_type = 0;
-      glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &read_format);
-      glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &read_type);
-      const bool direct = f.format == GL_RGBA || (!d_.force_rgba_readback && static_cast<GLenum>(read_format) == f.format &&
-                                                  static_cast<GLenum>(read_type) == GL_UNSIGNED_BYTE);
+      // RGBA bytes can always be read; other formats only when the driver says so.
+      bool direct = f.format == GL_RGBA;
+      if (!direct && !d_.force_rgba_readback) {
+        GLint read_format = 0;
+        GLint read_type = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &read_format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &read_type);
+        direct = static_cast<GLenum>(read_format) == f.format && static_cast<GLenum>(read_type) == GL_UNSIGNED_BYTE;
+      }
       if (direct) {
         // Straight into the buffer (a pixel pack buffer): no stall here.
         glBindBuffer(GL_PIXEL_PACK_BUFFER, c.destination->name);

@@ -237,7 +237,10 @@ std::expected<std::shared_ptr<AdapterState>, std::string> probe(const Candidate&
   return state;
 }
 
-std::vector<Candidate> candidates() {
+// Candidate displays in order of preference, one platform at a time: a later
+// platform (the default display may open a window-system connection) is only
+// touched when the earlier ones gave nothing usable.
+std::vector<Candidate> candidates(int stage) {
   std::vector<Candidate> out;
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (client == nullptr) eglGetError();  // EGL 1.4 without client extensions
@@ -245,11 +248,11 @@ std::vector<Candidate> candidates() {
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   const bool platform_base = has_extension(client, "EGL_EXT_platform_base") && get_platform_display != nullptr;
 
-  if (platform_base && has_extension(client, "EGL_MESA_platform_surfaceless")) {
+  if (stage == 0 && platform_base && has_extension(client, "EGL_MESA_platform_surfaceless")) {
     EGLDisplay display = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display != EGL_NO_DISPLAY) out.push_back({"surfaceless", display, false});
   }
-  if (platform_base && has_extension(client, "EGL_EXT_platform_device") &&
+  if (stage == 1 && platform_base && has_extension(client, "EGL_EXT_platform_device") &&
       has_extension(client, "EGL_EXT_device_enumeration")) {
     auto query_devices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
     auto query_string =
@@ -258,26 +261,27 @@ std::vector<Candidate> candidates() {
     if (query_devices != nullptr && query_devices(0, nullptr, &count) == EGL_TRUE && count > 0) {
       std::vector<EGLDeviceEXT> devices(static_cast<std::size_t>(count));
       query_devices(count, devices.data(), &count);
-      std::vector<Candidate> hardware;
       std::vector<Candidate> software;
       for (EGLint i = 0; i < count; ++i) {
-        const char* device_extensions =
-            query_string == nullptr ? nullptr : query_string(devices[static_cast<std::size_t>(i)], EGL_EXTENSIONS);
+        const auto device = devices[static_cast<std::size_t>(i)];
+        const char* device_extensions = query_string == nullptr ? nullptr : query_string(device, EGL_EXTENSIONS);
         const bool soft = has_extension(device_extensions, "EGL_MESA_device_software");
-        EGLDisplay display =
-            get_platform_display(EGL_PLATFORM_DEVICE_EXT, devices[static_cast<std::size_t>(i)], nullptr);
+        EGLDisplay display = get_platform_display(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
         if (display == EGL_NO_DISPLAY) continue;
         Candidate c{fmt::format("device {}", i), display, soft};
-        (soft ? software : hardware).push_back(std::move(c));
+        (soft ? software : out).push_back(std::move(c));
       }
-      out.insert(out.end(), hardware.begin(), hardware.end());
       out.insert(out.end(), software.begin(), software.end());
     }
   }
-  EGLDisplay fallback = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-  if (fallback != EGL_NO_DISPLAY) out.push_back({"default", fallback, false});
+  if (stage == 2) {
+    EGLDisplay fallback = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (fallback != EGL_NO_DISPLAY) out.push_back({"default", fallback, false});
+  }
   return out;
 }
+
+constexpr int candidate_stages = 3;
 
 void load_procs(DeviceState& device) {
   const auto version = gl_es_version(gl_string(GL_VERSION));
@@ -386,18 +390,20 @@ GpuResult<Adapter> Instance::request_adapter(const RequestAdapterOptions& option
     return no_adapter("none of the requested back ends is available (only OpenGL ES through EGL is)");
   }
   std::vector<std::string> causes;
-  for (const auto& candidate : candidates()) {
-    auto probed = probe(candidate);
-    if (!probed) {
-      causes.push_back(fmt::format("{}: {}", candidate.platform, probed.error()));
-      continue;
+  for (int stage = 0; stage < candidate_stages; ++stage) {
+    for (const auto& candidate : candidates(stage)) {
+      auto probed = probe(candidate);
+      if (!probed) {
+        causes.push_back(fmt::format("{}: {}", candidate.platform, probed.error()));
+        continue;
+      }
+      if (options.force_fallback_adapter && (*probed)->info.device_type != DeviceType::Cpu) {
+        causes.push_back(fmt::format("{}: \"{}\" is not a software fallback", candidate.platform, (*probed)->info.name));
+        continue;
+      }
+      // EGL reports nothing about power use: hardware displays come first either way.
+      return detail::Access::make<Adapter>(std::move(*probed));
     }
-    if (options.force_fallback_adapter && (*probed)->info.device_type != DeviceType::Cpu) {
-      causes.push_back(fmt::format("{}: \"{}\" is not a software fallback", candidate.platform, (*probed)->info.name));
-      continue;
-    }
-    // EGL reports nothing about power use: hardware displays come first either way.
-    return detail::Access::make<Adapter>(std::move(*probed));
   }
   if (causes.empty()) return no_adapter("EGL offers no display");
   return no_adapter(fmt::format("no EGL display offers OpenGL ES 3.1 ({})", fmt::join(causes, "; ")));

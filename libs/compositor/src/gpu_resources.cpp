@@ -33,12 +33,9 @@ GLenum gl_address(AddressMode mode) {
   return GL_CLAMP_TO_EDGE;
 }
 
-GLenum gl_min_filter(FilterMode min, FilterMode mip) {
-  if (min == FilterMode::Linear) {
-    return mip == FilterMode::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
-  }
-  return mip == FilterMode::Linear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
-}
+// Every texture has a single mip level, so the mipmap filter cannot change a
+// sample; plain filters give the same result without level selection.
+GLenum gl_min_filter(FilterMode min) { return min == FilterMode::Linear ? GL_LINEAR : GL_NEAREST; }
 
 std::string_view binding_kind(const BindingType& type) {
   if (std::holds_alternative<BufferBindingLayout>(type)) return "uniform buffer";
@@ -293,7 +290,7 @@ GpuResult<Sampler> Device::create_sampler(const SamplerDescriptor& desc) const {
   glSamplerParameteri(s, GL_TEXTURE_WRAP_R, static_cast<GLint>(gl_address(desc.address_mode_w)));
   glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
                       desc.mag_filter == FilterMode::Linear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(gl_min_filter(desc.min_filter, desc.mipmap_filter)));
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(gl_min_filter(desc.min_filter)));
   glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, desc.lod_min_clamp);
   glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, desc.lod_max_clamp);
   if (desc.anisotropy_clamp > 1 && state_->gl.anisotropic_filtering) {

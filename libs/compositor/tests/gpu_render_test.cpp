@@ -221,9 +221,8 @@ TEST_F(GpuRenderTest, UpperClipSpaceIsTheTopAndLoadKeepsEarlierPixels) {
   const std::string source = R"(
 #ifdef VELMORA_VERTEX
 void vs() {
-  // A quad over clip-space y in [0, 1]: the upper half.
-  vec2 pos[6] = vec2[6](vec2(-1.0, 0.0), vec2(1.0, 0.0), vec2(-1.0, 1.0),
-                        vec2(-1.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));
+  // A strip over clip-space y in [0, 1]: the upper half.
+  vec2 pos[4] = vec2[4](vec2(-1.0, 0.0), vec2(1.0, 0.0), vec2(-1.0, 1.0), vec2(1.0, 1.0));
   gl_Position = vec4(pos[gl_VertexID], 0.0, 1.0);
 }
 #endif
@@ -232,11 +231,19 @@ layout(location = 0) out vec4 o_color;
 void fs() { o_color = vec4(0.0, 1.0, 0.0, 1.0); }
 #endif
 )";
-  auto pipe = pipeline(source, {});
-  auto bg = group(pipe.layout, {});
+  auto layout = must(device().create_bind_group_layout({"velmora.test.bgl", {}}));
+  auto module = device().create_shader_module({"velmora.test.wgsl", source});
+  RenderPipelineDescriptor desc;
+  desc.label = "velmora.test.strip";
+  desc.layout = must(device().create_pipeline_layout({"velmora.test", {layout}}));
+  desc.vertex = {module, "vs", {}};
+  desc.primitive.topology = PrimitiveTopology::TriangleStrip;
+  desc.fragment = {module, "fs", {{TextureFormat::Rgba8Unorm, std::nullopt, ColorWrites::All}}};
+  auto strip = must(device().create_render_pipeline(desc));
+  auto bg = group(layout, {});
   auto canvas = target(2, 4);
   must(render(canvas, {nullptr, nullptr, Color{1.0, 0.0, 0.0, 1.0}}));
-  must(render(canvas, {&pipe.pipeline, &bg, std::nullopt}));
+  must(render(canvas, {&strip, &bg, std::nullopt, 4}));
   const auto pixels = read(canvas);
   for (std::uint32_t y = 0; y < 4; ++y) {
     const Rgba want = y < 2 ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};

@@ -29,7 +29,8 @@
 //   layout.
 // - Threads. A device's OpenGL context belongs to the thread that requested the
 //   device. Every call that reaches OpenGL must come from that thread and
-//   returns a WrongThread error otherwise; Device::release_current_thread hands
+//   returns a WrongThread error otherwise (Buffer::unmap, which cannot fail,
+//   does nothing there); Device::release_current_thread hands
 //   the device to the next thread that uses it. Handles may be dropped on any
 //   thread: OpenGL objects released elsewhere are deleted by the owner thread on
 //   its next call.
