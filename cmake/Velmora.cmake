@@ -29,6 +29,12 @@ function(velmora_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(NOT sources)
+    # A library whose code has not landed yet still exists as a target, so
+    # its dependents link.
+    add_library(velmora_${name} INTERFACE)
+    add_library(velmora::${name} ALIAS velmora_${name})
+    target_include_directories(velmora_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(velmora_${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
   add_library(velmora_${name} STATIC ${sources})
