@@ -62,6 +62,11 @@ RgbaImage Compositor::frame(const FrameRect& rect, std::span<const std::uint8_t>
     return canvas_.pixels.data() + (std::size_t{rect.y} + r) * dst_stride + std::size_t{rect.x} * 4;
   };
 
+  RgbaImage shown;
+  if (rows == 0 || cols == 0) {  // nothing of the frame is on the canvas
+    shown = canvas_;
+    return shown;
+  }
   std::vector<std::uint8_t> saved;
   if (disposal == Disposal::Previous) {
     saved.resize(rows * span_bytes);
@@ -78,7 +83,7 @@ RgbaImage Compositor::frame(const FrameRect& rect, std::span<const std::uint8_t>
       }
     }
   }
-  RgbaImage shown = canvas_;
+  shown = canvas_;
   switch (disposal) {
     case Disposal::Previous:
       for (std::size_t r = 0; r < rows; ++r) std::memcpy(canvas_row(r), saved.data() + r * span_bytes, span_bytes);

@@ -118,7 +118,8 @@ std::expected<LottieAnimation, DecodeError> LottieAnimation::load(const std::fil
   if (!file) return std::unexpected(file.error());
   auto bytes = file->read_to_end();
   if (!bytes) return std::unexpected(DecodeError::io(fmt::format("{}: {}", path.string(), bytes.error().message())));
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // some editors write a byte order mark
   if (!valid_utf8(text)) {
     return std::unexpected(DecodeError::io(fmt::format("{}: file is not valid UTF-8 text", path.string())));
   }

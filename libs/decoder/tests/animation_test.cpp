@@ -197,11 +197,7 @@ TEST(GifAnimation, RefusalsAndDamage) {
   EXPECT_EQ(no_trailer->size(), 2U);
 
   for (std::size_t n = 0; n < two.size(); ++n) (void)dec::decode_animation(Bytes(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(n)));
-  for (std::size_t at = 0; at < two.size(); ++at) {
-    Bytes bad = two;
-    bad[at] ^= 0xA5;
-    (void)dec::decode_animation(bad);
-  }
+  for (const Bytes& bad : fixtures::mutations(two, 600, 11)) (void)dec::decode_animation(bad);
 }
 
 TEST(ApngAnimation, TimingBlendAndDisposal) {
@@ -330,10 +326,10 @@ TEST(ApngAnimation, TruncatedAndCorruptDataNeverCrash) {
     auto result = dec::decode_animation(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
     EXPECT_FALSE(result) << "cut at " << n;
   }
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    Bytes bad = bytes;
-    bad[at] ^= 0x3C;
-    (void)dec::decode_animation(bad);
+  for (const Bytes& bad : fixtures::mutations(bytes, 600, 13)) {
+    auto result = dec::decode_animation(bad);
+    if (!result) continue;
+    for (const auto& frame : *result) EXPECT_EQ(frame.image.pixels.size(), std::size_t{6} * 5 * 4);
   }
 }
 

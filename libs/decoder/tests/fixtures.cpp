@@ -331,6 +331,19 @@ Bytes jpeg_with_size(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
   throw std::runtime_error("no start-of-frame marker");
 }
 
+std::vector<Bytes> mutations(const Bytes& bytes, int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<Bytes> out;
+  for (int i = 0; i < count; ++i) {
+    Bytes copy = bytes;
+    const int changes = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < changes && !copy.empty(); ++k) copy[rng() % copy.size()] = static_cast<std::uint8_t>(rng());
+    if (rng() % 4 == 0 && !copy.empty()) copy.resize(rng() % copy.size());
+    out.push_back(std::move(copy));
+  }
+  return out;
+}
+
 velmora::core::RgbaImage solid(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
                                std::uint8_t b, std::uint8_t a) {
   velmora::core::RgbaImage image = velmora::core::RgbaImage::transparent(width, height);

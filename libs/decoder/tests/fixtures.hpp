@@ -113,6 +113,10 @@ class AllocationWatch {
   [[nodiscard]] std::size_t largest() const;
 };
 
+// `count` copies of `bytes`, each with a few bytes overwritten at random
+// (fixed seed) and some of them cut short.
+std::vector<Bytes> mutations(const Bytes& bytes, int count, unsigned seed);
+
 // Bytes of a string literal, embedded NULs included.
 template <std::size_t N>
 Bytes literal(const char (&text)[N]) {

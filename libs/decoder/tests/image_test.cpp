@@ -285,10 +285,11 @@ TEST(StillImages, TruncatedAndCorruptDataNeverCrash) {
       const Bytes prefix(f.bytes.begin(), f.bytes.begin() + static_cast<std::ptrdiff_t>(n));
       EXPECT_FALSE(dec::decode_image_bytes(prefix)) << f.name << " cut at " << n;
     }
-    for (std::size_t at = 0; at < f.bytes.size(); at += 3) {
-      Bytes damaged = f.bytes;
-      damaged[at] ^= static_cast<std::uint8_t>(0x5A + at);
-      (void)dec::decode_image_bytes(damaged);  // any answer, no crash
+    for (const Bytes& damaged : fixtures::mutations(f.bytes, 400, 7)) {
+      auto result = dec::decode_image_bytes(damaged);  // any answer, no crash
+      if (result) {
+        EXPECT_EQ(result->pixels.size(), std::size_t{result->width} * result->height * 4) << f.name;
+      }
     }
   }
 }

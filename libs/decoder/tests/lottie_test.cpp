@@ -149,6 +149,9 @@ TEST(Lottie, LoadsFilesAndReportsMissingOnes) {
   ASSERT_TRUE(frame);
   EXPECT_EQ(fixtures::pixel(*frame, 32, 32), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 
+  const auto with_bom = dir.write("bom.json", "\xEF\xBB\xBF" + lottie("8", "8", "10", "0", "10"));
+  EXPECT_TRUE(LottieAnimation::load(with_bom));
+
   const auto missing = dir.path() / "missing.json";
   EXPECT_EQ(LottieAnimation::load(missing).error().message(),
             "source i/o error: " + missing.string() + ": No such file or directory");
