@@ -1,10 +1,9 @@
 // Decoding costs of stills, sticker animations and Lottie frames.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <string>
-
-#include <fmt/format.h>
 
 #include "fixtures.hpp"
 #include "velmora/decoder/animation.hpp"
@@ -94,8 +93,8 @@ void BM_LottieRenderFrame(benchmark::State& state) {
         R"({{"ty":"tr","p":{{"a":0,"k":[0,0]}},"a":{{"a":0,"k":[0,0]}},"s":{{"a":0,"k":[100,100]}},"r":{{"a":0,"k":0}},"o":{{"a":0,"k":100}}}}]}}]}})",
         i == 0 ? "" : ",", i + 1, 100 + i * 110, 100 + i * 110, 100 + i * 110, i / 8.0);
   }
-  const std::string json = R"({"v":"5.5.2","fr":30,"ip":0,"op":60,"w":1024,"h":1024,"ddd":0,"assets":[],"layers":[)" +
-                           layers + "]}";
+  const std::string json =
+      R"({"v":"5.5.2","fr":30,"ip":0,"op":60,"w":1024,"h":1024,"ddd":0,"assets":[],"layers":[)" + layers + "]}";
   auto animation = dec::LottieAnimation::parse(json);
   if (!animation) {
     state.SkipWithError(animation.error().message().c_str());

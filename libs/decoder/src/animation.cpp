@@ -1,15 +1,15 @@
 #include "velmora/decoder/animation.hpp"
 
+#include <fmt/format.h>
 #include <gif_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "animation_canvas.hpp"
 #include "png_core.hpp"
@@ -27,10 +27,11 @@ using detail::FrameRect;
 namespace detail {
 
 std::expected<Compositor, DecodeError> Compositor::create(std::uint32_t width, std::uint32_t height) {
-  if (width == 0 || height == 0) return std::unexpected(DecodeError::decode("embedded image: animation has zero dimensions"));
+  if (width == 0 || height == 0)
+    return std::unexpected(DecodeError::decode("embedded image: animation has zero dimensions"));
   if (std::max(width, height) > kMaxAnimationSide) {
-    return std::unexpected(DecodeError::decode(fmt::format("embedded image: animation is {}x{}, larger than the {} px cap",
-                                                           width, height, kMaxAnimationSide)));
+    return std::unexpected(DecodeError::decode(fmt::format(
+        "embedded image: animation is {}x{}, larger than the {} px cap", width, height, kMaxAnimationSide)));
   }
   return Compositor(RgbaImage::transparent(width, height));
 }
@@ -53,7 +54,8 @@ RgbaImage Compositor::frame(const FrameRect& rect, std::span<const std::uint8_t>
                             Disposal disposal) {
   const std::uint64_t cw = canvas_.width;
   const std::uint64_t ch = canvas_.height;
-  const std::size_t rows = static_cast<std::size_t>(std::min<std::uint64_t>(ch > rect.y ? ch - rect.y : 0, rect.height));
+  const std::size_t rows =
+      static_cast<std::size_t>(std::min<std::uint64_t>(ch > rect.y ? ch - rect.y : 0, rect.height));
   const std::size_t cols = static_cast<std::size_t>(std::min<std::uint64_t>(cw > rect.x ? cw - rect.x : 0, rect.width));
   const std::size_t src_stride = std::size_t{rect.width} * 4;
   const std::size_t dst_stride = static_cast<std::size_t>(cw) * 4;
@@ -192,7 +194,8 @@ std::expected<DecodedAnimation, DecodeError> decode_gif(std::span<const std::uin
     const auto width = static_cast<std::uint32_t>(std::max(desc.Width, 0));
     const auto height = static_cast<std::uint32_t>(std::max(desc.Height, 0));
     if (std::uint64_t{width} * height * 4 > kGifMemoryLimit) {
-      return frame_error(fmt::format("frame of {}x{} exceeds the {} byte memory limit", width, height, kGifMemoryLimit));
+      return frame_error(
+          fmt::format("frame of {}x{} exceeds the {} byte memory limit", width, height, kGifMemoryLimit));
     }
     const ColorMapObject* colors = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     if (colors == nullptr) return frame_error("no color table available for current frame");
@@ -340,7 +343,8 @@ ApngLayout scan_apng(std::span<const std::uint8_t> bytes) {
         fail("fdAT: invalid length", true);
         return out;
       }
-      if (!out.frames.empty() && !out.frames.back().from_default_image) out.frames.back().data.push_back(data.subspan(4));
+      if (!out.frames.empty() && !out.frames.back().from_default_image)
+        out.frames.back().data.push_back(data.subspan(4));
     } else if (type == "IEND") {
       break;
     }
@@ -354,8 +358,7 @@ void put_chunk(std::vector<std::uint8_t>& png, std::string_view type, std::span<
   const std::size_t type_at = png.size();
   png.insert(png.end(), type.begin(), type.end());
   png.insert(png.end(), data.begin(), data.end());
-  const auto crc = static_cast<std::uint32_t>(
-      crc32(0, png.data() + type_at, static_cast<uInt>(png.size() - type_at)));
+  const auto crc = static_cast<std::uint32_t>(crc32(0, png.data() + type_at, static_cast<uInt>(png.size() - type_at)));
   for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(crc >> shift));
 }
 
@@ -391,7 +394,8 @@ std::expected<DecodedAnimation, DecodeError> decode_png_animation(std::span<cons
     }
   }
   ApngLayout layout = scan_apng(bytes);
-  if (layout.header_error) return std::unexpected(DecodeError::open(fmt::format("embedded png: {}", *layout.header_error)));
+  if (layout.header_error)
+    return std::unexpected(DecodeError::open(fmt::format("embedded png: {}", *layout.header_error)));
   if (!layout.animated) {
     auto still = portable::decode_bytes(bytes, ImageFormat::Png);
     if (!still) return std::unexpected(still.error());
@@ -428,7 +432,8 @@ std::expected<DecodedAnimation, DecodeError> decode_png_animation(std::span<cons
       return frame_error(fmt::format("frame region {}x{} at ({}, {}) lies outside the {}x{} image", fc.width, fc.height,
                                      fc.x, fc.y, canvas_width, canvas_height));
     }
-    if (frame.from_default_image && (fc.x != 0 || fc.y != 0 || fc.width != canvas_width || fc.height != canvas_height)) {
+    if (frame.from_default_image &&
+        (fc.x != 0 || fc.y != 0 || fc.width != canvas_width || fc.height != canvas_height)) {
       return frame_error("frame control of the default image does not cover the whole image");
     }
     if (fc.dispose > 2) return frame_error(fmt::format("invalid dispose operation {}", fc.dispose));
@@ -450,7 +455,7 @@ std::expected<DecodedAnimation, DecodeError> decode_png_animation(std::span<cons
 
 }  // namespace
 
-std::expected<DecodedAnimation, DecodeError> decode_animated_image(std::span<const std::uint8_t> bytes) {
+std::expected<DecodedAnimation, DecodeError> decode_animated_image(std::span<const std::uint8_t> bytes) try {
   const auto format = sniff_bytes(bytes);
   if (!format) return std::unexpected(DecodeError::open("embedded image: not a recognized image container"));
   std::expected<DecodedAnimation, DecodeError> result;
@@ -469,6 +474,8 @@ std::expected<DecodedAnimation, DecodeError> decode_animated_image(std::span<con
     return std::unexpected(DecodeError::decode("embedded image: animation decoded to zero frames"));
   }
   return result;
+} catch (const std::bad_alloc&) {
+  return std::unexpected(DecodeError::decode(std::string("embedded image: out of memory")));
 }
 
 std::expected<std::vector<AnimationFrame>, DecodeError> decode_animation(std::span<const std::uint8_t> bytes) {

@@ -1,8 +1,8 @@
 #include "velmora/decoder/frame.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 namespace velmora::decoder {
 
@@ -59,7 +59,8 @@ VideoFrame VideoFrame::i420(core::RationalTime pts, std::uint32_t width, std::ui
 }
 
 std::optional<std::string> VideoFrame::layout_problem() const {
-  if (coded_width == 0 || coded_height == 0) return fmt::format("frame has an empty coded size {}x{}", coded_width, coded_height);
+  if (coded_width == 0 || coded_height == 0)
+    return fmt::format("frame has an empty coded size {}x{}", coded_width, coded_height);
   if (visible.width == 0 || visible.height == 0 || std::uint64_t{visible.x} + visible.width > coded_width ||
       std::uint64_t{visible.y} + visible.height > coded_height) {
     return fmt::format("visible rectangle {}x{} at ({}, {}) does not fit the coded size {}x{}", visible.width,
@@ -88,9 +89,10 @@ std::optional<std::string> VideoFrame::layout_problem() const {
     const FramePlane& p = (*planes)[i];
     if (p.stride < needs[i].row_bytes || p.rows < needs[i].rows ||
         p.bytes.size() < std::uint64_t{p.stride} * needs[i].rows) {
-      return fmt::format("plane {} of a {}x{} {} frame holds {} bytes in {} rows of stride {}, needs {} rows of {} bytes",
-                         i, coded_width, coded_height, core::debug_name(format), p.bytes.size(), p.rows, p.stride,
-                         needs[i].rows, needs[i].row_bytes);
+      return fmt::format(
+          "plane {} of a {}x{} {} frame holds {} bytes in {} rows of stride {}, needs {} rows of {} bytes", i,
+          coded_width, coded_height, core::debug_name(format), p.bytes.size(), p.rows, p.stride, needs[i].rows,
+          needs[i].row_bytes);
     }
   }
   return std::nullopt;

@@ -1,16 +1,16 @@
 #include "velmora/decoder/image.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <utility>
 #include <cstring>
-
-#include <fmt/format.h>
+#include <new>
+#include <utility>
 
 #include "jpeg_core.hpp"
 #include "png_core.hpp"
@@ -32,7 +32,7 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, std::s
 
 bool is_heif_brand(std::span<const std::uint8_t> bytes) {
   static constexpr std::array<std::string_view, 10> kBrands = {"heic", "heix", "hevc", "hevx", "heim",
-                                                                "heis", "mif1", "msf1", "avif", "avis"};
+                                                               "heis", "mif1", "msf1", "avif", "avis"};
   return std::any_of(kBrands.begin(), kBrands.end(), [&](std::string_view b) { return starts_with(bytes, 8, b); });
 }
 
@@ -103,9 +103,8 @@ std::expected<std::vector<std::uint8_t>, DecodeError> read_whole(const std::file
   auto file = portable::open(path);
   if (!file) return std::unexpected(file.error());
   if (file->size() > kMaxJpegFileBytes) {
-    return std::unexpected(DecodeError::decode(
-        fmt::format("{}: file of {} bytes is larger than the {} byte limit", label_of(path), file->size(),
-                    kMaxJpegFileBytes)));
+    return std::unexpected(DecodeError::decode(fmt::format("{}: file of {} bytes is larger than the {} byte limit",
+                                                           label_of(path), file->size(), kMaxJpegFileBytes)));
   }
   auto bytes = file->read_to_end();
   if (!bytes) return std::unexpected(DecodeError::io(fmt::format("{}: {}", label_of(path), bytes.error().message())));
@@ -185,7 +184,8 @@ std::optional<ImageFormat> sniff_image(const std::filesystem::path& path) {
 
 std::expected<ImageSize, DecodeError> probe_image(const std::filesystem::path& path) {
   const auto format = sniff_image(path);
-  if (!format) return std::unexpected(DecodeError::open(fmt::format("{}: not a recognized still image", label_of(path))));
+  if (!format)
+    return std::unexpected(DecodeError::open(fmt::format("{}: not a recognized still image", label_of(path))));
   auto size = portable::probe(path, *format);
   if (!size) return std::unexpected(size.error());
   if (size->width == 0 || size->height == 0) {
@@ -196,7 +196,8 @@ std::expected<ImageSize, DecodeError> probe_image(const std::filesystem::path& p
 
 std::expected<RgbaImage, DecodeError> decode_image(const std::filesystem::path& path) {
   const auto format = sniff_image(path);
-  if (!format) return std::unexpected(DecodeError::open(fmt::format("{}: not a recognized still image", label_of(path))));
+  if (!format)
+    return std::unexpected(DecodeError::open(fmt::format("{}: not a recognized still image", label_of(path))));
   auto image = portable::decode(path, *format);
   if (!image) return std::unexpected(image.error());
   if (image->width == 0 || image->height == 0) {
@@ -310,7 +311,7 @@ std::expected<BufferedFile, DecodeError> open(const std::filesystem::path& path)
   return BufferedFile(fd, info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0);
 }
 
-std::expected<ImageSize, DecodeError> probe(const std::filesystem::path& path, ImageFormat format) {
+std::expected<ImageSize, DecodeError> probe(const std::filesystem::path& path, ImageFormat format) try {
   switch (format) {
     case ImageFormat::Png: {
       ImageSize size;
@@ -327,9 +328,11 @@ std::expected<ImageSize, DecodeError> probe(const std::filesystem::path& path, I
     }
     default: return std::unexpected(unsupported_still(label_of(path), format));
   }
+} catch (const std::bad_alloc&) {
+  return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", label_of(path))));
 }
 
-std::expected<RgbaImage, DecodeError> decode(const std::filesystem::path& path, ImageFormat format) {
+std::expected<RgbaImage, DecodeError> decode(const std::filesystem::path& path, ImageFormat format) try {
   switch (format) {
     case ImageFormat::Png: {
       ImageSize size;
@@ -342,9 +345,11 @@ std::expected<RgbaImage, DecodeError> decode(const std::filesystem::path& path, 
     }
     default: return std::unexpected(unsupported_still(label_of(path), format));
   }
+} catch (const std::bad_alloc&) {
+  return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", label_of(path))));
 }
 
-std::expected<RgbaImage, DecodeError> decode_bytes(std::span<const std::uint8_t> bytes, ImageFormat format) {
+std::expected<RgbaImage, DecodeError> decode_bytes(std::span<const std::uint8_t> bytes, ImageFormat format) try {
   switch (format) {
     case ImageFormat::Png: {
       auto image = detail::decode_png_memory(bytes);
@@ -358,12 +363,17 @@ std::expected<RgbaImage, DecodeError> decode_bytes(std::span<const std::uint8_t>
     case ImageFormat::Jpeg: return jpeg_decode_bytes(bytes, kEmbeddedLabel);
     default: return std::unexpected(unsupported_still(kEmbeddedLabel, format));
   }
+} catch (const std::bad_alloc&) {
+  return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", kEmbeddedLabel)));
 }
 
-std::expected<RgbaImage, DecodeError> jpeg_decode_bytes(std::span<const std::uint8_t> bytes, std::string_view label) {
+std::expected<RgbaImage, DecodeError> jpeg_decode_bytes(std::span<const std::uint8_t> bytes,
+                                                        std::string_view label) try {
   auto image = detail::jpeg_decode(bytes);
   if (!image) return std::unexpected(jpeg_error(label, image.error(), false));
   return check_jpeg_size(label, std::move(*image));
+} catch (const std::bad_alloc&) {
+  return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", label)));
 }
 
 }  // namespace portable

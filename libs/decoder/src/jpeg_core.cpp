@@ -3,9 +3,10 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
 #include <cstdio>
-
-#include <jerror.h>
+// clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include <algorithm>
 #include <csetjmp>
@@ -162,11 +163,9 @@ std::expected<core::RgbaImage, JpegFailure> jpeg_decode(std::span<const std::uin
   const std::uint32_t width = s.cinfo.image_width;
   const std::uint32_t height = s.cinfo.image_height;
   if (width > kMaxStillSide || height > kMaxStillSide) {
-    return std::unexpected(JpegFailure{
-        JpegFailure::Kind::Codec,
-        "Limits(" + debug_quoted(fmt::format("image is {}x{}, larger than the {} px decoding limit", width, height,
-                                             kMaxStillSide)) +
-            ")"});
+    const std::string why =
+        fmt::format("image is {}x{}, larger than the {} px decoding limit", width, height, kMaxStillSide);
+    return std::unexpected(JpegFailure{JpegFailure::Kind::Codec, "Limits(" + debug_quoted(why) + ")"});
   }
   if (!guarded_start(&s)) return std::unexpected(codec_failure(s));
   if (s.cinfo.output_components != 4 || s.cinfo.output_width != width || s.cinfo.output_height != height) {

@@ -1,9 +1,9 @@
 #include "json_scan.hpp"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 namespace velmora::decoder::detail {
 

@@ -1,5 +1,6 @@
 #include "velmora/decoder/lottie.hpp"
 
+#include <fmt/format.h>
 #include <rlottie.h>
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "json_scan.hpp"
 #include "velmora/core/time.hpp"

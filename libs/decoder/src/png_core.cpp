@@ -1,13 +1,12 @@
 #include "png_core.hpp"
 
+#include <fmt/format.h>
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "velmora/decoder/image.hpp"
 
@@ -130,8 +129,15 @@ void widen_rows(std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uin
       const std::uint8_t* src = row + x * static_cast<std::size_t>(channels);
       switch (channels) {
         case 1: r = g = b = src[0]; break;
-        case 2: r = g = b = src[0]; a = src[1]; break;
-        default: r = src[0]; g = src[1]; b = src[2]; break;
+        case 2:
+          r = g = b = src[0];
+          a = src[1];
+          break;
+        default:
+          r = src[0];
+          g = src[1];
+          b = src[2];
+          break;
       }
       std::uint8_t* dst = row + x * 4;
       dst[0] = r;
@@ -183,9 +189,8 @@ std::expected<core::RgbaImage, std::string> PngDecoder::read_image() {
     return std::unexpected(
         fmt::format("image is {}x{}, larger than the {} px decoding limit", h.width, h.height, kMaxStillSide));
   }
-  const std::uint64_t packed_row =
-      std::uint64_t{h.width} * static_cast<std::uint64_t>(input_channels(h.color_type)) *
-      static_cast<std::uint64_t>(h.bit_depth) / 8;
+  const std::uint64_t packed_row = std::uint64_t{h.width} * static_cast<std::uint64_t>(input_channels(h.color_type)) *
+                                   static_cast<std::uint64_t>(h.bit_depth) / 8;
   if (std::uint64_t{h.height} * packed_row > kMaxInflateRatio * s->input_size + 1024) {
     return std::unexpected(fmt::format("image data is too short for {}x{} pixels", h.width, h.height));
   }

@@ -44,5 +44,4 @@ AllocationWatch::AllocationWatch() {
 AllocationWatch::~AllocationWatch() { g_watchers.fetch_sub(1); }
 std::size_t AllocationWatch::largest() const { return g_largest.load(); }
 
-
 }  // namespace fixtures

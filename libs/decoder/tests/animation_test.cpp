@@ -24,7 +24,8 @@ constexpr Px kBlue{0, 0, 255, 255};
 // Palette: 0 red, 1 green, 2 blue, 3 white.
 const std::vector<std::uint8_t> kPalette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
 
-fixtures::GifFrame gif_frame(std::uint16_t left, std::uint16_t top, std::uint16_t w, std::uint16_t h, std::uint8_t index) {
+fixtures::GifFrame gif_frame(std::uint16_t left, std::uint16_t top, std::uint16_t w, std::uint16_t h,
+                             std::uint8_t index) {
   fixtures::GifFrame f;
   f.left = left;
   f.top = top;
@@ -124,7 +125,7 @@ TEST(GifAnimation, InterlacedFramesAndFramesPastTheEdge) {
   auto f0 = gif_frame(0, 0, 4, 9, 0);
   for (std::size_t y = 0; y < 9; ++y) f0.indices[y * 4] = static_cast<std::uint8_t>(y % 4);
   f0.interlaced = true;
-  auto f1 = gif_frame(3, 8, 5, 5, 2);  // only (3, 8) is on the canvas
+  auto f1 = gif_frame(3, 8, 5, 5, 2);    // only (3, 8) is on the canvas
   auto f2 = gif_frame(50, 50, 2, 2, 1);  // wholly outside
   spec.frames = {f0, f1, f2};
   auto frames = dec::decode_animation(fixtures::gif(spec));
@@ -161,10 +162,12 @@ TEST(GifAnimation, FrameCapAndLoopCount) {
 
 TEST(GifAnimation, RefusalsAndDamage) {
   fixtures::AllocationWatch watch;
-  EXPECT_EQ(dec::decode_animation(fixtures::gif({1025, 10, kPalette, std::nullopt, {gif_frame(0, 0, 1, 1, 0)}})).error(),
-            DecodeError::decode("embedded image: animation is 1025x10, larger than the 1024 px cap"));
-  EXPECT_EQ(dec::decode_animation(fixtures::gif({60000, 60000, kPalette, std::nullopt, {gif_frame(0, 0, 1, 1, 0)}})).error(),
-            DecodeError::decode("embedded image: animation is 60000x60000, larger than the 1024 px cap"));
+  EXPECT_EQ(
+      dec::decode_animation(fixtures::gif({1025, 10, kPalette, std::nullopt, {gif_frame(0, 0, 1, 1, 0)}})).error(),
+      DecodeError::decode("embedded image: animation is 1025x10, larger than the 1024 px cap"));
+  EXPECT_EQ(
+      dec::decode_animation(fixtures::gif({60000, 60000, kPalette, std::nullopt, {gif_frame(0, 0, 1, 1, 0)}})).error(),
+      DecodeError::decode("embedded image: animation is 60000x60000, larger than the 1024 px cap"));
   // A frame descriptor claiming 60000 x 60000 on a small canvas.
   Bytes giant = fixtures::gif({4, 4, kPalette, std::nullopt, {gif_frame(0, 0, 1, 1, 0)}});
   for (std::size_t i = 0; i + 9 < giant.size(); ++i) {
@@ -181,7 +184,8 @@ TEST(GifAnimation, RefusalsAndDamage) {
   EXPECT_LT(watch.largest(), std::size_t{8} << 20);
 
   EXPECT_EQ(dec::decode_animation(Bytes{'G', 'I', 'F', '8', '9', 'a', 1}).error().kind, DecodeError::Kind::Open);
-  EXPECT_EQ(dec::decode_animation(Bytes{'G', 'I', 'F', '8', '9', 'a', 1}).error().detail.rfind("embedded gif: ", 0), 0U);
+  EXPECT_EQ(dec::decode_animation(Bytes{'G', 'I', 'F', '8', '9', 'a', 1}).error().detail.rfind("embedded gif: ", 0),
+            0U);
   EXPECT_EQ(dec::decode_animation(fixtures::gif({2, 2, kPalette, std::nullopt, {}})).error(),
             DecodeError::decode("embedded image: animation decoded to zero frames"));
 
@@ -196,7 +200,8 @@ TEST(GifAnimation, RefusalsAndDamage) {
   ASSERT_TRUE(no_trailer) << no_trailer.error().message();
   EXPECT_EQ(no_trailer->size(), 2U);
 
-  for (std::size_t n = 0; n < two.size(); ++n) (void)dec::decode_animation(Bytes(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(n)));
+  for (std::size_t n = 0; n < two.size(); ++n)
+    (void)dec::decode_animation(Bytes(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(n)));
   for (const Bytes& bad : fixtures::mutations(two, 600, 11)) (void)dec::decode_animation(bad);
 }
 
@@ -205,10 +210,11 @@ TEST(ApngAnimation, TimingBlendAndDisposal) {
   spec.width = 4;
   spec.height = 2;
   spec.plays = 3;
-  fixtures::ApngFrame f0{fixtures::solid(4, 2, 255, 0, 0, 255), 0, 0, 1, 0, 2, 0};  // 1/0: 10 ms; previous -> background
+  fixtures::ApngFrame f0{
+      fixtures::solid(4, 2, 255, 0, 0, 255), 0, 0, 1, 0, 2, 0};  // 1/0: 10 ms; previous -> background
   fixtures::ApngFrame f1{fixtures::solid(2, 1, 0, 0, 255, 128), 1, 1, 1, 3000, 0, 1};  // rounds to 0 -> 100 ms; over
-  fixtures::ApngFrame f2{fixtures::solid(1, 1, 0, 255, 0, 128), 3, 0, 1, 30, 2, 0};  // 33 ms; source; previous
-  fixtures::ApngFrame f3{fixtures::solid(1, 1, 9, 9, 9, 9), 0, 0, 0, 0, 0, 1};  // 0/0 -> 100 ms
+  fixtures::ApngFrame f2{fixtures::solid(1, 1, 0, 255, 0, 128), 3, 0, 1, 30, 2, 0};    // 33 ms; source; previous
+  fixtures::ApngFrame f3{fixtures::solid(1, 1, 9, 9, 9, 9), 0, 0, 0, 0, 0, 1};         // 0/0 -> 100 ms
   spec.frames = {f0, f1, f2, f3};
 
   auto decoded = dec::decode_animated_image(fixtures::apng(spec));
@@ -256,7 +262,8 @@ TEST(ApngAnimation, PaletteFramesDecode) {
   const Bytes plain = fixtures::png(still);
   Bytes animated(plain.begin(), plain.begin() + 33);  // signature + IHDR
   fixtures::put_chunk(animated, "acTL", {0, 0, 0, 1, 0, 0, 0, 0});
-  fixtures::put_chunk(animated, "fcTL", {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0});
+  fixtures::put_chunk(animated, "fcTL",
+                      {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0});
   animated.insert(animated.end(), plain.begin() + 33, plain.end());  // PLTE, IDAT, IEND
   auto frames = dec::decode_animation(animated);
   ASSERT_TRUE(frames) << frames.error().message();
@@ -318,7 +325,8 @@ TEST(ApngAnimation, TruncatedAndCorruptDataNeverCrash) {
   fixtures::ApngSpec spec;
   spec.width = 6;
   spec.height = 5;
-  spec.frames = {{fixtures::solid(6, 5, 1, 2, 3, 255)}, {fixtures::solid(3, 2, 4, 5, 6, 7), 2, 2, 1, 10, 1, 1},
+  spec.frames = {{fixtures::solid(6, 5, 1, 2, 3, 255)},
+                 {fixtures::solid(3, 2, 4, 5, 6, 7), 2, 2, 1, 10, 1, 1},
                  {fixtures::solid(2, 2, 8, 9, 10, 11), 0, 3, 1, 10, 2, 0}};
   const Bytes bytes = fixtures::apng(spec);
   ASSERT_TRUE(dec::decode_animation(bytes));

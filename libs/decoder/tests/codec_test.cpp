@@ -40,7 +40,8 @@ TEST(MediaProbe, StillImagesAnswerThroughTheImageDecoders) {
 
 TEST(MediaProbe, EverythingElseNeedsANativeDecoder) {
   fixtures::TempDir dir;
-  const auto mp4 = dir.write("clip.mp4", fixtures::literal("\0\0\0\x18" "ftypisom\0\0\0\0"));
+  const auto mp4 = dir.write("clip.mp4", fixtures::literal("\0\0\0\x18"
+                                                           "ftypisom\0\0\0\0"));
   const auto no_video = DecodeError::unsupported("no native video decoder for this platform");
   EXPECT_EQ(dec::probe(mp4).error(), no_video);
   EXPECT_EQ(dec::probe(dir.path() / "missing.mov").error(), no_video);
@@ -112,10 +113,9 @@ TEST(TestDoubles, BackendRoutesTheCodecFunctionsWhileInstalled) {
   auto backend = std::make_shared<fake::TestCodecBackend>();
   backend->add_media("/media/clip.mp4", dec::MediaInfo{Rational{25, 1}, 250, 640, 360, true, false});
   backend->add_audio("/media/clip.mp4", [](std::uint32_t, std::uint16_t channels) {
-    return std::make_unique<fake::ScriptedAudioReader>(
-        fake::ScriptedAudioReader::generate(10, channels, [](std::uint64_t f, std::uint16_t c) {
-          return static_cast<float>(f) + static_cast<float>(c) / 10.0F;
-        }));
+    return std::make_unique<fake::ScriptedAudioReader>(fake::ScriptedAudioReader::generate(
+        10, channels,
+        [](std::uint64_t f, std::uint16_t c) { return static_cast<float>(f) + static_cast<float>(c) / 10.0F; }));
   });
   backend->add_video("/media/clip.mp4", [] {
     return std::make_unique<fake::SyntheticVideoStream>(fake::SyntheticVideoStream::Options{});
@@ -152,11 +152,13 @@ TEST(TestDoubles, BackendRoutesTheCodecFunctionsWhileInstalled) {
     EXPECT_EQ(r.calls, (std::vector<Call>{Call::Video, Call::Audio, Call::Finish, Call::Finish}));
     EXPECT_EQ(r.misuse, (std::vector<std::string>{"encode_audio on an output without audio", "finish called twice"}));
   }
-  EXPECT_EQ(dec::probe("/media/clip.mp4").error(), DecodeError::unsupported("no native video decoder for this platform"));
+  EXPECT_EQ(dec::probe("/media/clip.mp4").error(),
+            DecodeError::unsupported("no native video decoder for this platform"));
 }
 
 TEST(TestDoubles, ScriptedAudioReaderChunksSeeksAndFails) {
-  auto script = fake::ScriptedAudioReader::generate(100, 2, [](std::uint64_t f, std::uint16_t) { return static_cast<float>(f); });
+  auto script =
+      fake::ScriptedAudioReader::generate(100, 2, [](std::uint64_t f, std::uint16_t) { return static_cast<float>(f); });
   script.max_frames_per_read = 30;
   script.seek_overshoot = 3;
   script.fail_read_call = 3;

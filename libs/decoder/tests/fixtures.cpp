@@ -1,5 +1,6 @@
 #include "fixtures.hpp"
 
+// jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
 #include <cstdio>
 
@@ -54,8 +55,9 @@ Bytes idat_of(const Bytes& png_bytes) {
     const std::uint32_t len = (std::uint32_t{png_bytes[pos]} << 24) | (std::uint32_t{png_bytes[pos + 1]} << 16) |
                               (std::uint32_t{png_bytes[pos + 2]} << 8) | png_bytes[pos + 3];
     const std::string type(reinterpret_cast<const char*>(&png_bytes[pos + 4]), 4);
-    if (type == "IDAT") data.insert(data.end(), png_bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8),
-                                    png_bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8 + len));
+    if (type == "IDAT")
+      data.insert(data.end(), png_bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8),
+                  png_bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8 + len));
     pos += len + 12;
   }
   return data;
@@ -225,7 +227,8 @@ Bytes gif(const GifSpec& spec) {
     }
     std::vector<GifPixelType> line(f.width);
     for (int y : order) {
-      for (int x = 0; x < f.width; ++x) line[static_cast<std::size_t>(x)] = f.indices[static_cast<std::size_t>(y * f.width + x)];
+      for (int x = 0; x < f.width; ++x)
+        line[static_cast<std::size_t>(x)] = f.indices[static_cast<std::size_t>(y * f.width + x)];
       EGifPutLine(g, line.data(), f.width);
     }
   }

@@ -24,17 +24,18 @@ struct PngSpec {
   int color_type = 6;  // PNG_COLOR_TYPE_*
   int bit_depth = 8;
   bool interlaced = false;
-  Bytes samples;                          // packed rows as PNG stores them (big-endian 16-bit)
-  std::vector<std::uint8_t> palette;      // r,g,b triples
-  std::vector<std::uint8_t> trns;         // palette alphas
-  std::optional<std::uint16_t> trns_gray; // grey key colour
+  Bytes samples;                           // packed rows as PNG stores them (big-endian 16-bit)
+  std::vector<std::uint8_t> palette;       // r,g,b triples
+  std::vector<std::uint8_t> trns;          // palette alphas
+  std::optional<std::uint16_t> trns_gray;  // grey key colour
 };
 Bytes png(const PngSpec& spec);
 Bytes rgba_png(const velmora::core::RgbaImage& image);
 
 enum class JpegKind { Rgb, Gray, Cmyk, ProgressiveRgb };
 // A width x height picture: RGB/CMYK `colour` everywhere, or the grey of its first byte.
-Bytes jpeg(std::uint32_t width, std::uint32_t height, JpegKind kind, std::vector<std::uint8_t> colour, int quality = 95);
+Bytes jpeg(std::uint32_t width, std::uint32_t height, JpegKind kind, std::vector<std::uint8_t> colour,
+           int quality = 95);
 
 struct GifFrame {
   std::uint16_t left = 0;
@@ -46,7 +47,7 @@ struct GifFrame {
   int disposal = 0;                   // GIF disposal method
   int transparent = -1;               // transparent index or -1
   bool interlaced = false;
-  bool control = true;                // write a graphic control extension
+  bool control = true;  // write a graphic control extension
 };
 struct GifSpec {
   std::uint16_t width = 1;

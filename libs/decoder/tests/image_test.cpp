@@ -46,10 +46,22 @@ TEST(SniffBytes, RecognisesEachSignatureOnlyWithEnoughBytes) {
       {"gif truncated", text_bytes("GIF89"), std::nullopt},
       {"tiff little endian", {0x49, 0x49, 0x2A, 0x00}, ImageFormat::Tiff},
       {"tiff big endian", {0x4D, 0x4D, 0x00, 0x2A}, ImageFormat::Tiff},
-      {"heif avif", text_bytes("\0\0\0\x1c" "ftypavif"), ImageFormat::Heif},
-      {"heif heic", text_bytes("\0\0\0\x18" "ftypheic"), ImageFormat::Heif},
-      {"heif mif1", text_bytes("\0\0\0\x18" "ftypmif1"), ImageFormat::Heif},
-      {"mp4 isom", text_bytes("\0\0\0\x18" "ftypisom"), std::nullopt},
+      {"heif avif",
+       text_bytes("\0\0\0\x1c"
+                  "ftypavif"),
+       ImageFormat::Heif},
+      {"heif heic",
+       text_bytes("\0\0\0\x18"
+                  "ftypheic"),
+       ImageFormat::Heif},
+      {"heif mif1",
+       text_bytes("\0\0\0\x18"
+                  "ftypmif1"),
+       ImageFormat::Heif},
+      {"mp4 isom",
+       text_bytes("\0\0\0\x18"
+                  "ftypisom"),
+       std::nullopt},
       {"plain text", text_bytes("hello world"), std::nullopt},
   };
   for (const auto& c : cases) {
@@ -76,16 +88,31 @@ struct PngCase {
 TEST(DecodePng, ExpandsEveryColourTypeToStraightRgba) {
   const std::vector<PngCase> cases = {
       {"grey 8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {10, 200}}, {{10, 10, 10, 255}, {200, 200, 200, 255}}},
-      {"grey 1 bit", {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000}}, {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}},
-      {"grey 16 strips to the high byte", {1, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0x34}}, {{0x12, 0x12, 0x12, 255}}},
+      {"grey 1 bit",
+       {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000}},
+       {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}},
+      {"grey 16 strips to the high byte",
+       {1, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0x34}},
+       {{0x12, 0x12, 0x12, 255}}},
       {"grey with alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {77, 20}}, {{77, 77, 77, 20}}},
       {"rgb 8", {1, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3}}, {{1, 2, 3, 255}}},
-      {"rgb 16", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xAB, 0xCD, 0x01, 0x02, 0xFE, 0xFF}}, {{0xAB, 0x01, 0xFE, 255}}},
+      {"rgb 16",
+       {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xAB, 0xCD, 0x01, 0x02, 0xFE, 0xFF}},
+       {{0xAB, 0x01, 0xFE, 255}}},
       {"rgba 8", {2, 1, PNG_COLOR_TYPE_RGBA, 8, false, {1, 2, 3, 4, 5, 6, 7, 8}}, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
       {"rgba 16", {1, 1, PNG_COLOR_TYPE_RGBA, 16, false, {9, 0, 8, 0, 7, 0, 6, 0}}, {{9, 8, 7, 6}}},
       {"rgb interlaced",
-       {3, 3, PNG_COLOR_TYPE_RGB, 8, true, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8}},
-       {{0, 0, 0, 255}, {1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}, {4, 4, 4, 255}, {5, 5, 5, 255}, {6, 6, 6, 255}, {7, 7, 7, 255}, {8, 8, 8, 255}}},
+       {3, 3, PNG_COLOR_TYPE_RGB, 8, true, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4,
+                                            4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8}},
+       {{0, 0, 0, 255},
+        {1, 1, 1, 255},
+        {2, 2, 2, 255},
+        {3, 3, 3, 255},
+        {4, 4, 4, 255},
+        {5, 5, 5, 255},
+        {6, 6, 6, 255},
+        {7, 7, 7, 255},
+        {8, 8, 8, 255}}},
   };
   for (const auto& c : cases) {
     const Bytes bytes = fixtures::png(c.spec);
@@ -189,7 +216,10 @@ TEST(StillImages, RecognisedButUndecodableFormatsNameTheirFormat) {
       {"a.webp", text_bytes("RIFF\x10\0\0\0WEBPVP8 "), "WebP"},
       {"a.bmp", text_bytes("BM\x36\0\0\0"), "Bmp"},
       {"a.tif", {0x49, 0x49, 0x2A, 0x00, 8, 0, 0, 0}, "Tiff"},
-      {"a.heic", text_bytes("\0\0\0\x18" "ftypheic\0\0\0\0"), "Heif"},
+      {"a.heic",
+       text_bytes("\0\0\0\x18"
+                  "ftypheic\0\0\0\0"),
+       "Heif"},
   };
   for (const auto& c : cases) {
     const auto path = dir.write(c.file, c.bytes);
@@ -242,19 +272,22 @@ TEST(StillImages, OversizedHeadersAreRefusedWithoutAllocatingThePicture) {
   const Bytes huge_png = fixtures::png_with_header(60000, 60000, tiny_idat);
   const auto huge_png_path = dir.write("huge.png", huge_png);
   const Bytes short_png = fixtures::png_with_header(16000, 16000, tiny_idat);
-  const Bytes huge_jpeg = fixtures::jpeg_with_size(fixtures::jpeg(16, 16, fixtures::JpegKind::Rgb, {1, 2, 3}), 60000, 60000);
-  const Bytes short_jpeg = fixtures::jpeg_with_size(fixtures::jpeg(16, 16, fixtures::JpegKind::Rgb, {1, 2, 3}), 16000, 16000);
+  const Bytes huge_jpeg =
+      fixtures::jpeg_with_size(fixtures::jpeg(16, 16, fixtures::JpegKind::Rgb, {1, 2, 3}), 60000, 60000);
+  const Bytes short_jpeg =
+      fixtures::jpeg_with_size(fixtures::jpeg(16, 16, fixtures::JpegKind::Rgb, {1, 2, 3}), 16000, 16000);
 
   fixtures::AllocationWatch watch;
   EXPECT_EQ(dec::decode_image_bytes(huge_png).error(),
             DecodeError::decode("embedded image: image is 60000x60000, larger than the 16384 px decoding limit"));
-  EXPECT_EQ(dec::decode_image(huge_png_path).error(),
-            DecodeError::decode(huge_png_path.string() + ": image is 60000x60000, larger than the 16384 px decoding limit"));
+  EXPECT_EQ(
+      dec::decode_image(huge_png_path).error(),
+      DecodeError::decode(huge_png_path.string() + ": image is 60000x60000, larger than the 16384 px decoding limit"));
   EXPECT_EQ(dec::decode_image_bytes(short_png).error(),
             DecodeError::decode("embedded image: image data is too short for 16000x16000 pixels"));
-  EXPECT_EQ(dec::decode_image_bytes(huge_jpeg).error(),
-            DecodeError::decode(
-                "embedded image: Limits(\"image is 60000x60000, larger than the 16384 px decoding limit\")"));
+  EXPECT_EQ(
+      dec::decode_image_bytes(huge_jpeg).error(),
+      DecodeError::decode("embedded image: Limits(\"image is 60000x60000, larger than the 16384 px decoding limit\")"));
   EXPECT_EQ(dec::decode_image_bytes(short_jpeg).error().kind, DecodeError::Kind::Decode);
   EXPECT_LT(watch.largest(), std::size_t{8} << 20);
 

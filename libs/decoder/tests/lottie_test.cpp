@@ -1,11 +1,10 @@
 #include "velmora/decoder/lottie.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "fixtures.hpp"
 #include "json_scan.hpp"
@@ -21,9 +20,11 @@ using velmora::decoder::LottieAnimation;
 std::string lottie(const std::string& w, const std::string& h, const std::string& fr, const std::string& ip,
                    const std::string& op, bool fade_in = false) {
   const std::string opacity =
-      fade_in ? fmt::format(R"({{"a":1,"k":[{{"t":{0},"s":[0],"e":[100],"i":{{"x":[1],"y":[1]}},"o":{{"x":[0],"y":[0]}}}},{{"t":{1},"s":[100]}}]}})",
-                            ip, op)
-              : std::string(R"({"a":0,"k":100})");
+      fade_in
+          ? fmt::format(
+                R"({{"a":1,"k":[{{"t":{0},"s":[0],"e":[100],"i":{{"x":[1],"y":[1]}},"o":{{"x":[0],"y":[0]}}}},{{"t":{1},"s":[100]}}]}})",
+                ip, op)
+          : std::string(R"({"a":0,"k":100})");
   return fmt::format(
       R"({{"v":"5.5.2","fr":{2},"ip":{3},"op":{4},"w":{0},"h":{1},"nm":"box","ddd":0,"assets":[],)"
       R"("layers":[{{"ddd":0,"ind":1,"ty":4,"nm":"rect","sr":1,)"
@@ -111,7 +112,7 @@ TEST(Lottie, FrameIndexSelectsTheLottieTime) {
     return frame ? static_cast<int>(fixtures::pixel(*frame, 10, 10)[3]) : -1;
   };
   EXPECT_EQ(alpha_at(0), 0);
-  EXPECT_NEAR(alpha_at(15), 128, 3);          // Lottie frame 45 of 90
+  EXPECT_NEAR(alpha_at(15), 128, 3);            // Lottie frame 45 of 90
   EXPECT_NEAR(alpha_at(29), 255 * 87 / 90, 3);  // Lottie frame 87
   const auto frame = anim->render_frame(15);
   ASSERT_TRUE(frame);
@@ -156,8 +157,7 @@ TEST(Lottie, LoadsFilesAndReportsMissingOnes) {
   EXPECT_EQ(LottieAnimation::load(missing).error().message(),
             "source i/o error: " + missing.string() + ": No such file or directory");
   const auto latin1 = dir.write("bad.json", fixtures::Bytes{'{', '"', 0xE9, '"', ':', '1', '}'});
-  EXPECT_EQ(LottieAnimation::load(latin1).error(),
-            DecodeError::io(latin1.string() + ": file is not valid UTF-8 text"));
+  EXPECT_EQ(LottieAnimation::load(latin1).error(), DecodeError::io(latin1.string() + ": file is not valid UTF-8 text"));
 }
 
 TEST(JsonScan, ReportsTopLevelNumbersAndRejectsBadSyntax) {

@@ -22,8 +22,8 @@
 namespace velmora::decoder {
 
 struct MediaInfo {
-  core::Rational frame_rate;   // the file's time base; 1000/1 for a still image
-  std::int64_t duration = 0;   // ticks of frame_rate; 0 for a still image
+  core::Rational frame_rate;  // the file's time base; 1000/1 for a still image
+  std::int64_t duration = 0;  // ticks of frame_rate; 0 for a still image
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool has_audio = false;
@@ -94,7 +94,7 @@ class VideoEncoder {
   // Interleaved f32 samples; `first_sample` is the time of the first one.
   // An encoder without audio support answers with EncodeError::unsupported.
   virtual std::expected<void, core::EncodeError> encode_audio(std::span<const float> samples,
-                                                             core::RationalTime first_sample) = 0;
+                                                              core::RationalTime first_sample) = 0;
   virtual std::expected<void, core::EncodeError> finish() = 0;
 };
 

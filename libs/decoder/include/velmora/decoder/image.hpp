@@ -76,8 +76,7 @@ class BufferedFile {
 std::expected<BufferedFile, core::DecodeError> open(const std::filesystem::path& path);
 std::expected<ImageSize, core::DecodeError> probe(const std::filesystem::path& path, ImageFormat format);
 std::expected<core::RgbaImage, core::DecodeError> decode(const std::filesystem::path& path, ImageFormat format);
-std::expected<core::RgbaImage, core::DecodeError> decode_bytes(std::span<const std::uint8_t> bytes,
-                                                               ImageFormat format);
+std::expected<core::RgbaImage, core::DecodeError> decode_bytes(std::span<const std::uint8_t> bytes, ImageFormat format);
 std::expected<core::RgbaImage, core::DecodeError> jpeg_decode_bytes(std::span<const std::uint8_t> bytes,
                                                                     std::string_view label);
 

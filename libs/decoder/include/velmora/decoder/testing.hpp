@@ -12,6 +12,8 @@
 //   TestCodecBackend      - a CodecBackend answering per path with the above
 //   ScopedCodecBackend    - installs a backend for the length of a scope
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -24,8 +26,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "velmora/decoder/codec.hpp"
 
@@ -93,7 +93,8 @@ class ScriptedAudioReader final : public core::AudioReader {
 
   std::expected<void, core::DecodeError> seek_to_frame(std::uint64_t frame) override {
     log_->seeks.push_back(frame);
-    if (script_.fail_seek) return std::unexpected(core::DecodeError::seek(fmt::format("scripted seek failure to {}", frame)));
+    if (script_.fail_seek)
+      return std::unexpected(core::DecodeError::seek(fmt::format("scripted seek failure to {}", frame)));
     position_ = frame + script_.seek_overshoot;
     return {};
   }
@@ -141,7 +142,8 @@ class SyntheticVideoStream final : public VideoDecoder {
   static constexpr std::uint8_t kCb = 90;
   static constexpr std::uint8_t kCr = 200;
 
-  explicit SyntheticVideoStream(Options options, std::shared_ptr<VideoStreamLog> log = std::make_shared<VideoStreamLog>())
+  explicit SyntheticVideoStream(Options options,
+                                std::shared_ptr<VideoStreamLog> log = std::make_shared<VideoStreamLog>())
       : options_(options), log_(std::move(log)) {}
   ~SyntheticVideoStream() override { log_->destroyed = true; }
   SyntheticVideoStream(const SyntheticVideoStream&) = delete;
@@ -265,22 +267,23 @@ class RecordingEncoder final : public VideoEncoder {
     }
     if (options_.fail_video_at && *options_.fail_video_at == r.video.size()) {
       r.video.push_back(frame);
-      return std::unexpected(core::EncodeError::encode(fmt::format("scripted failure at video frame {}", r.video.size() - 1)));
+      return std::unexpected(
+          core::EncodeError::encode(fmt::format("scripted failure at video frame {}", r.video.size() - 1)));
     }
     r.video.push_back(frame);
     return {};
   }
 
   std::expected<void, core::EncodeError> encode_audio(std::span<const float> samples,
-                                                     core::RationalTime first_sample) override {
+                                                      core::RationalTime first_sample) override {
     EncoderRecording& r = *recording_;
     r.calls.push_back(EncoderRecording::Call::Audio);
     if (r.finish_calls > 0) return misuse("encode_audio after finish");
     if (options_.refuse_audio) return std::unexpected(core::EncodeError::unsupported("test encoder writes no audio"));
     if (!r.config.audio) r.misuse.push_back("encode_audio on an output without audio");
     if (r.config.audio && r.config.audio->channels > 0 && samples.size() % r.config.audio->channels != 0) {
-      r.misuse.push_back(fmt::format("{} samples do not fill whole {}-channel frames", samples.size(),
-                                     r.config.audio->channels));
+      r.misuse.push_back(
+          fmt::format("{} samples do not fill whole {}-channel frames", samples.size(), r.config.audio->channels));
     }
     r.audio.push_back({first_sample, std::vector<float>(samples.begin(), samples.end())});
     return {};
@@ -316,16 +319,24 @@ class TestCodecBackend final : public CodecBackend {
   using EncoderFactory = std::function<std::expected<std::unique_ptr<VideoEncoder>, core::EncodeError>(
       const std::filesystem::path&, const EncoderConfig&)>;
 
-  void add_media(const std::filesystem::path& path, MediaInfo info) { locked([&] { media_[path] = info; }); }
+  void add_media(const std::filesystem::path& path, MediaInfo info) {
+    locked([&] { media_[path] = info; });
+  }
   void add_audio(const std::filesystem::path& path, AudioFactory factory) {
     locked([&] { audio_[path] = std::move(factory); });
   }
   void add_video(const std::filesystem::path& path, VideoFactory factory) {
     locked([&] { video_[path] = std::move(factory); });
   }
-  void add_peaks(const std::filesystem::path& path, AudioPeaks peaks) { locked([&] { peaks_[path] = std::move(peaks); }); }
-  void set_encoder_options(RecordingEncoder::Options options) { locked([&] { encoder_options_ = options; }); }
-  void set_encoder_factory(EncoderFactory factory) { locked([&] { encoder_factory_ = std::move(factory); }); }
+  void add_peaks(const std::filesystem::path& path, AudioPeaks peaks) {
+    locked([&] { peaks_[path] = std::move(peaks); });
+  }
+  void set_encoder_options(RecordingEncoder::Options options) {
+    locked([&] { encoder_options_ = options; });
+  }
+  void set_encoder_factory(EncoderFactory factory) {
+    locked([&] { encoder_factory_ = std::move(factory); });
+  }
 
   // One recording per RecordingEncoder handed out, in order.
   [[nodiscard]] std::vector<std::shared_ptr<EncoderRecording>> recordings() const {
