@@ -125,9 +125,9 @@ TEST(Lottie, RefusalsWithExactTexts) {
   EXPECT_EQ(LottieAnimation::parse(lottie("0", "40", "30", "0", "90")).error(),
             DecodeError::decode("lottie: composition has zero dimensions"));
   EXPECT_EQ(LottieAnimation::parse(R"({"w": 10, "h": )").error(),
-            DecodeError::open("lottie: unexpected end of text at line 1 column 16"));
+            DecodeError::open("lottie: EOF while parsing a value at line 1 column 15"));
   EXPECT_EQ(LottieAnimation::parse("{\n  \"w\": nope}").error(),
-            DecodeError::open("lottie: expected value at line 2 column 8"));
+            DecodeError::open("lottie: expected ident at line 2 column 9"));
   EXPECT_EQ(LottieAnimation::parse("[1, 2]").error(), DecodeError::open("lottie: the animation is not a JSON object"));
   EXPECT_EQ(LottieAnimation::parse(R"({"w": "wide"})").error(),
             DecodeError::open("lottie: member \"w\" is not a number"));
@@ -137,7 +137,7 @@ TEST(Lottie, RefusalsWithExactTexts) {
   std::string deep(300, '[');
   deep += std::string(300, ']');
   EXPECT_EQ(LottieAnimation::parse(R"({"layers":)" + deep + "}").error(),
-            DecodeError::open("lottie: nesting deeper than 256 levels at line 1 column 266"));
+            DecodeError::open("lottie: recursion limit exceeded at line 1 column 266"));
 }
 
 TEST(Lottie, LoadsFilesAndReportsMissingOnes) {
