@@ -1,32 +1,10 @@
-// The headless GPU context and the compositor's error texts.
+// The headless GPU context.
 
 #include "velmora/compositor/gpu_context.hpp"
 
 #include <fmt/format.h>
 
 namespace velmora::compositor {
-
-std::string CompositorError::message() const {
-  using namespace compositor_error;
-  return std::visit(
-      [](const auto& e) -> std::string {
-        using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, NoAdapter>) {
-          return fmt::format("no GPU adapter available: {}", e.message);
-        } else if constexpr (std::is_same_v<T, RequestDevice>) {
-          return fmt::format("failed to request GPU device: {}", e.message);
-        } else if constexpr (std::is_same_v<T, InvalidDimensions>) {
-          return fmt::format("invalid canvas dimensions: {}x{}", e.width, e.height);
-        } else if constexpr (std::is_same_v<T, UnsupportedFormat>) {
-          return fmt::format("unsupported frame format: {}", e.message);
-        } else if constexpr (std::is_same_v<T, MalformedFrame>) {
-          return fmt::format("malformed frame: {}", e.message);
-        } else {
-          return "GPU buffer map failed";
-        }
-      },
-      value_);
-}
 
 namespace gpu {
 

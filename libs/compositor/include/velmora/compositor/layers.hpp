@@ -1,0 +1,362 @@
+#pragma once
+// What a frame hands the compositor: composite layers with their content,
+// placement and looks, the frame's ordered layer list, and the GPU resources
+// one layer becomes before it is drawn.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "velmora/compositor/error.hpp"
+#include "velmora/compositor/gpu.hpp"
+#include "velmora/compositor/lut.hpp"
+#include "velmora/core/image.hpp"
+#include "velmora/core/pixel.hpp"
+#include "velmora/core/time.hpp"
+
+namespace velmora::compositor {
+
+// Straight RGBA, one byte per channel.
+using Rgba8 = std::array<std::uint8_t, 4>;
+
+// ---------------------------------------------------------------------------
+// Decoded video frames as the decoders hand them over. The layout mirrors the
+// decoder library's frame record field for field, so the renderer can pass
+// one on without touching its planes.
+
+struct FramePlane {
+  std::vector<std::uint8_t> bytes;  // at least stride * rows
+  std::uint32_t stride = 0;         // bytes per row
+  std::uint32_t rows = 0;
+  friend bool operator==(const FramePlane&, const FramePlane&) = default;
+};
+
+// A picture that stays on the GPU; the value is the platform's handle.
+struct GpuSurfaceHandle {
+  std::uint64_t value = 0;
+  friend bool operator==(const GpuSurfaceHandle&, const GpuSurfaceHandle&) = default;
+};
+
+struct VisibleRect {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const VisibleRect&, const VisibleRect&) = default;
+};
+
+enum class ColorMatrix : std::uint8_t { Bt709 = 0, Bt601 = 1, Bt2020 = 2 };
+
+struct VideoFrame {
+  core::RationalTime pts;
+  std::uint32_t coded_width = 0;
+  std::uint32_t coded_height = 0;
+  VisibleRect visible;  // within the coded size
+  core::PixelFormat format = core::PixelFormat::Nv12;
+  bool full_range = false;
+  ColorMatrix matrix = ColorMatrix::Bt709;
+  std::uint8_t orientation = 0;  // k: the picture is turned k * 90 degrees clockwise, 0..3
+  // NV12: luma, interleaved CbCr. Yuv420p (I420): Y, U, V.
+  std::variant<std::vector<FramePlane>, GpuSurfaceHandle> storage;
+  friend bool operator==(const VideoFrame&, const VideoFrame&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Signed-distance shapes: the parameter record of the regular shapes, in the
+// shapes library's variant order (rounded rectangle 0 .. heart 5).
+
+namespace sdf {
+struct RoundedRect {
+  float corner_radius = 0.0F;  // px
+  friend bool operator==(const RoundedRect&, const RoundedRect&) = default;
+};
+struct Ellipse {
+  friend bool operator==(const Ellipse&, const Ellipse&) = default;
+};
+// Also the regular polygon: inner ratio cos(pi / n) puts the inner vertices on the edges.
+struct Star {
+  std::uint32_t points = 5;
+  float inner_ratio = 0.5F;    // 0..1
+  float corner_radius = 0.0F;  // px
+  friend bool operator==(const Star&, const Star&) = default;
+};
+struct Line {
+  friend bool operator==(const Line&, const Line&) = default;
+};
+struct Arrow {
+  friend bool operator==(const Arrow&, const Arrow&) = default;
+};
+struct Heart {
+  friend bool operator==(const Heart&, const Heart&) = default;
+};
+}  // namespace sdf
+
+using SdfParams = std::variant<sdf::RoundedRect, sdf::Ellipse, sdf::Star, sdf::Line, sdf::Arrow, sdf::Heart>;
+
+// ---------------------------------------------------------------------------
+// Layer records
+
+// Where a layer's quad sits: centre (canvas px, origin top left, +y down),
+// size (px), rotation (radians, clockwise on screen), opacity (0..1).
+struct LayerPlacement {
+  float center_x = 0.0F;
+  float center_y = 0.0F;
+  float width = 0.0F;
+  float height = 0.0F;
+  float rotation = 0.0F;
+  float opacity = 1.0F;
+  friend bool operator==(const LayerPlacement&, const LayerPlacement&) = default;
+};
+
+// One glyph of a glyph layer.
+struct GlyphInstance {
+  float center_x = 0.0F;
+  float center_y = 0.0F;
+  float width = 0.0F;
+  float height = 0.0F;
+  std::uint32_t glyph_index = 0;  // into the layer's glyph bitmap list
+  float rotation = 0.0F;          // radians, clockwise
+  float opacity = 1.0F;
+  friend bool operator==(const GlyphInstance&, const GlyphInstance&) = default;
+};
+
+// A 3D LUT attached to a layer or an adjustment.
+struct LutRef {
+  std::string key;  // identifies the table; the renderer uses the file's path
+  std::shared_ptr<const CubeLut> lut;
+  float strength = 0.0F;
+  friend bool operator==(const LutRef&, const LutRef&) = default;
+};
+
+// The eleven grade values, in this order.
+struct ColorGrade {
+  float brightness = 0.0F;
+  float contrast = 0.0F;
+  float saturation = 0.0F;
+  float exposure = 0.0F;
+  float temperature = 0.0F;
+  float tint = 0.0F;
+  float hue = 0.0F;
+  float highlights = 0.0F;
+  float shadows = 0.0F;
+  float sharpness = 0.0F;
+  float vignette = 0.0F;
+
+  [[nodiscard]] bool any_nonzero() const;
+  friend bool operator==(const ColorGrade&, const ColorGrade&) = default;
+};
+
+struct LayerColorGrade {
+  std::uint32_t enabled = 0;  // 1: the grade runs
+  ColorGrade values;
+  friend bool operator==(const LayerColorGrade&, const LayerColorGrade&) = default;
+};
+
+// Mask kinds: 0 linear, 1 mirror, 2 circle, 3 rectangle, 4 heart, 5 star.
+struct LayerMask {
+  std::uint32_t kind = 0;
+  float feather = 0.0F;
+  bool invert = false;
+  float center_x = 0.0F;  // fractions of the layer size
+  float center_y = 0.0F;
+  float size_x = 1.0F;
+  float size_y = 1.0F;
+  float rotation = 0.0F;  // radians
+  float roundness = 0.0F;
+  friend bool operator==(const LayerMask&, const LayerMask&) = default;
+};
+
+struct LayerChromaKey {
+  float r = 0.0F;  // key colour, 0..1
+  float g = 1.0F;
+  float b = 0.0F;
+  float strength = 0.0F;
+  float shadow = 0.0F;
+  friend bool operator==(const LayerChromaKey&, const LayerChromaKey&) = default;
+};
+
+// Layer styles in canvas pixels; colours are straight RGBA.
+struct StyleShadow {
+  float offset_x = 0.0F;  // positive moves right
+  float offset_y = 0.0F;  // positive moves down
+  Rgba8 color{0, 0, 0, 255};
+  float blur = 0.0F;
+  friend bool operator==(const StyleShadow&, const StyleShadow&) = default;
+};
+struct StyleGlow {
+  Rgba8 color{255, 255, 255, 255};
+  float radius = 0.0F;
+  float intensity = 1.0F;  // gain on the layer's alpha
+  friend bool operator==(const StyleGlow&, const StyleGlow&) = default;
+};
+struct StyleOutline {
+  Rgba8 color{0, 0, 0, 255};
+  float width = 0.0F;
+  friend bool operator==(const StyleOutline&, const StyleOutline&) = default;
+};
+struct StyleBackground {
+  Rgba8 color{0, 0, 0, 255};
+  float padding = 0.0F;
+  float radius = 0.0F;
+  friend bool operator==(const StyleBackground&, const StyleBackground&) = default;
+};
+
+// One effect of a layer as the compositor runs it: catalogue id and its
+// parameters flattened in catalogue order.
+struct PassInstance {
+  std::string effect_id;
+  std::vector<float> params;
+  friend bool operator==(const PassInstance&, const PassInstance&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Content
+
+namespace content {
+struct Yuv {
+  std::shared_ptr<const VideoFrame> frame;
+};
+struct Rgba {
+  std::shared_ptr<const core::RgbaImage> image;  // straight alpha
+};
+struct SolidColor {
+  compositor::Rgba8 color{};
+};
+struct SdfStroke {
+  compositor::Rgba8 color{};
+  float width = 0.0F;  // px
+};
+struct SdfShape {
+  SdfParams params;
+  float half_width = 0.0F;  // shape half-extents, px
+  float half_height = 0.0F;
+  compositor::Rgba8 fill{};
+  std::optional<SdfStroke> stroke;
+};
+struct Glyphs {
+  std::shared_ptr<const std::vector<core::RgbaImage>> bitmaps;  // straight alpha
+  std::vector<GlyphInstance> instances;
+  std::uint64_t atlas_key = 0;  // identifies the bitmap list
+};
+}  // namespace content
+
+// The tag is the variant index: 0 Yuv, 1 Rgba, 2 SolidColor, 3 SdfShape, 4 Glyphs.
+using LayerContent = std::variant<content::Yuv, content::Rgba, content::SolidColor, content::SdfShape, content::Glyphs>;
+
+struct CompositeLayer {
+  std::vector<LayerPlacement> motion_blur_samples;  // empty: no motion blur
+  std::optional<LayerMask> mask;
+  std::optional<LayerChromaKey> chroma_key;
+  LayerColorGrade grade;
+  std::optional<StyleShadow> shadow;
+  std::optional<StyleGlow> glow;
+  std::optional<StyleOutline> outline;
+  std::optional<StyleBackground> background;
+  LayerContent content;
+  std::vector<PassInstance> effects;
+  LayerPlacement placement;
+  std::array<float, 4> uv_rect{0.0F, 0.0F, 1.0F, 1.0F};  // u0, v0, u1, v1
+  std::optional<LutRef> lut;  // strength > 0 when present
+  std::uint8_t blend_mode = 0;  // 0: normal source-over
+
+  // Stores the grade; enabled only when present with a non-zero value.
+  CompositeLayer& with_color_grade(const std::optional<ColorGrade>& values);
+  // Keeps the LUT only when present, holding a table, with strength > 0.
+  CompositeLayer& with_lut(std::optional<LutRef> lut_ref);
+  CompositeLayer& with_blur_passes(std::vector<LayerPlacement> samples);
+};
+
+// ---------------------------------------------------------------------------
+// The frame's layer list. Payloads refer to layers the caller owns for the
+// duration of the compositor call.
+
+namespace compositor_layer {
+struct Layer {
+  std::reference_wrapper<const CompositeLayer> layer;
+};
+struct Adjustment {
+  std::optional<ColorGrade> grade;
+  std::vector<PassInstance> effects;
+  std::optional<LutRef> lut;
+};
+struct Transition {
+  std::reference_wrapper<const CompositeLayer> outgoing;
+  std::reference_wrapper<const CompositeLayer> incoming;
+  std::string kind;
+  float progress = 0.0F;
+};
+}  // namespace compositor_layer
+
+using CompositorLayer =
+    std::variant<compositor_layer::Layer, compositor_layer::Adjustment, compositor_layer::Transition>;
+
+// ---------------------------------------------------------------------------
+// GPU form of one layer
+
+// The seven layer pipelines, by index.
+enum class PipelineKind : std::uint8_t { Yuv = 0, YuvFx = 1, Rgba = 2, RgbaFx = 3, Solid = 4, Sdf = 5, Glyphs = 6 };
+inline constexpr std::size_t kPipelineCount = 7;
+
+struct InstanceDraw {
+  gpu::Buffer buffer;
+  std::uint32_t count = 0;
+};
+
+// What build_layer made for one draw. Holding it keeps every texture and
+// buffer of the layer alive.
+struct LayerGpu {
+  PipelineKind pipeline = PipelineKind::Solid;
+  gpu::BindGroup bind_group;
+  std::vector<gpu::Buffer> uniforms;
+  std::vector<gpu::Texture> textures;
+  std::optional<InstanceDraw> instances;  // glyph layers only
+};
+
+// ---------------------------------------------------------------------------
+// Uniform packing (each member a vec4 of f32)
+
+using Vec4 = std::array<float, 4>;
+
+struct PlacementAffine {
+  Vec4 linear{};         // m00, m10, m01, m11
+  Vec4 trans_opacity{};  // clip translation x, y; opacity; 0
+};
+
+// Maps the quad corners (+-0.5) to clip space for a canvas of width x height,
+// rotated by the placement's rotation plus extra_rotation (clockwise).
+PlacementAffine placement_affine(std::uint32_t width, std::uint32_t height, const LayerPlacement& placement,
+                                 float extra_rotation);
+
+// grade_adj0..2. `require_nonzero`: textured layers pack only a grade with a
+// non-zero value; solid, shape and glyph layers pack whenever it is enabled.
+std::array<Vec4, 3> pack_grade(const LayerColorGrade& grade, bool require_nonzero = true);
+
+// The Effects record of the fx pipelines: mask, chroma, chroma_params, half, mask_geo.
+std::array<Vec4, 5> pack_effects(const CompositeLayer& layer);
+
+// Serialises vec4 members into the bytes of a std140 uniform block.
+std::vector<std::uint8_t> uniform_bytes(std::span<const Vec4> members);
+
+// The premultiplied pixels an RGBA bitmap is uploaded with, and their size:
+// the image as is when it fits in max_dimension on both sides, else shrunk
+// with a Lanczos-3 filter so that it does.
+struct RgbaUpload {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_dimension, const core::RgbaImage& image,
+                                                              std::size_t byte_count);
+
+// The shape kind index (0..5) and the shader's corner radius of the params.
+std::uint32_t sdf_kind(const SdfParams& params);
+float sdf_corner_radius(const SdfParams& params);
+
+}  // namespace velmora::compositor

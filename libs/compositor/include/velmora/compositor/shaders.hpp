@@ -1,0 +1,31 @@
+#pragma once
+// GLSL ES sources of the layer shaders, built into the library. Every layer
+// module is the colour-grade library, a newline, then (for the two effect
+// capable shaders) the mask-and-chroma library, then the shader's own text.
+
+#include <string>
+#include <string_view>
+
+#include "velmora/compositor/layers.hpp"
+
+namespace velmora::compositor::shaders {
+
+// Colour grade, sharpen and vignette helpers, plus the quad corners every
+// layer vertex stage uses. Usable by any module that wants the grade math.
+std::string_view grade_library();
+// Signed distances, the mask kinds and the chroma key.
+std::string_view mask_library();
+
+// The shader's own text.
+std::string_view yuv_source();
+std::string_view yuv_fx_source();
+std::string_view rgba_source();
+std::string_view rgba_fx_source();
+std::string_view solid_source();
+std::string_view shape_source();
+std::string_view glyph_source();
+
+// The assembled module text of a layer pipeline.
+std::string layer_module_source(PipelineKind kind);
+
+}  // namespace velmora::compositor::shaders

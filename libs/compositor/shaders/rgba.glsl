@@ -1,0 +1,55 @@
+// Bitmap layer (premultiplied texture) without mask or chroma key:
+// premultiplied output.
+layout(binding = 0) uniform sampler2D tex;
+
+layout(binding = 2) uniform Placement {
+  vec4 linear_part;
+  vec4 trans_opacity;
+  vec4 uv_rect;
+  vec4 grade_adj0;
+  vec4 grade_adj1;
+  vec4 grade_adj2;
+} p;
+
+#ifdef VELMORA_VERTEX
+out vec2 v_uv;
+out vec2 v_quad;
+void vs() {
+  vec2 c = velmora_corner(gl_VertexID);
+  gl_Position = velmora_clip(c, p.linear_part, p.trans_opacity.xy);
+  v_uv = mix(p.uv_rect.xy, p.uv_rect.zw, c + 0.5);
+  v_quad = c + 0.5;
+}
+#endif
+
+#ifdef VELMORA_FRAGMENT
+in vec2 v_uv;
+in vec2 v_quad;
+layout(location = 0) out vec4 o_color;
+
+vec3 rgba_sharpen(vec3 c, vec2 uv) {
+  float amount = p.grade_adj2.z;
+  if (amount <= 0.0) return c;
+  vec2 texel = 1.0 / vec2(textureSize(tex, 0));
+  vec3 avg = (velmora_unpremultiply(texture(tex, uv + vec2(texel.x, 0.0))) +
+              velmora_unpremultiply(texture(tex, uv - vec2(texel.x, 0.0))) +
+              velmora_unpremultiply(texture(tex, uv + vec2(0.0, texel.y))) +
+              velmora_unpremultiply(texture(tex, uv - vec2(0.0, texel.y)))) *
+             0.25;
+  return velmora_sharpen(c, avg, amount);
+}
+
+void fs() {
+  vec4 s = texture(tex, v_uv);
+  float a = s.a * p.trans_opacity.z;
+  if (a <= 0.0) {
+    o_color = vec4(0.0);
+    return;
+  }
+  vec3 c = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);
+  c = velmora_grade(c, p.grade_adj0, p.grade_adj1, p.grade_adj2);
+  c = rgba_sharpen(c, v_uv);
+  c = velmora_vignette(c, v_quad, p.grade_adj2.w);
+  o_color = vec4(c * a, a);
+}
+#endif

@@ -1,0 +1,349 @@
+// Frame compositing: canvas and LUT preparation, layer drawing (directly or
+// through the offscreen passes), submission and readback into a FrameSink.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "velmora/compositor/compositor.hpp"
+
+namespace velmora::compositor {
+namespace {
+
+using gpu::Operations;
+
+constexpr gpu::Color kTransparent{0.0, 0.0, 0.0, 0.0};
+
+std::unexpected<CompositorError> gpu_failure(const gpu::GpuError& e) {
+  return std::unexpected(CompositorError::gpu(e));
+}
+
+bool effect_runs(const PassInstance& effect, const FramePasses* passes) {
+  return passes == nullptr || !passes->effect_is_noop(effect);
+}
+
+bool any_effect_runs(const std::vector<PassInstance>& effects, const FramePasses* passes) {
+  return std::any_of(effects.begin(), effects.end(), [&](const auto& e) { return effect_runs(e, passes); });
+}
+
+// A layer that cannot be drawn straight onto the canvas.
+bool is_complex(const CompositeLayer& layer, const FramePasses* passes) {
+  return any_effect_runs(layer.effects, passes) || layer.lut.has_value() || layer.blend_mode != 0 ||
+         layer.shadow.has_value() || layer.glow.has_value() || layer.outline.has_value() ||
+         layer.background.has_value() || !layer.motion_blur_samples.empty();
+}
+
+bool adjustment_runs(const compositor_layer::Adjustment& a, const FramePasses* passes) {
+  return a.grade.has_value() || a.lut.has_value() || any_effect_runs(a.effects, passes);
+}
+
+bool needs_passes(const CompositorLayer& entry, const FramePasses* passes) {
+  if (const auto* l = std::get_if<compositor_layer::Layer>(&entry)) return is_complex(l->layer.get(), passes);
+  if (const auto* a = std::get_if<compositor_layer::Adjustment>(&entry)) return adjustment_runs(*a, passes);
+  return true;  // transitions mix two offscreen images
+}
+
+// What one frame holds on to until its command buffer is submitted: layers
+// already recorded and every LUT it uses, whatever the caches drop meanwhile.
+struct FrameResources {
+  std::vector<LayerGpu> layers;
+  std::unordered_map<std::string, LutTexture> luts;
+};
+
+std::expected<LutTexture, CompositorError> upload_lut(const gpu::GpuContext& ctx, const LutRef& ref) {
+  if (!ref.lut) return std::unexpected(CompositorError::malformed_frame(fmt::format("LUT {} has no table", ref.key)));
+  const CubeLut& cube = *ref.lut;
+  const std::uint32_t n = cube.size;
+  const auto texels = cube.rgba8_texels();
+  if (n < kCubeLutMinSize || n > kCubeLutMaxSize || texels.size() != std::size_t{4} * n * n * n) {
+    return std::unexpected(
+        CompositorError::malformed_frame(fmt::format("LUT {} is not a complete {}-point cube", ref.key, n)));
+  }
+  auto texture = ctx.device.create_texture({"velmora.lut3d", {n, n, n}, 1, 1, gpu::TextureDimension::D3,
+                                            gpu::TextureFormat::Rgba8Unorm,
+                                            gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+  if (!texture) return gpu_failure(texture.error());
+  if (auto written = ctx.queue.write_texture({*texture}, texels, {0, 4 * n, n}, {n, n, n}); !written) {
+    return gpu_failure(written.error());
+  }
+  LutTexture lut;
+  lut.view = texture->create_view();
+  lut.texture = std::move(*texture);
+  lut.size = n;
+  lut.domain_min = cube.domain_min;
+  lut.domain_max = cube.domain_max;
+  return lut;
+}
+
+}  // namespace
+
+std::expected<void, CompositorError> map_readback(const gpu::GpuContext& ctx, const gpu::Buffer& readback,
+                                                  std::uint32_t padded_row, std::uint32_t width, std::uint32_t height,
+                                                  FrameSink& sink) {
+  // The callback may outlive this call when polling fails, so the slot it
+  // writes is shared.
+  auto result = std::make_shared<std::optional<gpu::MapResult>>();
+  readback.map_async(gpu::MapMode::Read, 0, std::nullopt, [result](gpu::MapResult r) { *result = std::move(r); });
+  const auto polled = ctx.device.poll(gpu::Maintain::Wait);
+  if (!polled || !result->has_value() || !result->value()) {
+    readback.unmap();
+    return std::unexpected(CompositorError::buffer_map());
+  }
+  const auto mapped = readback.mapped_range();
+  const std::size_t row_bytes = std::size_t{width} * 4;
+  if (height > 0 && mapped.size() < std::size_t{padded_row} * (height - 1) + row_bytes) {
+    readback.unmap();
+    return std::unexpected(CompositorError::buffer_map());
+  }
+  const auto out = sink.pixels(width, height);
+  if (out.size() < row_bytes * height) {
+    readback.unmap();
+    return std::unexpected(CompositorError::malformed_frame(
+        fmt::format("frame sink gave {} bytes for a {}x{} frame", out.size(), width, height)));
+  }
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::memcpy(out.data() + row_bytes * y, mapped.data() + std::size_t{padded_row} * y, row_bytes);
+  }
+  readback.unmap();
+  return {};
+}
+
+std::expected<void, CompositorError> Compositor::render_compositor_layers_into(const gpu::GpuContext& ctx,
+                                                                               const Canvas& canvas,
+                                                                               std::span<const CompositorLayer> layers,
+                                                                               FrameSink& sink) {
+  const std::uint32_t w = canvas.width;
+  const std::uint32_t h = canvas.height;
+  const auto& device = ctx.device;
+  // A canvas beyond the device's largest texture cannot exist either.
+  const std::uint32_t max_side = device.limits().max_texture_dimension_2d;
+  if (w == 0 || h == 0 || w > max_side || h > max_side) {
+    return std::unexpected(CompositorError::invalid_dimensions(w, h));
+  }
+  FramePasses* passes = passes_.get();
+  if (passes == nullptr &&
+      std::any_of(layers.begin(), layers.end(), [](const auto& entry) { return needs_passes(entry, nullptr); })) {
+    return std::unexpected(CompositorError::unsupported_format(
+        "effects, LUTs, layer styles, blend modes, motion blur, adjustments and transitions need the offscreen "
+        "passes, which this compositor was not given"));
+  }
+
+  // Canvas texture and readback buffer, kept while the size stays.
+  if (!target_ || target_->width != w || target_->height != h) {
+    target_.reset();
+    auto texture = device.create_texture({"velmora.canvas", {w, h, 1}, 1, 1, gpu::TextureDimension::D2,
+                                          gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding |
+                                              gpu::TextureUsage::CopySrc});
+    if (!texture) return gpu_failure(texture.error());
+    const std::uint32_t padded = gpu::padded_bytes_per_row(4 * w);
+    auto readback = device.create_buffer(
+        {"velmora.readback", std::uint64_t{padded} * h, gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst});
+    if (!readback) return gpu_failure(readback.error());
+    TargetCache target;
+    target.view = texture->create_view();
+    target.texture = std::move(*texture);
+    target.readback = std::move(*readback);
+    target.width = w;
+    target.height = h;
+    target.padded_row = padded;
+    target_ = std::move(target);
+  }
+  if (passes != nullptr) {
+    if (auto ensured = passes->ensure_pool(device, w, h); !ensured) return gpu_failure(ensured.error());
+  }
+
+  FrameResources frame;
+  // LUT textures first, before any drawing.
+  auto ensure_lut = [&](const LutRef& ref) -> std::expected<void, CompositorError> {
+    if (frame.luts.contains(ref.key)) return {};
+    if (const auto it = luts_.find(ref.key); it != luts_.end()) {
+      frame.luts.emplace(ref.key, it->second);
+      return {};
+    }
+    if (luts_.size() >= kLutCacheCapacity) luts_.clear();
+    auto uploaded = upload_lut(ctx, ref);
+    if (!uploaded) return std::unexpected(uploaded.error());
+    luts_.emplace(ref.key, *uploaded);
+    frame.luts.emplace(ref.key, std::move(*uploaded));
+    return {};
+  };
+  for (const auto& entry : layers) {
+    const LutRef* ref = nullptr;
+    if (const auto* l = std::get_if<compositor_layer::Layer>(&entry)) {
+      if (l->layer.get().lut) ref = &*l->layer.get().lut;
+    } else if (const auto* a = std::get_if<compositor_layer::Adjustment>(&entry)) {
+      if (a->lut) ref = &*a->lut;
+    }
+    if (ref != nullptr) {
+      if (auto ok = ensure_lut(*ref); !ok) return std::unexpected(ok.error());
+    }
+  }
+
+  const TargetCache& target = *target_;
+  const gpu::TextureView& canvas_view = target.view;
+  auto encoder = device.create_command_encoder({"velmora.encoder"});
+  {
+    const auto& bg = canvas.background;
+    auto pass = encoder.begin_render_pass(
+        {"velmora.clear",
+         {{canvas_view, Operations::clear({bg[0] / 255.0, bg[1] / 255.0, bg[2] / 255.0, bg[3] / 255.0})}}});
+    pass.end();
+  }
+
+  auto draw_into = [&](LayerGpu built, const gpu::TextureView& view, const char* label, bool clear) {
+    auto pass = encoder.begin_render_pass(
+        {label, {{view, clear ? Operations::clear(kTransparent) : Operations::load_store()}}});
+    draw_layer(pass, built);
+    pass.end();
+    frame.layers.push_back(std::move(built));
+  };
+  auto pool = [&](std::size_t i) -> const PoolTarget& { return passes->pool_target(i); };
+  auto slot_of = [&](const gpu::TextureView& view) -> std::size_t {
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (view.texture() == pool(i).texture) return i;
+    }
+    return 0;  // the passes always leave their output in the pool
+  };
+  auto other = [&](const gpu::TextureView& view) -> const gpu::TextureView& {
+    return slot_of(view) == 1 ? pool(2).view : pool(1).view;
+  };
+  auto run_lut = [&](const LutRef& ref, const gpu::TextureView& current) -> gpu::GpuResult<gpu::TextureView> {
+    return passes->run_lut_pass(device, encoder, current, other(current), frame.luts.at(ref.key), ref.strength);
+  };
+
+  for (const auto& entry : layers) {
+    if (const auto* adjustment = std::get_if<compositor_layer::Adjustment>(&entry)) {
+      if (!adjustment_runs(*adjustment, passes)) continue;
+      const auto& a = pool(0).view;
+      if (auto r = passes->blit_replace(device, encoder, canvas_view, a); !r) return gpu_failure(r.error());
+      gpu::TextureView current = a;
+      if (any_effect_runs(adjustment->effects, passes)) {
+        auto chained = passes->run_effect_chain(device, encoder, a, adjustment->effects, w, h);
+        if (!chained) return gpu_failure(chained.error());
+        current = std::move(*chained);
+      }
+      if (adjustment->grade) {
+        const auto& destination = slot_of(current) == 0 ? pool(1).view : pool(0).view;
+        auto graded = passes->run_grade_pass(device, encoder, current, destination, *adjustment->grade);
+        if (!graded) return gpu_failure(graded.error());
+        current = std::move(*graded);
+      }
+      if (adjustment->lut) {
+        auto looked = run_lut(*adjustment->lut, current);
+        if (!looked) return gpu_failure(looked.error());
+        current = std::move(*looked);
+      }
+      if (auto r = passes->blit_replace(device, encoder, current, canvas_view); !r) return gpu_failure(r.error());
+      continue;
+    }
+
+    if (const auto* transition = std::get_if<compositor_layer::Transition>(&entry)) {
+      auto outgoing = build_layer(ctx, w, h, transition->outgoing.get());
+      if (!outgoing) return std::unexpected(outgoing.error());
+      auto incoming = build_layer(ctx, w, h, transition->incoming.get());
+      if (!incoming) return std::unexpected(incoming.error());
+      draw_into(std::move(*outgoing), pool(0).view, "velmora.transition.out", true);
+      draw_into(std::move(*incoming), pool(1).view, "velmora.transition.in", true);
+      if (auto r = passes->run_transition_pass(device, encoder, pool(0).view, pool(1).view, pool(2).view,
+                                               transition->kind, transition->progress, w, h);
+          !r) {
+        return gpu_failure(r.error());
+      }
+      if (auto r = passes->blit_premultiplied_to_canvas(device, encoder, pool(2).view, canvas_view); !r) {
+        return gpu_failure(r.error());
+      }
+      continue;
+    }
+
+    const CompositeLayer& layer = std::get<compositor_layer::Layer>(entry).layer.get();
+    if (!is_complex(layer, passes)) {
+      auto built = build_layer(ctx, w, h, layer);
+      if (!built) return std::unexpected(built.error());
+      draw_into(std::move(*built), canvas_view, "velmora.pass", false);
+      continue;
+    }
+
+    // Base image in A.
+    if (!layer.motion_blur_samples.empty()) {
+      if (auto r = passes->accumulate_motion_blur_samples(*this, ctx, encoder, w, h, layer); !r) {
+        return std::unexpected(r.error());
+      }
+    } else {
+      auto built = build_layer(ctx, w, h, layer);
+      if (!built) return std::unexpected(built.error());
+      draw_into(std::move(*built), pool(0).view, "velmora.offscreen.base", true);
+    }
+    auto chained = passes->run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h);
+    if (!chained) return gpu_failure(chained.error());
+    gpu::TextureView current = std::move(*chained);
+    if (layer.lut) {
+      auto looked = run_lut(*layer.lut, current);
+      if (!looked) return gpu_failure(looked.error());
+      current = std::move(*looked);
+    }
+    const std::size_t slot = slot_of(current);
+
+    if (layer.background && layer.background->color[3] != 0) {
+      const auto& bg = *layer.background;
+      const auto& p = layer.placement;
+      const float half_x = (p.width + 2.0F * bg.padding) / 2.0F;
+      const float half_y = (p.height + 2.0F * bg.padding) / 2.0F;
+      CompositeLayer box;
+      box.content = content::SdfShape{sdf::RoundedRect{std::min({bg.radius, half_x, half_y})}, half_x, half_y,
+                                      bg.color, std::nullopt};
+      box.placement = {p.center_x,
+                       p.center_y,
+                       p.width + 2.0F * bg.padding + 4.0F,
+                       p.height + 2.0F * bg.padding + 4.0F,
+                       p.rotation,
+                       p.opacity};
+      auto built = build_layer(ctx, w, h, box);
+      if (!built) return std::unexpected(built.error());
+      draw_into(std::move(*built), canvas_view, "velmora.style.background", false);
+    }
+    if (layer.shadow || layer.glow) {
+      if (auto r = passes->composite_layer_styles(device, encoder, current, slot, canvas_view, layer.shadow,
+                                                  layer.glow, w, h);
+          !r) {
+        return gpu_failure(r.error());
+      }
+    }
+    if (layer.blend_mode != 0) {
+      const auto& snapshot = pool((slot + 1) % 3);
+      encoder.copy_texture_to_texture({target.texture}, {snapshot.texture}, {w, h, 1});
+      if (auto r = passes->run_blend_composite(device, encoder, snapshot.view, current, canvas_view, layer.blend_mode);
+          !r) {
+        return gpu_failure(r.error());
+      }
+    } else if (auto r = passes->blit_premultiplied_to_canvas(device, encoder, current, canvas_view); !r) {
+      return gpu_failure(r.error());
+    }
+    if (layer.outline) {
+      if (auto r = passes->composite_layer_outline(device, encoder, current, slot, canvas_view, *layer.outline, w, h);
+          !r) {
+        return gpu_failure(r.error());
+      }
+    }
+  }
+
+  encoder.copy_texture_to_buffer({target.texture}, {target.readback, {0, target.padded_row, h}}, {w, h, 1});
+  auto commands = encoder.finish();
+  if (!commands) return gpu_failure(commands.error());
+  if (auto submitted = ctx.queue.submit(*commands); !submitted) return gpu_failure(submitted.error());
+  // The command buffer now owns what it draws; the frame's references go.
+  frame = {};
+
+  auto read = map_readback(ctx, target.readback, target.padded_row, w, h, sink);
+  if (!read) {
+    target_.reset();
+    return std::unexpected(read.error());
+  }
+  return {};
+}
+
+}  // namespace velmora::compositor

@@ -1,0 +1,29 @@
+// The owning frame sink.
+
+#include "velmora/compositor/frame_sink.hpp"
+
+#include <utility>
+
+namespace velmora::compositor {
+
+std::span<std::uint8_t> ImageSink::pixels(std::uint32_t width, std::uint32_t height) {
+  const std::size_t bytes = static_cast<std::size_t>(std::uint64_t{width} * height * 4U);
+  buffer_.emplace(bytes, std::uint8_t{0});
+  width_ = width;
+  height_ = height;
+  return *buffer_;
+}
+
+std::span<const std::uint8_t> ImageSink::bytes() const {
+  if (!buffer_) return {};
+  return *buffer_;
+}
+
+std::optional<core::RgbaImage> ImageSink::take_image() {
+  if (!buffer_) return std::nullopt;
+  core::RgbaImage image{std::move(*buffer_), width_, height_};
+  buffer_.reset();
+  return image;
+}
+
+}  // namespace velmora::compositor

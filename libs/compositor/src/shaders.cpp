@@ -1,0 +1,28 @@
+// Assembly of the layer shader modules from the embedded sources.
+
+#include "velmora/compositor/shaders.hpp"
+
+namespace velmora::compositor::shaders {
+
+std::string layer_module_source(PipelineKind kind) {
+  std::string text(grade_library());
+  text += '\n';
+  switch (kind) {
+    case PipelineKind::Yuv: text += yuv_source(); break;
+    case PipelineKind::YuvFx:
+      text += mask_library();
+      text += yuv_fx_source();
+      break;
+    case PipelineKind::Rgba: text += rgba_source(); break;
+    case PipelineKind::RgbaFx:
+      text += mask_library();
+      text += rgba_fx_source();
+      break;
+    case PipelineKind::Solid: text += solid_source(); break;
+    case PipelineKind::Sdf: text += shape_source(); break;
+    case PipelineKind::Glyphs: text += glyph_source(); break;
+  }
+  return text;
+}
+
+}  // namespace velmora::compositor::shaders

@@ -1,0 +1,328 @@
+// Frame compositing around the offscreen passes: which passes a frame asks
+// for, in which order and between which targets, the LUT upload and its
+// cache, and the drawing the compositor itself does for them (layer bases,
+// background boxes, transition sides, canvas snapshots). The passes
+// themselves are recorded, not run: they are exercised with their own code.
+
+#include <gtest/gtest.h>
+
+#include "compositor_fixture.hpp"
+
+namespace velmora::compositor::testing {
+namespace {
+
+class RecordingPasses final : public FramePasses {
+ public:
+  bool effect_is_noop(const PassInstance& effect) const override { return effect.effect_id == "noop"; }
+
+  gpu::GpuResult<void> ensure_pool(const gpu::Device& device, std::uint32_t width, std::uint32_t height) override {
+    if (built_for_ == std::pair{width, height}) return {};
+    static constexpr std::array<const char*, 3> kLabels = {"velmora.offscreen.a", "velmora.offscreen.b",
+                                                           "velmora.offscreen.c"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      auto texture = device.create_texture(
+          {kLabels[i], {width, height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+           gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc |
+               gpu::TextureUsage::CopyDst});
+      if (!texture) return std::unexpected(texture.error());
+      pool_[i] = {*texture, texture->create_view()};
+    }
+    built_for_ = {width, height};
+    ++pool_builds;
+    return {};
+  }
+  const PoolTarget& pool_target(std::size_t index) const override { return pool_[index]; }
+
+  gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device&, gpu::CommandEncoder&,
+                                                    const gpu::TextureView& input, std::span<const PassInstance> effects,
+                                                    std::uint32_t, std::uint32_t) override {
+    std::string ids;
+    bool any = false;
+    for (const auto& e : effects) {
+      ids += " " + e.effect_id;
+      any = any || e.effect_id != "noop";
+    }
+    // A chain that runs ends in B here, whatever it did on the way.
+    const auto& out = any ? pool_[1].view : input;
+    calls.push_back(fmt::format("chain {}{} -> {}", name(input), ids, name(out)));
+    return out;
+  }
+  gpu::GpuResult<gpu::TextureView> run_grade_pass(const gpu::Device&, gpu::CommandEncoder&,
+                                                  const gpu::TextureView& source, const gpu::TextureView& destination,
+                                                  const ColorGrade& grade) override {
+    calls.push_back(fmt::format("grade {} -> {} brightness {}", name(source), name(destination), grade.brightness));
+    return destination;
+  }
+  gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device&, gpu::CommandEncoder&,
+                                                const gpu::TextureView& source, const gpu::TextureView& destination,
+                                                const LutTexture& lut, float strength) override {
+    calls.push_back(fmt::format("lut {} -> {} size {} strength {} {}", name(source), name(destination), lut.size,
+                                strength, lut.texture.label()));
+    return destination;
+  }
+  gpu::GpuResult<void> blit_replace(const gpu::Device&, gpu::CommandEncoder&, const gpu::TextureView& source,
+                                    const gpu::TextureView& destination) override {
+    calls.push_back(fmt::format("replace {} -> {}", name(source), name(destination)));
+    return {};
+  }
+  gpu::GpuResult<void> blit_premultiplied_to_canvas(const gpu::Device&, gpu::CommandEncoder&,
+                                                    const gpu::TextureView& source,
+                                                    const gpu::TextureView& canvas) override {
+    calls.push_back(fmt::format("blit {} -> {}", name(source), name(canvas)));
+    return {};
+  }
+  gpu::GpuResult<void> run_blend_composite(const gpu::Device&, gpu::CommandEncoder&,
+                                           const gpu::TextureView& canvas_snapshot, const gpu::TextureView& layer,
+                                           const gpu::TextureView& canvas, std::uint8_t mode) override {
+    calls.push_back(
+        fmt::format("blend {} over snapshot {} -> {} mode {}", name(layer), name(canvas_snapshot), name(canvas), mode));
+    return {};
+  }
+  gpu::GpuResult<void> composite_layer_styles(const gpu::Device&, gpu::CommandEncoder&,
+                                              const gpu::TextureView& content, std::size_t slot,
+                                              const gpu::TextureView& canvas, const std::optional<StyleShadow>& shadow,
+                                              const std::optional<StyleGlow>& glow, std::uint32_t,
+                                              std::uint32_t) override {
+    calls.push_back(fmt::format("styles {} slot {} -> {}{}{}", name(content), slot, name(canvas),
+                                shadow ? " shadow" : "", glow ? " glow" : ""));
+    return {};
+  }
+  gpu::GpuResult<void> composite_layer_outline(const gpu::Device&, gpu::CommandEncoder&,
+                                               const gpu::TextureView& content, std::size_t slot,
+                                               const gpu::TextureView& canvas, const StyleOutline& outline,
+                                               std::uint32_t, std::uint32_t) override {
+    calls.push_back(fmt::format("outline {} slot {} -> {} width {}", name(content), slot, name(canvas), outline.width));
+    return {};
+  }
+  gpu::GpuResult<void> run_transition_pass(const gpu::Device&, gpu::CommandEncoder&, const gpu::TextureView& outgoing,
+                                           const gpu::TextureView& incoming, const gpu::TextureView& destination,
+                                           std::string_view kind, float progress, std::uint32_t,
+                                           std::uint32_t) override {
+    calls.push_back(fmt::format("transition {} {} -> {} {} {}", name(outgoing), name(incoming), name(destination), kind,
+                                progress));
+    return {};
+  }
+  std::expected<void, CompositorError> accumulate_motion_blur_samples(const Compositor& compositor,
+                                                                      const gpu::GpuContext& ctx, gpu::CommandEncoder&,
+                                                                      std::uint32_t width, std::uint32_t height,
+                                                                      const CompositeLayer& layer) override {
+    calls.push_back(fmt::format("motion blur {} samples", layer.motion_blur_samples.size()));
+    for (const auto& sample : layer.motion_blur_samples) {
+      CompositeLayer one = layer;
+      one.placement = sample;
+      one.motion_blur_samples.clear();
+      auto built = compositor.build_layer(ctx, width, height, one);
+      if (!built) return std::unexpected(built.error());
+    }
+    return {};
+  }
+
+  std::string name(const gpu::TextureView& view) const {
+    const auto label = view.texture().label();
+    if (label == "velmora.canvas") return "canvas";
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (view.texture() == pool_[i].texture) return std::string(1, static_cast<char>('A' + i));
+    }
+    return label;
+  }
+
+  std::vector<std::string> calls;
+  int pool_builds = 0;
+
+ private:
+  std::array<PoolTarget, 3> pool_{};
+  std::pair<std::uint32_t, std::uint32_t> built_for_{0, 0};
+};
+
+class FramePassesTest : public CompositorTest {
+ protected:
+  void SetUp() override {
+    CompositorTest::SetUp();
+    if (IsSkipped()) return;
+    auto passes = std::make_unique<RecordingPasses>();
+    passes_ = passes.get();
+    compositor().install_passes(std::move(passes));
+  }
+
+  std::vector<std::string> calls_of(const std::vector<CompositorLayer>& frame, Canvas canvas = {16, 16, {0, 0, 0, 255}}) {
+    passes_->calls.clear();
+    last_ = must_render(canvas, frame);
+    return passes_->calls;
+  }
+
+  std::shared_ptr<const CubeLut> cube(std::uint32_t n) {
+    CubeLut lut;
+    lut.size = n;
+    lut.data.assign(std::size_t{3} * n * n * n, 0.5F);
+    return std::make_shared<const CubeLut>(std::move(lut));
+  }
+
+  RecordingPasses* passes_ = nullptr;
+  core::RgbaImage last_;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(FramePassesTest, AdjustmentsCopyTheCanvasThroughTheirPassesAndBack) {
+  ColorGrade grade;
+  grade.brightness = 0.25F;
+  const auto lut = cube(3);
+  EXPECT_EQ(calls_of({compositor_layer::Adjustment{grade, {}, std::nullopt}}),
+            (Calls{"replace canvas -> A", "grade A -> B brightness 0.25", "replace B -> canvas"}));
+  EXPECT_EQ(calls_of({compositor_layer::Adjustment{std::nullopt, {{"noop", {}}}, LutRef{"k.cube", lut, 0.5F}}}),
+            (Calls{"replace canvas -> A", "lut A -> B size 3 strength 0.5 velmora.lut3d", "replace B -> canvas"}));
+  EXPECT_EQ(calls_of({compositor_layer::Adjustment{grade, {{"noop", {}}, {"vignette", {0.5F}}},
+                                                   LutRef{"k.cube", lut, 1.0F}}}),
+            (Calls{"replace canvas -> A", "chain A noop vignette -> B", "grade B -> A brightness 0.25",
+                   "lut A -> B size 3 strength 1 velmora.lut3d", "replace B -> canvas"}));
+  // Nothing to do: no pass at all.
+  EXPECT_EQ(calls_of({compositor_layer::Adjustment{std::nullopt, {{"noop", {}}}, std::nullopt}}), Calls{});
+}
+
+TEST_F(FramePassesTest, LayersWithOnlyNoOpEffectsAreDrawnStraightOntoTheCanvas) {
+  auto layer = solid_layer({255, 0, 0, 255}, {8, 8, 8, 8, 0, 1});
+  layer.effects = {{"noop", {}}};
+  EXPECT_EQ(calls_of({compositor_layer::Layer{layer}}), Calls{});
+  EXPECT_EQ(pixel_at(last_, 8, 8), (Px{255, 0, 0, 255}));
+}
+
+TEST_F(FramePassesTest, ComplexLayersGoThroughThePoolInOrder) {
+  auto layer = solid_layer({255, 0, 0, 255}, {8, 8, 8, 8, 0, 1});
+  layer.effects = {{"pixelate", {4}}};
+  layer.lut = LutRef{"a.cube", cube(2), 0.75F};
+  layer.shadow = StyleShadow{};
+  layer.glow = StyleGlow{};
+  layer.outline = StyleOutline{{0, 0, 0, 255}, 2};
+  layer.blend_mode = 3;
+  EXPECT_EQ(calls_of({compositor_layer::Layer{layer}}),
+            (Calls{"chain A pixelate -> B", "lut B -> C size 2 strength 0.75 velmora.lut3d", "styles C slot 2 -> canvas shadow glow",
+                   "blend C over snapshot A -> canvas mode 3", "outline C slot 2 -> canvas width 2"}));
+  // The result sat in C, so the canvas snapshot went to the target after it, A.
+  EXPECT_EQ(pixel_at(read(passes_->pool_target(0).texture), 16, 8, 8), (Px{0, 0, 0, 255}));
+
+  auto glow_only = solid_layer({0, 255, 0, 255}, {8, 8, 8, 8, 0, 1});
+  glow_only.glow = StyleGlow{};
+  EXPECT_EQ(calls_of({compositor_layer::Layer{glow_only}}),
+            (Calls{"chain A -> A", "styles A slot 0 -> canvas glow", "blit A -> canvas"}));
+  // The layer itself was drawn into A, cleared around it.
+  const auto a = read(passes_->pool_target(0).texture);
+  EXPECT_EQ(pixel_at(a, 16, 8, 8), (Px{0, 255, 0, 255}));
+  EXPECT_EQ(pixel_at(a, 16, 1, 1), (Px{0, 0, 0, 0}));
+}
+
+TEST_F(FramePassesTest, BlendModesSeeACopyOfTheCanvasAsItWasBeforeTheLayer) {
+  const auto below = solid_layer({10, 200, 30, 255}, {8, 8, 16, 16, 0, 1});
+  auto layer = solid_layer({255, 0, 0, 255}, {8, 8, 4, 4, 0, 1});
+  layer.blend_mode = 2;
+  EXPECT_EQ(calls_of({compositor_layer::Layer{below}, compositor_layer::Layer{layer}}),
+            (Calls{"chain A -> A", "blend A over snapshot B -> canvas mode 2"}));
+  const auto snapshot = read(passes_->pool_target(1).texture);
+  EXPECT_EQ(pixel_at(snapshot, 16, 8, 8), (Px{10, 200, 30, 255}));
+}
+
+TEST_F(FramePassesTest, BackgroundBoxesAreDrawnUnderTheLayer) {
+  auto layer = solid_layer({255, 0, 0, 255}, {16, 16, 8, 8, 0, 1});
+  layer.background = StyleBackground{{0, 0, 255, 255}, 4, 0};
+  EXPECT_EQ(calls_of({compositor_layer::Layer{layer}}, {32, 32, {0, 0, 0, 255}}),
+            (Calls{"chain A -> A", "blit A -> canvas"}));
+  // The box spans size + 2 * padding = 16 px around the centre; the layer
+  // itself reaches the canvas through the (recorded) blit only.
+  EXPECT_EQ(pixel_at(last_, 9, 16), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(pixel_at(last_, 16, 16), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(pixel_at(last_, 6, 16), (Px{0, 0, 0, 255}));
+  EXPECT_EQ(pixel_at(last_, 16, 25), (Px{0, 0, 0, 255}));
+
+  layer.background->color = {0, 0, 255, 0};
+  calls_of({compositor_layer::Layer{layer}}, {32, 32, {0, 0, 0, 255}});
+  EXPECT_EQ(pixel_at(last_, 9, 16), (Px{0, 0, 0, 255}));
+}
+
+TEST_F(FramePassesTest, TransitionsDrawBothSidesIntoAAndBAndMixIntoC) {
+  const auto out = solid_layer({255, 0, 0, 255}, {8, 8, 16, 16, 0, 1});
+  auto in = solid_layer({0, 0, 255, 128}, {8, 8, 16, 16, 0, 1});
+  in.blend_mode = 5;  // a side's own blend mode does not apply
+  EXPECT_EQ(calls_of({compositor_layer::Transition{out, in, "wipe_left", 0.25F}}),
+            (Calls{"transition A B -> C wipe_left 0.25", "blit C -> canvas"}));
+  EXPECT_EQ(pixel_at(read(passes_->pool_target(0).texture), 16, 3, 3), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(pixel_at(read(passes_->pool_target(1).texture), 16, 3, 3), (Px{0, 0, 128, 128}));
+}
+
+TEST_F(FramePassesTest, MotionBlurredLayersStartFromTheAccumulatedSamples) {
+  auto layer = solid_layer({255, 0, 0, 255}, {8, 8, 8, 8, 0, 1});
+  layer.with_blur_passes({{6, 8, 8, 8, 0, 1}, {10, 8, 8, 8, 0, 1}});
+  EXPECT_EQ(calls_of({compositor_layer::Layer{layer}}),
+            (Calls{"motion blur 2 samples", "chain A -> A", "blit A -> canvas"}));
+
+  auto broken = image_layer(std::make_shared<const core::RgbaImage>(), {8, 8, 8, 8, 0, 1});
+  broken.with_blur_passes({{6, 8, 8, 8, 0, 1}});
+  auto failed = render({16, 16, {0, 0, 0, 255}}, {compositor_layer::Layer{broken}});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "malformed frame: rgba bitmap is 0x0");
+}
+
+TEST_F(FramePassesTest, ThePoolFollowsTheCanvasSize) {
+  calls_of({});
+  calls_of({});
+  EXPECT_EQ(passes_->pool_builds, 1);
+  calls_of({}, {8, 4, {0, 0, 0, 255}});
+  EXPECT_EQ(passes_->pool_builds, 2);
+}
+
+TEST_F(FramePassesTest, LutTexturesAreCachedUpTo32AndANewKeyBeyondEmptiesTheCache) {
+  std::vector<CompositeLayer> layers;
+  for (std::uint32_t i = 0; i < 32; ++i) {
+    auto layer = solid_layer({1, 2, 3, 255}, {8, 8, 8, 8, 0, 1});
+    layer.lut = LutRef{fmt::format("{}.cube", i), cube(2 + i % 3), 1.0F};
+    layers.push_back(std::move(layer));
+  }
+  for (const auto& l : layers) calls_of({compositor_layer::Layer{l}});
+  EXPECT_EQ(compositor().lut_cache_len(), 32U);
+  const auto texture = compositor().cached_lut("5.cube")->texture;
+  EXPECT_EQ(texture.depth_or_array_layers(), 4U);
+  calls_of({compositor_layer::Layer{layers[5]}});
+  EXPECT_TRUE(compositor().cached_lut("5.cube")->texture == texture);
+
+  auto fresh = solid_layer({1, 2, 3, 255}, {8, 8, 8, 8, 0, 1});
+  fresh.lut = LutRef{"new.cube", cube(5), 1.0F};
+  calls_of({compositor_layer::Layer{fresh}});
+  EXPECT_EQ(compositor().lut_cache_len(), 1U);
+  EXPECT_NE(compositor().cached_lut("new.cube"), nullptr);
+}
+
+TEST_F(FramePassesTest, AFrameWithMoreThan32LutsKeepsEveryOneItUses) {
+  std::vector<CompositeLayer> layers;
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    auto layer = solid_layer({1, 2, 3, 255}, {8, 8, 8, 8, 0, 1});
+    layer.lut = LutRef{fmt::format("{}.cube", i), cube(2 + i % 7), 1.0F};
+    layers.push_back(std::move(layer));
+  }
+  std::vector<CompositorLayer> frame;
+  for (const auto& l : layers) frame.emplace_back(std::in_place_type<compositor_layer::Layer>, std::cref(l));
+  // The first layer's LUT again, after the cache was emptied by the 33rd.
+  frame.emplace_back(std::in_place_type<compositor_layer::Layer>, std::cref(layers[0]));
+  const auto calls = calls_of(frame);
+  std::vector<std::string> luts;
+  for (const auto& c : calls) {
+    if (c.rfind("lut", 0) == 0) luts.push_back(c);
+  }
+  ASSERT_EQ(luts.size(), 41U);
+  for (std::uint32_t i = 0; i < 41; ++i) {
+    EXPECT_NE(luts[i].find(fmt::format("size {} ", 2 + (i % 40) % 7)), std::string::npos) << luts[i];
+  }
+  EXPECT_LE(compositor().lut_cache_len(), 32U);
+}
+
+TEST_F(FramePassesTest, BrokenLutTablesAreRefused) {
+  auto layer = solid_layer({1, 2, 3, 255}, {8, 8, 8, 8, 0, 1});
+  CubeLut short_table;
+  short_table.size = 4;
+  short_table.data.assign(10, 0.0F);
+  layer.lut = LutRef{"short.cube", std::make_shared<const CubeLut>(short_table), 1.0F};
+  auto failed = render({16, 16, {0, 0, 0, 255}}, {compositor_layer::Layer{layer}});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "malformed frame: LUT short.cube is not a complete 4-point cube");
+  EXPECT_EQ(compositor().lut_cache_len(), 0U);
+}
+
+}  // namespace
+}  // namespace velmora::compositor::testing
