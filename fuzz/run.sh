@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a bounded
+# time from its seed corpus. New inputs go to a scratch folder, so the seeds
+# in the repository stay as they are; a crashing input is kept under
+# build-fuzz/artifacts/.
+#
+#   fuzz/run.sh [seconds per target, default 60]
+#
+# Needs clang 16 or newer with its runtime (Debian: clang-16 libclang-rt-16-dev).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+build="${VELMORA_FUZZ_BUILD:-$root/build-fuzz}"
+targets=(fuzz_bundle_manifest)
+
+pick_clang() {
+  local candidate version
+  for candidate in "${CXX_FUZZ:-}" clang++-19 clang++-18 clang++-17 clang++-16 clang++; do
+    [[ -n "$candidate" ]] && command -v "$candidate" >/dev/null || continue
+    version="$("$candidate" -dumpversion)"
+    if (( ${version%%.*} >= 16 )); then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  echo "fuzz/run.sh: no clang++ 16 or newer found (apt-get install clang-16 libclang-rt-16-dev)" >&2
+  return 1
+}
+
+cxx="$(pick_clang)"
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j4 --target "${targets[@]}"
+
+status=0
+for target in "${targets[@]}"; do
+  name="${target#fuzz_}"
+  seeds="$root/fuzz/corpus/$name"
+  scratch="$(mktemp -d)"
+  mkdir -p "$build/artifacts"
+  dict=()
+  [[ -f "$root/fuzz/$name.dict" ]] && dict=(-dict="$root/fuzz/$name.dict")
+  echo "== $target for ${seconds}s"
+  if ! "$build/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$scratch" "$seeds"; then
+    echo "== $target FAILED" >&2
+    status=1
+  fi
+  rm -rf "$scratch"
+done
+exit "$status"
