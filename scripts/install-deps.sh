@@ -28,6 +28,8 @@ PACKAGES=(
   libcpp-httplib-dev
   # GPU: EGL + OpenGL ES through Mesa (software renderer when no GPU)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  # fuzzing (libFuzzer needs clang 16 for libstdc++ 12's std::expected)
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

@@ -36,13 +36,15 @@ class Object {
 
   Object() = default;
 
-  [[nodiscard]] std::size_t size() const { return members_.size(); }
-  [[nodiscard]] bool empty() const { return members_.empty(); }
-  [[nodiscard]] iterator begin() { return members_.begin(); }
-  [[nodiscard]] iterator end() { return members_.end(); }
-  [[nodiscard]] const_iterator begin() const { return members_.begin(); }
-  [[nodiscard]] const_iterator end() const { return members_.end(); }
-  void reserve(std::size_t n) { members_.reserve(n); }
+  // Defined below Member: clang instantiates vector's constexpr members where
+  // they are used, which needs Member complete.
+  [[nodiscard]] std::size_t size() const;
+  [[nodiscard]] bool empty() const;
+  [[nodiscard]] iterator begin();
+  [[nodiscard]] iterator end();
+  [[nodiscard]] const_iterator begin() const;
+  [[nodiscard]] const_iterator end() const;
+  void reserve(std::size_t n);
 
   [[nodiscard]] const Value* find(std::string_view key) const;
   [[nodiscard]] Value* find(std::string_view key);
@@ -97,7 +99,7 @@ class Value {
   Value(std::string_view s) : Value(std::string(s)) {}
   Value(const char* s) : Value(std::string(s)) {}
   Value(Array a) : kind_(Kind::Array) { new (&array_) Array(std::move(a)); }
-  Value(Object o) : kind_(Kind::Object) { new (&object_) Object(std::move(o)); }
+  Value(Object o);
 
   // A float, or null when the number is not finite (for documents that
   // describe a state and may show a missing number as null).
@@ -221,5 +223,14 @@ class Member {
   Value value_;
   bool repeated_ = false;
 };
+
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline void Object::reserve(std::size_t n) { members_.reserve(n); }
+inline Value::Value(Object o) : kind_(Kind::Object) { new (&object_) Object(std::move(o)); }
 
 }  // namespace velmora::core::json
