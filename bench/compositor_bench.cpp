@@ -97,7 +97,7 @@ std::vector<CompositeLayer> make_layers(const Fixture& f, int count) {
         layer.placement.height = 300.0F;
         break;
       case 2:
-        layer.content = content::SdfShape{sdf::Star{5, 0.5F, 4.0F}, 200.0F, 190.0F, {250, 200, 30, 255},
+        layer.content = content::SdfShape{SdfParams::star(5, 0.5F, 4.0F), 200.0F, 190.0F, {250, 200, 30, 255},
                                           content::SdfStroke{{0, 0, 0, 255}, 6.0F}};
         layer.placement.width = 420.0F;
         layer.placement.height = 400.0F;

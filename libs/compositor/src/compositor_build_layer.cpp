@@ -248,10 +248,10 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       stroke = unit_color(shape->stroke->color);
       affine.trans_opacity[3] = shape->stroke->width;
     }
-    const Vec4 geo = {shape->half_width, shape->half_height, static_cast<float>(sdf_kind(shape->params)),
-                      sdf_corner_radius(shape->params)};
+    const Vec4 geo = {shape->half_width, shape->half_height, static_cast<float>(shape->params.kind()),
+                      shape->params.corner_radius()};
     Vec4 star = {0.0F, 0.0F, layer.placement.width / 2.0F, layer.placement.height / 2.0F};
-    if (const auto* s = std::get_if<sdf::Star>(&shape->params)) {
+    if (const auto* s = std::get_if<SdfParams::Star>(&shape->params.value)) {
       star[0] = static_cast<float>(s->points);
       star[1] = s->inner_ratio;
     }

@@ -294,7 +294,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       const float half_x = (p.width + 2.0F * bg.padding) / 2.0F;
       const float half_y = (p.height + 2.0F * bg.padding) / 2.0F;
       CompositeLayer box;
-      box.content = content::SdfShape{sdf::RoundedRect{std::min({bg.radius, half_x, half_y})}, half_x, half_y,
+      box.content = content::SdfShape{SdfParams::rounded_rectangle(std::min({bg.radius, half_x, half_y})), half_x, half_y,
                                       bg.color, std::nullopt};
       box.placement = {p.center_x,
                        p.center_y,

@@ -118,12 +118,5 @@ std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_
   return out;
 }
 
-std::uint32_t sdf_kind(const SdfParams& params) { return static_cast<std::uint32_t>(params.index()); }
-
-float sdf_corner_radius(const SdfParams& params) {
-  if (const auto* r = std::get_if<sdf::RoundedRect>(&params)) return r->corner_radius;
-  if (const auto* s = std::get_if<sdf::Star>(&params)) return s->corner_radius;
-  return 0.0F;
-}
 
 }  // namespace velmora::compositor

@@ -259,12 +259,12 @@ struct ShapeCase {
 
 float shape_distance(const ShapeCase& c, ref::V2 p) {
   const ref::V2 half{c.half_w, c.half_h};
-  const float radius = std::clamp(sdf_corner_radius(c.params), 0.0F, std::min(c.half_w, c.half_h));
-  switch (sdf_kind(c.params)) {
+  const float radius = std::clamp(c.params.corner_radius(), 0.0F, std::min(c.half_w, c.half_h));
+  switch (static_cast<std::uint32_t>(c.params.kind())) {
     case 0: return ref::round_box(p, half, radius);
     case 1: return ref::ellipse(p, half);
     case 2: {
-      const auto& s = std::get<sdf::Star>(c.params);
+      const auto& s = std::get<SdfParams::Star>(c.params.value);
       return ref::star(p, static_cast<float>(s.points), s.inner_ratio, half, radius);
     }
     case 3: return ref::capsule(p, half);
@@ -275,15 +275,15 @@ float shape_distance(const ShapeCase& c, ref::V2 p) {
 
 TEST_F(CompositorTest, ShapesCoverWhatTheirDistanceFunctionsSay) {
   const std::vector<ShapeCase> cases = {
-      {"rounded rectangle", sdf::RoundedRect{6}, 17, 11, {250, 200, 20, 255}, std::nullopt},
-      {"ellipse", sdf::Ellipse{}, 16.3F, 9.6F, {20, 200, 250, 230}, std::nullopt},
-      {"star", sdf::Star{5, 0.45F, 1.5F}, 15, 14, {255, 60, 60, 255}, std::nullopt},
-      {"polygon", sdf::Star{6, 0.8660254F, 0}, 14.2F, 14.2F, {60, 255, 60, 255}, std::nullopt},
-      {"line", sdf::Line{}, 17.5F, 3.2F, {255, 255, 255, 255}, std::nullopt},
-      {"arrow", sdf::Arrow{}, 16.4F, 10.3F, {180, 90, 250, 255}, std::nullopt},
-      {"heart", sdf::Heart{}, 15.2F, 13.7F, {255, 20, 120, 255}, std::nullopt},
-      {"stroked ellipse", sdf::Ellipse{}, 13.1F, 10.4F, {0, 0, 255, 255}, content::SdfStroke{{255, 255, 0, 200}, 3}},
-      {"stroke only", sdf::RoundedRect{3}, 12.4F, 8.3F, {9, 9, 9, 0}, content::SdfStroke{{255, 255, 255, 255}, 2}},
+      {"rounded rectangle", SdfParams::rounded_rectangle(6), 17, 11, {250, 200, 20, 255}, std::nullopt},
+      {"ellipse", SdfParams::ellipse(), 16.3F, 9.6F, {20, 200, 250, 230}, std::nullopt},
+      {"star", SdfParams::star(5, 0.45F, 1.5F), 15, 14, {255, 60, 60, 255}, std::nullopt},
+      {"polygon", SdfParams::star(6, 0.8660254F, 0), 14.2F, 14.2F, {60, 255, 60, 255}, std::nullopt},
+      {"line", SdfParams::line(), 17.5F, 3.2F, {255, 255, 255, 255}, std::nullopt},
+      {"arrow", SdfParams::arrow(), 16.4F, 10.3F, {180, 90, 250, 255}, std::nullopt},
+      {"heart", SdfParams::heart(), 15.2F, 13.7F, {255, 20, 120, 255}, std::nullopt},
+      {"stroked ellipse", SdfParams::ellipse(), 13.1F, 10.4F, {0, 0, 255, 255}, content::SdfStroke{{255, 255, 0, 200}, 3}},
+      {"stroke only", SdfParams::rounded_rectangle(3), 12.4F, 8.3F, {9, 9, 9, 0}, content::SdfStroke{{255, 255, 255, 255}, 2}},
   };
   const Px bg{30, 40, 50, 255};
   for (const auto& c : cases) {
@@ -331,7 +331,7 @@ TEST_F(CompositorTest, ShapesCoverWhatTheirDistanceFunctionsSay) {
 
 TEST_F(CompositorTest, InvisibleShapesDrawNothingAndStarPointsAreClamped) {
   CompositeLayer nothing;
-  nothing.content = content::SdfShape{sdf::Ellipse{}, 10, 10, {255, 0, 0, 0}, content::SdfStroke{{255, 255, 255, 255}, 0}};
+  nothing.content = content::SdfShape{SdfParams::ellipse(), 10, 10, {255, 0, 0, 0}, content::SdfStroke{{255, 255, 255, 255}, 0}};
   nothing.placement = {16, 16, 32, 32, 0, 1};
   const auto empty = render_one(nothing, 32, 32, {1, 2, 3, 255});
   for (std::size_t i = 0; i < empty.pixels.size(); i += 4) {
@@ -340,7 +340,7 @@ TEST_F(CompositorTest, InvisibleShapesDrawNothingAndStarPointsAreClamped) {
   }
   auto star_with = [&](std::uint32_t points) {
     CompositeLayer s;
-    s.content = content::SdfShape{sdf::Star{points, 0.5F, 0}, 14, 14, {255, 255, 255, 255}, std::nullopt};
+    s.content = content::SdfShape{SdfParams::star(points, 0.5F, 0), 14, 14, {255, 255, 255, 255}, std::nullopt};
     s.placement = {16, 16, 32, 32, 0, 1};
     return render_one(s, 32, 32);
   };

@@ -19,6 +19,8 @@
 #include "velmora/compositor/lut.hpp"
 #include "velmora/core/image.hpp"
 #include "velmora/core/pixel.hpp"
+#include "velmora/core/video_frame.hpp"
+#include "velmora/shapes/sdf_params.hpp"
 #include "velmora/core/time.hpp"
 
 namespace velmora::compositor {
@@ -26,79 +28,14 @@ namespace velmora::compositor {
 // Straight RGBA, one byte per channel.
 using Rgba8 = std::array<std::uint8_t, 4>;
 
-// ---------------------------------------------------------------------------
-// Decoded video frames as the decoders hand them over. The layout mirrors the
-// decoder library's frame record field for field, so the renderer can pass
-// one on without touching its planes.
-
-struct FramePlane {
-  std::vector<std::uint8_t> bytes;  // at least stride * rows
-  std::uint32_t stride = 0;         // bytes per row
-  std::uint32_t rows = 0;
-  friend bool operator==(const FramePlane&, const FramePlane&) = default;
-};
-
-// A picture that stays on the GPU; the value is the platform's handle.
-struct GpuSurfaceHandle {
-  std::uint64_t value = 0;
-  friend bool operator==(const GpuSurfaceHandle&, const GpuSurfaceHandle&) = default;
-};
-
-struct VisibleRect {
-  std::uint32_t x = 0;
-  std::uint32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const VisibleRect&, const VisibleRect&) = default;
-};
-
-enum class ColorMatrix : std::uint8_t { Bt709 = 0, Bt601 = 1, Bt2020 = 2 };
-
-struct VideoFrame {
-  core::RationalTime pts;
-  std::uint32_t coded_width = 0;
-  std::uint32_t coded_height = 0;
-  VisibleRect visible;  // within the coded size
-  core::PixelFormat format = core::PixelFormat::Nv12;
-  bool full_range = false;
-  ColorMatrix matrix = ColorMatrix::Bt709;
-  std::uint8_t orientation = 0;  // k: the picture is turned k * 90 degrees clockwise, 0..3
-  // NV12: luma, interleaved CbCr. Yuv420p (I420): Y, U, V.
-  std::variant<std::vector<FramePlane>, GpuSurfaceHandle> storage;
-  friend bool operator==(const VideoFrame&, const VideoFrame&) = default;
-};
-
-// ---------------------------------------------------------------------------
-// Signed-distance shapes: the parameter record of the regular shapes, in the
-// shapes library's variant order (rounded rectangle 0 .. heart 5).
-
-namespace sdf {
-struct RoundedRect {
-  float corner_radius = 0.0F;  // px
-  friend bool operator==(const RoundedRect&, const RoundedRect&) = default;
-};
-struct Ellipse {
-  friend bool operator==(const Ellipse&, const Ellipse&) = default;
-};
-// Also the regular polygon: inner ratio cos(pi / n) puts the inner vertices on the edges.
-struct Star {
-  std::uint32_t points = 5;
-  float inner_ratio = 0.5F;    // 0..1
-  float corner_radius = 0.0F;  // px
-  friend bool operator==(const Star&, const Star&) = default;
-};
-struct Line {
-  friend bool operator==(const Line&, const Line&) = default;
-};
-struct Arrow {
-  friend bool operator==(const Arrow&, const Arrow&) = default;
-};
-struct Heart {
-  friend bool operator==(const Heart&, const Heart&) = default;
-};
-}  // namespace sdf
-
-using SdfParams = std::variant<sdf::RoundedRect, sdf::Ellipse, sdf::Star, sdf::Line, sdf::Arrow, sdf::Heart>;
+// Video frames and signed-distance shapes are the core's and the shapes
+// library's records, used as they are.
+using core::ColorMatrix;
+using core::FramePlane;
+using core::GpuSurfaceHandle;
+using core::VideoFrame;
+using core::VisibleRect;
+using shapes::SdfParams;
 
 // ---------------------------------------------------------------------------
 // Layer records
@@ -355,8 +292,5 @@ struct RgbaUpload {
 std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_dimension, const core::RgbaImage& image,
                                                               std::size_t byte_count);
 
-// The shape kind index (0..5) and the shader's corner radius of the params.
-std::uint32_t sdf_kind(const SdfParams& params);
-float sdf_corner_radius(const SdfParams& params);
 
 }  // namespace velmora::compositor

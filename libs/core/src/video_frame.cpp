@@ -1,10 +1,10 @@
-#include "velmora/decoder/frame.hpp"
+#include "velmora/core/video_frame.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
 
-namespace velmora::decoder {
+namespace velmora::core {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<std::string> VideoFrame::layout_problem() const {
   return std::nullopt;
 }
 
-}  // namespace velmora::decoder
+}  // namespace velmora::core
