@@ -1,0 +1,20 @@
+#pragma once
+// The JSON form of a template slot mark and the media it accepts:
+//   {"order": u32, "accepts": SlotMedia name, "label": string}
+// "order" required; "accepts" always written, "any" when absent; "label"
+// written only when the slot has one, none when absent or null.
+
+#include <array>
+#include <string_view>
+
+#include "velmora/core/json.hpp"
+#include "velmora/models/kinds.hpp"
+
+namespace velmora::models {
+
+inline constexpr std::array<std::string_view, 4> kSlotMediaNames{"any", "video_only", "image_only", "audio_only"};
+
+void write_slot_media(core::json::Writer& w, SlotMedia media);
+core::json::Result<SlotMedia> read_slot_media(const core::json::Value& v);
+
+}  // namespace velmora::models
