@@ -40,18 +40,19 @@ void write_effect_instance(json::Writer& w, const EffectInstance& e) {
 json::Result<EffectInstance> read_effect_instance(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"effect_id", true}, {"params"}, {"color_params"}, {"vec2_params"}};
   EffectInstance e;
-  auto r = json::read_record(v, "EffectInstance", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(e.effect_id, json::read_string(value));
-      case 1:
-        return json::store(e.params, read_map<float>(value));
-      case 2:
-        return json::store(e.color_params, read_map<Rgba>(value));
-      default:
-        return json::store(e.vec2_params, read_map<Vec2>(value));
-    }
-  });
+  auto r = json::read_record(v, "EffectInstance", kFields,
+                             [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+                               switch (i) {
+                                 case 0:
+                                   return json::store(e.effect_id, json::read_string(value));
+                                 case 1:
+                                   return json::store(e.params, read_map<float>(value));
+                                 case 2:
+                                   return json::store(e.color_params, read_map<Rgba>(value));
+                                 default:
+                                   return json::store(e.vec2_params, read_map<Vec2>(value));
+                               }
+                             });
   if (!r) return std::unexpected(std::move(r.error()));
   return e;
 }

@@ -27,8 +27,7 @@ void write_named(json::Writer& w, E value, const std::array<std::string_view, N>
 
 // A catalogue record: a required string, then an intensity of 0.8 unless given.
 template <typename R>
-json::Result<R> read_graded(const json::Value& v, std::string_view record, std::string_view key,
-                            std::string R::*name) {
+json::Result<R> read_graded(const json::Value& v, std::string_view record, std::string_view key, std::string R::*name) {
   const json::Field fields[] = {{key, true}, {"intensity"}};
   R out;
   auto r = json::read_record(v, record, fields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
@@ -48,9 +47,9 @@ void write_graded(json::Writer& w, const R& record, std::string_view key, const 
   w.end_object();
 }
 
-constexpr std::array<std::string_view, 11> kAdjustNames{"brightness", "contrast",   "saturation", "exposure",
+constexpr std::array<std::string_view, 11> kAdjustNames{"brightness",  "contrast",  "saturation", "exposure",
                                                         "temperature", "tint",      "hue",        "highlights",
-                                                        "shadows",    "sharpness", "vignette"};
+                                                        "shadows",     "sharpness", "vignette"};
 constexpr std::array<Param<float> ColorAdjustments::*, 11> kAdjustChannels{
     &ColorAdjustments::brightness, &ColorAdjustments::contrast,    &ColorAdjustments::saturation,
     &ColorAdjustments::exposure,   &ColorAdjustments::temperature, &ColorAdjustments::tint,
@@ -74,6 +73,14 @@ json::Result<BlendMode> read_blend_mode(const json::Value& v) { return read_name
 void write_mask_kind(json::Writer& w, MaskKind kind) { write_named(w, kind, kMaskKindNames); }
 json::Result<MaskKind> read_mask_kind(const json::Value& v) { return read_named<MaskKind>(v, kMaskKindNames); }
 
+void write_stabilize_level(json::Writer& w, StabilizeLevel level) { write_named(w, level, kStabilizeLevelNames); }
+json::Result<StabilizeLevel> read_stabilize_level(const json::Value& v) {
+  return read_named<StabilizeLevel>(v, kStabilizeLevelNames);
+}
+
+void write_audio_role(json::Writer& w, AudioRole role) { write_named(w, role, kAudioRoleNames); }
+json::Result<AudioRole> read_audio_role(const json::Value& v) { return read_named<AudioRole>(v, kAudioRoleNames); }
+
 void write_motion_blur(json::Writer& w, const MotionBlur& m) {
   w.begin_object();
   w.key("enabled");
@@ -88,16 +95,17 @@ void write_motion_blur(json::Writer& w, const MotionBlur& m) {
 json::Result<MotionBlur> read_motion_blur(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"enabled"}, {"shutter_deg"}, {"samples"}};
   MotionBlur m;
-  auto r = json::read_record(v, "MotionBlur", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(m.enabled, json::read_bool(value));
-      case 1:
-        return json::store(m.shutter_deg, json::read_f32(value));
-      default:
-        return json::store(m.samples, json::read_u32(value));
-    }
-  });
+  auto r =
+      json::read_record(v, "MotionBlur", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (i) {
+          case 0:
+            return json::store(m.enabled, json::read_bool(value));
+          case 1:
+            return json::store(m.shutter_deg, json::read_f32(value));
+          default:
+            return json::store(m.samples, json::read_u32(value));
+        }
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return m;
 }
@@ -158,16 +166,17 @@ void write_chroma_key(json::Writer& w, const ChromaKey& k) {
 json::Result<ChromaKey> read_chroma_key(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"rgb", true}, {"strength"}, {"shadow"}};
   ChromaKey k({0, 0, 0});
-  auto r = json::read_record(v, "ChromaKey", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(k.rgb, read_array<3>(value, json::read_u8));
-      case 1:
-        return json::store(k.strength, read_param<float>(value));
-      default:
-        return json::store(k.shadow, read_param<float>(value));
-    }
-  });
+  auto r =
+      json::read_record(v, "ChromaKey", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (i) {
+          case 0:
+            return json::store(k.rgb, read_array<3>(value, json::read_u8));
+          case 1:
+            return json::store(k.strength, read_param<float>(value));
+          default:
+            return json::store(k.shadow, read_param<float>(value));
+        }
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return k;
 }
@@ -212,18 +221,19 @@ void write_animation_ref(json::Writer& w, const AnimationRef& a) {
 json::Result<AnimationRef> read_animation_ref(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"id", true}, {"speed"}, {"intensity"}, {"stagger"}};
   AnimationRef a;
-  auto r = json::read_record(v, "AnimationRef", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(a.id, json::read_string(value));
-      case 1:
-        return json::store(a.speed, json::read_f32(value));
-      case 2:
-        return json::store(a.intensity, json::read_f32(value));
-      default:
-        return json::store(a.stagger, json::read_f32(value));
-    }
-  });
+  auto r =
+      json::read_record(v, "AnimationRef", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (i) {
+          case 0:
+            return json::store(a.id, json::read_string(value));
+          case 1:
+            return json::store(a.speed, json::read_f32(value));
+          case 2:
+            return json::store(a.intensity, json::read_f32(value));
+          default:
+            return json::store(a.stagger, json::read_f32(value));
+        }
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return a;
 }

@@ -73,16 +73,17 @@ void write_layer_shadow(json::Writer& w, const LayerShadow& s) {
 json::Result<LayerShadow> read_layer_shadow(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"rgba", true}, {"offset", true}, {"blur", true}};
   LayerShadow s;
-  auto r = json::read_record(v, "LayerShadow", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(s.rgba, read_param<Rgba>(value));
-      case 1:
-        return json::store(s.offset, read_param<Vec2>(value));
-      default:
-        return json::store(s.blur, read_param<float>(value));
-    }
-  });
+  auto r =
+      json::read_record(v, "LayerShadow", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (i) {
+          case 0:
+            return json::store(s.rgba, read_param<Rgba>(value));
+          case 1:
+            return json::store(s.offset, read_param<Vec2>(value));
+          default:
+            return json::store(s.blur, read_param<float>(value));
+        }
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return s;
 }
@@ -115,18 +116,19 @@ void write_layer_styles(json::Writer& w, const LayerStyles& s) {
 json::Result<LayerStyles> read_layer_styles(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"shadow"}, {"glow"}, {"outline"}, {"background"}};
   LayerStyles s;
-  auto r = json::read_record(v, "LayerStyles", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(s.shadow, json::read_optional(value, read_layer_shadow));
-      case 1:
-        return json::store(s.glow, json::read_optional(value, read_layer_glow));
-      case 2:
-        return json::store(s.outline, json::read_optional(value, read_layer_outline));
-      default:
-        return json::store(s.background, json::read_optional(value, read_layer_background));
-    }
-  });
+  auto r =
+      json::read_record(v, "LayerStyles", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (i) {
+          case 0:
+            return json::store(s.shadow, json::read_optional(value, read_layer_shadow));
+          case 1:
+            return json::store(s.glow, json::read_optional(value, read_layer_glow));
+          case 2:
+            return json::store(s.outline, json::read_optional(value, read_layer_outline));
+          default:
+            return json::store(s.background, json::read_optional(value, read_layer_background));
+        }
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return s;
 }

@@ -26,18 +26,19 @@ json::Result<Transition> read_transition(const json::Value& v) {
   static constexpr json::Field kFields[] = {
       {"left", true}, {"right", true}, {"transition_id", true}, {"duration", true}};
   Transition t;
-  auto r = json::read_record(v, "Transition", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(t.left, read_id<ClipId>(value));
-      case 1:
-        return json::store(t.right, read_id<ClipId>(value));
-      case 2:
-        return json::store(t.transition_id, json::read_string(value));
-      default:
-        return json::store(t.duration, json::read_i64(value));
-    }
-  });
+  auto r =
+      json::read_record(v, "Transition", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (i) {
+          case 0:
+            return json::store(t.left, read_id<ClipId>(value));
+          case 1:
+            return json::store(t.right, read_id<ClipId>(value));
+          case 2:
+            return json::store(t.transition_id, json::read_string(value));
+          default:
+            return json::store(t.duration, json::read_i64(value));
+        }
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return t;
 }

@@ -77,7 +77,8 @@ TEST(EffectJson, ReadForms) {
 
 TEST(EffectJson, RoundTrip) {
   EffectInstance e = EffectInstance::make("duotone");
-  e.params.emplace("amount", Param<float>::keyframed({{0, 0.0F, Easing::ease_in(), std::nullopt}, {10, 1.0F, {}, std::nullopt}}));
+  e.params.emplace("amount",
+                   Param<float>::keyframed({{0, 0.0F, Easing::ease_in(), std::nullopt}, {10, 1.0F, {}, std::nullopt}}));
   e.params.emplace("Amount", Param<float>::constant(-0.0F));
   e.color_params.emplace("shadow_color", Param<Rgba>::constant({0, 0, 64, 255}));
   e.color_params.emplace("highlight_color", Param<Rgba>::keyframed({}));

@@ -45,6 +45,16 @@ TEST(LookJson, EnumerationNames) {
     json_test::expect_round_trip(kind, read_mask_kind, write_mask_kind);
   }
   EXPECT_EQ(mask_specs().size(), kMaskKindNames.size());
+  for (std::size_t i = 0; i < kStabilizeLevelNames.size(); ++i) {
+    const auto level = static_cast<StabilizeLevel>(i);
+    EXPECT_EQ(kStabilizeLevelNames[i], stabilize_level_id(level));
+    json_test::expect_round_trip(level, read_stabilize_level, write_stabilize_level);
+  }
+  for (std::size_t i = 0; i < kAudioRoleNames.size(); ++i) {
+    const auto role = static_cast<AudioRole>(i);
+    EXPECT_EQ(kAudioRoleNames[i], audio_role_id(role));
+    json_test::expect_round_trip(role, read_audio_role, write_audio_role);
+  }
 
   check(read_blend_mode, write_blend_mode,
         {
@@ -63,6 +73,18 @@ TEST(LookJson, EnumerationNames) {
             {R"({"star": null})", R"("star")"},
             {R"("oval")",
              "unknown variant `oval`, expected one of `linear`, `mirror`, `circle`, `rectangle`, `heart`, `star`"},
+        });
+  check(read_stabilize_level, write_stabilize_level,
+        {
+            {R"("max_smooth")", R"("max_smooth")"},
+            {R"({"smooth": null})", R"("smooth")"},
+            {R"("maxSmooth")", "unknown variant `maxSmooth`, expected one of `recommended`, `smooth`, `max_smooth`"},
+        });
+  check(read_audio_role, write_audio_role,
+        {
+            {R"({"sfx": null})", R"("sfx")"},
+            {R"("voice")", "unknown variant `voice`, expected one of `music`, `sfx`, `voiceover`, `extracted`"},
+            {R"(["music"])", "invalid type: sequence, expected string or map"},
         });
 }
 
@@ -99,7 +121,8 @@ TEST(LookJson, Mask) {
              R"({"kind":"circle"})"},
             {R"({"kind": {"star": null}, "invert": true, "size": [2, 3], "note": 1})",
              R"({"kind":"star","size":[2.0,3.0],"invert":true})"},
-            {R"({"kind": "heart", "feather": {"kf": [[0, 0]]}})", R"({"kind":"heart","feather":{"kf":[{"t":0,"v":0.0}]}})"},
+            {R"({"kind": "heart", "feather": {"kf": [[0, 0]]}})",
+             R"({"kind":"heart","feather":{"kf":[{"t":0,"v":0.0}]}})"},
             {R"(["rectangle", 0.1, [0.5, 0], [1, 1], 45, 0.2, true])",
              R"({"kind":"rectangle","feather":0.1,"center":[0.5,0.0],"rotation":45.0,"roundness":0.2,"invert":true})"},
             {R"(["linear"])", R"({"kind":"linear"})"},
@@ -159,7 +182,8 @@ TEST(LookJson, FilterAndLut) {
             {R"({"id": "warm", "intensity": 0.8})", R"({"id":"warm"})"},
             {R"({"id": "warm", "intensity": 0.81})", R"({"id":"warm","intensity":0.81})"},
             {R"({"id": "no-such-filter", "intensity": 7})", R"({"id":"no-such-filter","intensity":7.0})"},
-            {R"({"id": "warm", "intensity": {"kf": [[0, 0.8]]}})", R"({"id":"warm","intensity":{"kf":[{"t":0,"v":0.8}]}})"},
+            {R"({"id": "warm", "intensity": {"kf": [[0, 0.8]]}})",
+             R"({"id":"warm","intensity":{"kf":[{"t":0,"v":0.8}]}})"},
             {R"(["warm"])", R"({"id":"warm"})"},
             {"[]", "invalid length 0, expected struct Filter with 2 elements"},
             {R"(["warm", 0.5, 1])", "invalid length 3, expected fewer elements in array"},

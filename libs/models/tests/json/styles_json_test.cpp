@@ -15,9 +15,7 @@ using json_test::write_text;
 
 const std::string kMismatch(kParamMismatch);
 
-std::string reread_styles(const char* text) {
-  return json_test::reread(text, read_layer_styles, write_layer_styles);
-}
+std::string reread_styles(const char* text) { return json_test::reread(text, read_layer_styles, write_layer_styles); }
 
 TEST(StylesJson, GlowOnlyLayout) {
   LayerStyles s;
@@ -54,7 +52,8 @@ TEST(StylesJson, ReadForms) {
       {R"([null, null, [[0, 0, 0, 255], 2], null])", kOutline},
       {R"({"background": {"radius": 4, "padding": 8, "rgba": [1, 2, 3, 4]}})",
        R"({"background":{"rgba":[1,2,3,4],"padding":8.0,"radius":4.0}})"},
-      {R"({"shadow": [[0, 0, 0, 128], [2, 3], 5]})", R"({"shadow":{"rgba":[0,0,0,128],"offset":[2.0,3.0],"blur":5.0}})"},
+      {R"({"shadow": [[0, 0, 0, 128], [2, 3], 5]})",
+       R"({"shadow":{"rgba":[0,0,0,128],"offset":[2.0,3.0],"blur":5.0}})"},
       {R"({"glow": {"rgba": [9, 9, 9, 9], "radius": 1, "intensity": {"kf": [[0, 1], [10, 2, "ease_in"]]}}})",
        R"({"glow":{"rgba":[9,9,9,9],"radius":1.0,"intensity":{"kf":[{"t":0,"v":1.0},{"t":10,"v":2.0,"e":"ease_in"}]}}})"},
       // Every block member is required, reported in member order.
@@ -82,14 +81,14 @@ TEST(StylesJson, ReadForms) {
 
 TEST(StylesJson, RoundTrip) {
   LayerStyles s;
-  s.shadow = LayerShadow{Param<Rgba>::keyframed({{0, {0, 0, 0, 0}, {}, std::nullopt}, {9, {0, 0, 0, 200}, {}, std::nullopt}}),
-                         Param<Vec2>::constant({4.0F, -4.0F}), Param<float>::constant(0.0F)};
+  s.shadow =
+      LayerShadow{Param<Rgba>::keyframed({{0, {0, 0, 0, 0}, {}, std::nullopt}, {9, {0, 0, 0, 200}, {}, std::nullopt}}),
+                  Param<Vec2>::constant({4.0F, -4.0F}), Param<float>::constant(0.0F)};
   s.outline = LayerOutline{Param<Rgba>::constant({1, 2, 3, 4}), Param<float>::constant(2.5F)};
   s.background = LayerBackground{Param<Rgba>::constant({255, 0, 0, 255}), Param<float>::constant(12.0F),
                                  Param<float>::keyframed({})};
   json_test::expect_round_trip(s, read_layer_styles, write_layer_styles);
-  s.glow = LayerGlow{Param<Rgba>::constant({0, 0, 0, 0}), Param<float>::constant(-0.0F),
-                     Param<float>::constant(4.0F)};
+  s.glow = LayerGlow{Param<Rgba>::constant({0, 0, 0, 0}), Param<float>::constant(-0.0F), Param<float>::constant(4.0F)};
   json_test::expect_round_trip(s, read_layer_styles, write_layer_styles);
   json_test::expect_round_trip(LayerStyles{}, read_layer_styles, write_layer_styles);
 

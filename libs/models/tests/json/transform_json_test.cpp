@@ -42,7 +42,8 @@ TEST(TransformJson, ReadForms) {
     std::string outcome;
   };
   const Case cases[] = {
-      {R"({"opacity": 0.5, "unknown": {"deep": [1]}})", R"({"position":[0.0,0.0],"scale":1.0,"rotation":0.0,"opacity":0.5})"},
+      {R"({"opacity": 0.5, "unknown": {"deep": [1]}})",
+       R"({"position":[0.0,0.0],"scale":1.0,"rotation":0.0,"opacity":0.5})"},
       {R"({"anchor_point": [0.5, 0.5]})", R"({"position":[0.0,0.0],)" + kIdentityRest},
       {R"({"anchor_point": [0, 1], "scale": [1, 2], "rotation": -90})",
        R"({"position":[0.0,0.0],"anchor_point":[0.0,1.0],"scale":[1.0,2.0],"rotation":-90.0,"opacity":1.0})"},

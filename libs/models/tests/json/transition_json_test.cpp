@@ -1,8 +1,7 @@
 #include "velmora/models/json/transition_json.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -30,8 +29,8 @@ TEST(TransitionJson, LayoutAndRoundTrip) {
             "}");
   json_test::expect_round_trip(t, read_transition, write_transition);
   // (The largest id would pin the process-wide counter at its top.)
-  json_test::expect_round_trip(Transition{ClipId(0), ClipId(std::uint64_t{1} << 40), "", INT64_MIN},
-                               read_transition, write_transition);
+  json_test::expect_round_trip(Transition{ClipId(0), ClipId(std::uint64_t{1} << 40), "", INT64_MIN}, read_transition,
+                               write_transition);
 }
 
 TEST(TransitionJson, ReadForms) {
@@ -54,8 +53,7 @@ TEST(TransitionJson, ReadForms) {
        "invalid type: floating point `12.5`, expected i64"},
       {R"({"left": 1, "right": 2, "transition_id": "x", "duration": 9223372036854775808})",
        "invalid value: integer `9223372036854775808`, expected i64"},
-      {R"({"left": -1, "right": 2, "transition_id": "x", "duration": 1})",
-       "invalid value: integer `-1`, expected u64"},
+      {R"({"left": -1, "right": 2, "transition_id": "x", "duration": 1})", "invalid value: integer `-1`, expected u64"},
       {R"({"left": "3", "right": 2, "transition_id": "x", "duration": 1})",
        R"(invalid type: string "3", expected u64)"},
       {R"({"left": 5.0, "right": 2, "transition_id": "x", "duration": 1})",
@@ -72,8 +70,8 @@ TEST(TransitionJson, ReadForms) {
 
 TEST(TransitionJson, ReadingRaisesTheClipIdCounter) {
   const std::uint64_t base = ClipId::counter().load() + 1000;
-  ASSERT_TRUE(read_transition(parse(fmt::format(
-      R"({{"left": {}, "right": {}, "transition_id": "crossfade", "duration": 12}})", base, base - 500))));
+  ASSERT_TRUE(read_transition(parse(
+      fmt::format(R"({{"left": {}, "right": {}, "transition_id": "crossfade", "duration": 12}})", base, base - 500))));
   EXPECT_EQ(ClipId::counter().load(), base + 1);
   // The raise made before a later member fails stays.
   EXPECT_FALSE(read_transition(parse(fmt::format(R"([{}, {}, 7])", base + 10, base + 20))));

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON forms of a clip's looks: blend mode, motion blur, mask, chroma key,
-// colour filter, LUT, colour adjustments and animation references.
+// colour filter, LUT, colour adjustments, animation references, stabilisation
+// level and audio role.
 //
 // Writers put the members in declaration order and leave out the ones at
 // their default where the format says so (a constant compared as a float, so
@@ -16,6 +17,7 @@
 #include "velmora/core/json.hpp"
 #include "velmora/models/animation.hpp"
 #include "velmora/models/chroma.hpp"
+#include "velmora/models/clip.hpp"
 #include "velmora/models/look.hpp"
 #include "velmora/models/mask.hpp"
 #include "velmora/models/motion_blur.hpp"
@@ -23,16 +25,24 @@
 namespace velmora::models {
 
 inline constexpr std::array<std::string_view, 13> kBlendModeNames{
-    "normal",  "darken",  "multiply",   "color_burn", "lighten",    "screen",   "color_dodge",
-    "add",     "overlay", "soft_light", "hard_light", "difference", "exclusion"};
+    "normal", "darken",  "multiply",   "color_burn", "lighten",    "screen",   "color_dodge",
+    "add",    "overlay", "soft_light", "hard_light", "difference", "exclusion"};
 inline constexpr std::array<std::string_view, 6> kMaskKindNames{"linear",    "mirror", "circle",
                                                                 "rectangle", "heart",  "star"};
+inline constexpr std::array<std::string_view, 3> kStabilizeLevelNames{"recommended", "smooth", "max_smooth"};
+inline constexpr std::array<std::string_view, 4> kAudioRoleNames{"music", "sfx", "voiceover", "extracted"};
 
 void write_blend_mode(core::json::Writer& w, BlendMode mode);
 core::json::Result<BlendMode> read_blend_mode(const core::json::Value& v);
 
 void write_mask_kind(core::json::Writer& w, MaskKind kind);
 core::json::Result<MaskKind> read_mask_kind(const core::json::Value& v);
+
+void write_stabilize_level(core::json::Writer& w, StabilizeLevel level);
+core::json::Result<StabilizeLevel> read_stabilize_level(const core::json::Value& v);
+
+void write_audio_role(core::json::Writer& w, AudioRole role);
+core::json::Result<AudioRole> read_audio_role(const core::json::Value& v);
 
 // {"enabled", "shutter_deg", "samples"}, always all three.
 void write_motion_blur(core::json::Writer& w, const MotionBlur& m);

@@ -9,6 +9,7 @@
 
 #include "velmora/core/json.hpp"
 #include "velmora/models/kinds.hpp"
+#include "velmora/models/template_marks.hpp"
 
 namespace velmora::models {
 
@@ -16,5 +17,9 @@ inline constexpr std::array<std::string_view, 4> kSlotMediaNames{"any", "video_o
 
 void write_slot_media(core::json::Writer& w, SlotMedia media);
 core::json::Result<SlotMedia> read_slot_media(const core::json::Value& v);
+
+void write_replaceable(core::json::Writer& w, const Replaceable& r);
+// "struct Replaceable"; the JSON shape only is checked.
+core::json::Result<Replaceable> read_replaceable(const core::json::Value& v);
 
 }  // namespace velmora::models
