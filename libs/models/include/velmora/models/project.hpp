@@ -17,19 +17,7 @@
 #include "velmora/models/schema.hpp"
 #include "velmora/models/timeline.hpp"
 
-#if __has_include("velmora/models/metadata.hpp")
 #include "velmora/models/metadata.hpp"
-#else
-namespace velmora::models {
-struct ProjectMetadata {
-  std::string description;
-  std::optional<std::string> author;
-  std::string agent_rules;  // the project's own rules for the assistant
-
-  friend bool operator==(const ProjectMetadata&, const ProjectMetadata&) = default;
-};
-}  // namespace velmora::models
-#endif
 
 namespace velmora::models {
 
@@ -68,6 +56,41 @@ class Project : public CapabilityContext {
   [[nodiscard]] bool detached_to_audio_lane(ClipId clip) const override;
   // The capability flags of a clip on the timeline, or nothing when absent.
   [[nodiscard]] std::optional<ClipCapabilities> capabilities_of(ClipId clip) const;
+
+  // ---- clip placement edits ----
+  // (placement, duplicate, move, remove, shift, ripple; project_placement.cpp)
+
+  // ---- split and trim ----
+  // (project_split.cpp)
+
+
+
+  // ---- retiming ----
+  // (project_retiming.cpp)
+
+  // ---- transitions on the timeline ----
+  // (project_transitions.cpp)
+
+  // ---- generated clips ----
+  // (project_generated.cpp)
+
+  // ---- template slot marks ----
+  // (project_slots.cpp)
+
+
+
+  // ---- clip look settings ----
+  // (project_look.cpp)
+
+  // ---- clip audio settings ----
+  // (project_audio.cpp)
+
+  // ---- animatable parameter edits ----
+  // (project_params.cpp)
+
+  // ---- effects on clips ----
+  // (project_effects.cpp)
+
 
   friend bool operator==(const Project& a, const Project& b) {
     return a.schema == b.schema && a.id == b.id && a.name == b.name && a.metadata == b.metadata &&
