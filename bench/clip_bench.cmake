@@ -1,0 +1,1 @@
+velmora_bench(clip_bench velmora_models)
