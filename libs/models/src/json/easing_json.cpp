@@ -39,8 +39,7 @@ json::Result<Easing> read_easing(const json::Value& v) {
   }
   // A bare "bezier" lacks its points.
   if (payload == nullptr) {
-    return std::unexpected(
-        json::invalid_type_described("unit variant", "struct variant Easing::Bezier").at(v));
+    return std::unexpected(json::invalid_type_described("unit variant", "struct variant Easing::Bezier").at(v));
   }
   static constexpr json::Field kFields[] = {{"points", true}};
   Easing::Points points{};

@@ -136,18 +136,19 @@ template <AnimatableValue T>
 json::Result<Keyframe<T>> read_keyframe(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"t", true}, {"v", true}, {"e"}, {"s"}};
   Keyframe<T> kf;
-  auto r = json::read_record(v, "Keyframe", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (i) {
-      case 0:
-        return json::store(kf.tick, json::read_i64(value));
-      case 1:
-        return json::store(kf.value, read_param_value<T>(value));
-      case 2:
-        return json::store(kf.easing, read_easing(value));
-      default:
-        return json::store(kf.tangents, json::read_optional(value, read_tangents));
-    }
-  });
+  auto r =
+      json::read_record(v, "Keyframe", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (i) {
+          case 0:
+            return json::store(kf.tick, json::read_i64(value));
+          case 1:
+            return json::store(kf.value, read_param_value<T>(value));
+          case 2:
+            return json::store(kf.easing, read_easing(value));
+          default:
+            return json::store(kf.tangents, json::read_optional(value, read_tangents));
+        }
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return kf;
 }
@@ -216,10 +217,10 @@ void write_param_unless(json::Writer& w, std::string_view key, const Param<Vec2>
   write_param(w, p);
 }
 
-#define VELMORA_PARAM_JSON_INSTANTIATE(T)                                                \
-  template void write_keyframe<T>(json::Writer&, const Keyframe<T>&);                    \
-  template json::Result<Keyframe<T>> read_keyframe<T>(const json::Value&);               \
-  template void write_param<T>(json::Writer&, const Param<T>&);                          \
+#define VELMORA_PARAM_JSON_INSTANTIATE(T)                                  \
+  template void write_keyframe<T>(json::Writer&, const Keyframe<T>&);      \
+  template json::Result<Keyframe<T>> read_keyframe<T>(const json::Value&); \
+  template void write_param<T>(json::Writer&, const Param<T>&);            \
   template json::Result<Param<T>> read_param<T>(const json::Value&);
 VELMORA_PARAM_JSON_INSTANTIATE(float)
 VELMORA_PARAM_JSON_INSTANTIATE(Vec2)

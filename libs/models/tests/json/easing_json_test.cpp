@@ -53,8 +53,7 @@ TEST(EasingJson, PrettyLayout) {
 }
 
 TEST(EasingJson, AcceptedAndRefusedForms) {
-  const std::string kNames =
-      "expected one of `linear`, `ease_in`, `ease_out`, `ease_in_out`, `hold`, `bezier`";
+  const std::string kNames = "expected one of `linear`, `ease_in`, `ease_out`, `ease_in_out`, `hold`, `bezier`";
   struct Case {
     const char* text;
     std::string outcome;

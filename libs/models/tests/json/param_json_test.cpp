@@ -115,8 +115,7 @@ TEST(ParamJson, Vec2ColourScaleAndCropForms) {
   });
   check_cases<Rgba>({
       {"[255, 0, 0, 255]", "[255,0,0,255]"},
-      {R"({"kf": [[0, [0, 0, 0, 0]], [5, [1, 2, 3, 4]]]})",
-       R"({"kf":[{"t":0,"v":[0,0,0,0]},{"t":5,"v":[1,2,3,4]}]})"},
+      {R"({"kf": [[0, [0, 0, 0, 0]], [5, [1, 2, 3, 4]]]})", R"({"kf":[{"t":0,"v":[0,0,0,0]},{"t":5,"v":[1,2,3,4]}]})"},
       {"[255, 0, 0]", kMismatch},
       {"[255, 0, 0, 256]", kMismatch},
       {"[255, 0, 0, -1]", kMismatch},
@@ -155,7 +154,8 @@ TEST(ParamJson, ValueReadersOwnMessages) {
   EXPECT_EQ(msg(read_vec2(parse("[1, null]"))), "invalid type: null, expected f32");
   EXPECT_EQ(msg(read_rgba(parse("[1, 2, 3, 256]"))), "invalid value: integer `256`, expected u8");
   EXPECT_EQ(msg(read_rgba(parse("[1, 2, 3, 4.0]"))), "invalid type: floating point `4.0`, expected u8");
-  EXPECT_EQ(msg(read_scale2(parse(R"("x")"))), R"(invalid type: string "x", expected a number or an array of length 2)");
+  EXPECT_EQ(msg(read_scale2(parse(R"("x")"))),
+            R"(invalid type: string "x", expected a number or an array of length 2)");
   EXPECT_EQ(msg(read_scale2(parse("[1, 2, 3]"))), "invalid length 3, expected an array of length 2");
   EXPECT_EQ(msg(read_crop_rect(parse(R"({"x": 0, "y": 0, "w": 1})"))), "missing field `h`");
   EXPECT_EQ(msg(read_crop_rect(parse("[1, 2, 3]"))), "invalid length 3, expected struct CropRect with 4 elements");
@@ -171,7 +171,8 @@ TEST(ParamJson, ValueReadersOwnMessages) {
 }
 
 TEST(ParamJson, ReadsValuesExactly) {
-  auto p = read_param<Vec2>(parse(R"({"kf": [[-5, [0.1, -0.0], "hold", {"o": [1, 2], "i": [3, 4]}], [7, [16777217, 1e-45]]]})"));
+  auto p = read_param<Vec2>(
+      parse(R"({"kf": [[-5, [0.1, -0.0], "hold", {"o": [1, 2], "i": [3, 4]}], [7, [16777217, 1e-45]]]})"));
   ASSERT_TRUE(p);
   const std::vector<Keyframe<Vec2>> ks(p->keyframes().begin(), p->keyframes().end());
   ASSERT_EQ(ks.size(), 2U);
@@ -270,9 +271,9 @@ TEST(ParamJson, WrittenForms) {
   for (const ScaleCase& c : scales) EXPECT_EQ(write_text(c.s, write_scale2), c.text);
 
   // Every non-linear easing is written, a straight-line Bezier included.
-  EXPECT_EQ(write_text(Keyframe<float>{3, 1.0F, Easing::bezier(0.0F, 0.0F, 1.0F, 1.0F), std::nullopt},
-                       write_keyframe<float>),
-            R"({"t":3,"v":1.0,"e":{"bezier":{"points":[0.0,0.0,1.0,1.0]}}})");
+  EXPECT_EQ(
+      write_text(Keyframe<float>{3, 1.0F, Easing::bezier(0.0F, 0.0F, 1.0F, 1.0F), std::nullopt}, write_keyframe<float>),
+      R"({"t":3,"v":1.0,"e":{"bezier":{"points":[0.0,0.0,1.0,1.0]}}})");
 }
 
 TEST(ParamJson, RoundTrips) {
@@ -287,14 +288,14 @@ TEST(ParamJson, RoundTrips) {
       {kMaxTick, 2.0F, Easing::linear(), SpatialTangents{{1.0F, 0.0F}, {0.0F, -4.0F}}},
   }));
   expect_param_round_trip(Param<Vec2>::constant({0.5F, -0.25F}));
-  expect_param_round_trip(Param<Vec2>::keyframed({{0, {1.0F, 2.0F}, Easing::ease_out(), std::nullopt},
-                                                  {12, {3.0F, 4.0F}, Easing::hold(), std::nullopt}}));
+  expect_param_round_trip(Param<Vec2>::keyframed(
+      {{0, {1.0F, 2.0F}, Easing::ease_out(), std::nullopt}, {12, {3.0F, 4.0F}, Easing::hold(), std::nullopt}}));
   expect_param_round_trip(Param<Rgba>::constant({0, 128, 255, 7}));
   expect_param_round_trip(Param<Rgba>::keyframed({{-3, {255, 255, 255, 255}, Easing::ease_in_out(), std::nullopt}}));
   expect_param_round_trip(Param<Scale2>::constant({2.0F, 2.0F}));
   expect_param_round_trip(Param<Scale2>::constant({-1.0F, 1.0F}));
-  expect_param_round_trip(Param<Scale2>::keyframed({{0, {1.0F, 1.0F}, Easing::linear(), std::nullopt},
-                                                    {9, {0.5F, 3.0F}, Easing::linear(), std::nullopt}}));
+  expect_param_round_trip(Param<Scale2>::keyframed(
+      {{0, {1.0F, 1.0F}, Easing::linear(), std::nullopt}, {9, {0.5F, 3.0F}, Easing::linear(), std::nullopt}}));
   expect_param_round_trip(Param<CropRect>::constant({0.1F, 0.2F, 0.7F, 0.6F}));
   expect_param_round_trip(Param<CropRect>::keyframed({{0, {}, Easing::linear(), std::nullopt}}));
 }

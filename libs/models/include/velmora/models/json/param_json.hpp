@@ -123,10 +123,10 @@ bool is_constant(const Param<Vec2>& p, Vec2 value);
 void write_param_unless(core::json::Writer& w, std::string_view key, const Param<float>& p, float value);
 void write_param_unless(core::json::Writer& w, std::string_view key, const Param<Vec2>& p, Vec2 value);
 
-#define VELMORA_PARAM_JSON_EXTERN(T)                                                            \
-  extern template void write_keyframe<T>(core::json::Writer&, const Keyframe<T>&);              \
-  extern template core::json::Result<Keyframe<T>> read_keyframe<T>(const core::json::Value&);   \
-  extern template void write_param<T>(core::json::Writer&, const Param<T>&);                    \
+#define VELMORA_PARAM_JSON_EXTERN(T)                                                          \
+  extern template void write_keyframe<T>(core::json::Writer&, const Keyframe<T>&);            \
+  extern template core::json::Result<Keyframe<T>> read_keyframe<T>(const core::json::Value&); \
+  extern template void write_param<T>(core::json::Writer&, const Param<T>&);                  \
   extern template core::json::Result<Param<T>> read_param<T>(const core::json::Value&);
 VELMORA_PARAM_JSON_EXTERN(float)
 VELMORA_PARAM_JSON_EXTERN(Vec2)
