@@ -43,8 +43,13 @@ for target in "${targets[@]}"; do
   dict=()
   [[ -f "$root/fuzz/$name.dict" ]] && dict=(-dict="$root/fuzz/$name.dict")
   echo "== $target for ${seconds}s"
-  if ! "$build/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$scratch" "$seeds"; then
+  # libFuzzer's progress lines go to a log; a failure prints its tail.
+  log="$build/$target.log"
+  if "$build/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$scratch" "$seeds" >"$log" 2>&1; then
+    grep -E "^stat::number_of_executed_units" "$log" || true
+  else
+    tail -n 40 "$log" >&2
     echo "== $target FAILED" >&2
     status=1
   fi
