@@ -59,9 +59,70 @@ class Project : public CapabilityContext {
 
   // ---- clip placement edits ----
   // (placement, duplicate, move, remove, shift, ripple; project_placement.cpp)
+  // Every refusal comes before the first change and leaves the document as
+  // it was. Nothing here moves linked clips, markers or transitions.
+
+  // The clip through the clip index, or nullptr.
+  [[nodiscard]] const Clip* clip(ClipId clip) const;
+
+  // A new media clip with default settings playing `source` of `media` from
+  // `start`, its length the source's converted to the timeline rate (at least
+  // one tick). Checks in order: UnknownMedia; RateMismatch of the source
+  // (expected: the media's rate), then of `start` (expected: the timeline's);
+  // InvalidTimeRange for a negative start or a source duration <= 0;
+  // SourceOutOfBounds (no upper bound for an image); then those of
+  // Timeline::add_clip.
+  std::expected<ClipId, ModelError> add_clip(TrackId track, MediaId media, core::TimeRange source,
+                                             core::RationalTime start);
+
+  // Takes the clip off the timeline and returns it; nothing when absent.
+  std::optional<Clip> remove_clip(ClipId clip);
+
+  // Puts the clip at `start` on `track` (its own or another), keeping its
+  // length. RateMismatch, InvalidTimeRange (negative start), UnknownClip,
+  // UnknownTrack, TrackKindMismatch, then Overlap on the target.
+  std::expected<void, ModelError> move_clip(ClipId clip, TrackId track, core::RationalTime start);
+
+  // Moves every clip of `track` starting at or after `at` by `delta`, and
+  // returns where the first of them now starts (nothing when none moves).
+  // Never moves a clip below 0 (InvalidTimeRange) or a clip back onto the
+  // clips before `at` (Overlap). Every moved clip is checked before any moves.
+  std::expected<std::optional<core::RationalTime>, ModelError> shift_clips(TrackId track, core::RationalTime at,
+                                                                           core::RationalTime delta);
+
+  // Removes the clip and pulls every later clip of its track earlier by its
+  // duration. Every clip to move is checked first, so a refusal loses
+  // nothing. Returns the removed clip.
+  std::expected<Clip, ModelError> ripple_delete(ClipId clip);
+
+  // A full copy of the clip with a new id and no link at `start` on `track`.
+  // Checks as move_clip, the clip itself counting as an obstacle.
+  std::expected<ClipId, ModelError> duplicate_clip(ClipId clip, TrackId track, core::RationalTime start);
+
+  // Points a clip of a Video or Audio track at `source` of `media`; its
+  // placement and settings stay. A freeze frame is refused.
+  std::expected<void, ModelError> set_clip_media(ClipId clip, MediaId media, core::TimeRange source);
 
   // ---- split and trim ----
   // (project_split.cpp)
+
+  // Cuts the clip at `at`, strictly inside it: the clip keeps the part before
+  // the cut and a new clip, returned, takes the part after, so the timeline
+  // plays as before. Cuts that would change how the clip renders (inside a
+  // fade, off an animation's timing, through an animated sticker or Lottie)
+  // are refused, as is a cut between two ticks showing the same source frame.
+  std::expected<ClipId, ModelError> split_clip(ClipId clip, core::RationalTime at);
+
+  // Gives the clip a new timeline range; a media clip's source range follows
+  // so that the frames under the kept part stay where they were. Keyframes,
+  // fades and animations are left as they are.
+  std::expected<void, ModelError> trim_clip(ClipId clip, core::TimeRange range);
+
+  // Refuses a cut `left` ticks into the clip (`right` ticks remaining) that
+  // would change how it renders, at the timeline rate num/den.
+  static std::expected<void, ModelError> validate_split_render_continuity(const Clip& clip, std::int64_t left,
+                                                                          std::int64_t right, std::int32_t rate_num,
+                                                                          std::int32_t rate_den);
 
 
 
