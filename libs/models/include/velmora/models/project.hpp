@@ -128,15 +128,52 @@ class Project : public CapabilityContext {
 
   // ---- retiming ----
   // (project_retiming.cpp)
+  // A media clip's constant speed and direction. Its source range and start
+  // stay; its length becomes what that range needs at the new speed (with the
+  // current speed ramp), refused when it would run into the next clip.
+  std::expected<void, ModelError> set_clip_speed(ClipId clip, std::int32_t num, std::int32_t den, bool reversed);
+  // A media clip's speed ramp (ticks per mille of the clip), or none for no
+  // ramp; the curve is checked before the clip is looked up. The length is
+  // recomputed as set_clip_speed does.
+  std::expected<void, ModelError> set_clip_speed_curve(ClipId clip, std::optional<Param<float>> curve);
 
   // ---- transitions on the timeline ----
   // (project_transitions.cpp)
+  // Every track's transition list, in display order, empty lists included.
+  using TransitionsSnapshot = std::vector<std::pair<TrackId, std::vector<Transition>>>;
+
+  // A catalogue transition of 24 ticks on the cut after `left`, replacing the
+  // one already there. Only Video, Text and Sticker lanes carry transitions.
+  std::expected<void, ModelError> add_transition(ClipId left, std::string_view transition_id);
+  std::expected<void, ModelError> remove_transition(ClipId left);
+  // Durations below 1 become 1; no upper bound.
+  std::expected<void, ModelError> set_transition_duration(ClipId left, std::int64_t duration);
+  [[nodiscard]] bool has_transitions() const;
+  [[nodiscard]] TransitionsSnapshot transitions_snapshot() const;
+  // Puts each listed track's list back; tracks gone since are skipped, tracks
+  // not listed keep theirs. A track listed twice gets its last list, and a
+  // left clip listed twice in one list keeps one transition (the later).
+  void restore_transitions(TransitionsSnapshot snapshot);
+  // Drops every transition whose clips no longer abut; true when any went.
+  bool prune_dead_transitions();
 
   // ---- generated clips ----
   // (project_generated.cpp)
+  // A new clip showing `generator` over `range` (timeline rate, positive
+  // length, not before 0) on a track whose kind takes that generator. Presets
+  // are resolved and the generator checked before the clip exists.
+  std::expected<ClipId, ModelError> add_generated(TrackId track, Generator generator, core::TimeRange range);
+  // Replaces a generated clip's generator with one its track takes; every
+  // other setting of the clip stays. Media clips cannot become generated.
+  std::expected<void, ModelError> set_generator(ClipId clip, Generator generator);
 
   // ---- template slot marks ----
   // (project_slots.cpp)
+  // Marks a media clip as a template fill slot (audio-only slots on Audio
+  // tracks, the others on Video tracks), or clears its mark with none.
+  std::expected<void, ModelError> set_replaceable(ClipId clip, std::optional<Replaceable> slot);
+  // Whether a template's user may edit this text clip's words.
+  std::expected<void, ModelError> set_text_editable(ClipId clip, bool editable);
 
 
 
