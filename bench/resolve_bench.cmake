@@ -1,0 +1,1 @@
+velmora_bench(resolve_bench velmora_render)
