@@ -95,14 +95,14 @@ gpu::GpuResult<PassRegistry> PassRegistry::create(const gpu::Device& device) {
   if (error) return std::unexpected(std::move(*error));
 
   const auto premultiplied = gpu::BlendState::premultiplied();
-  struct Spec {
+  struct PipelineEntry {
     const char* label;
     const gpu::BindGroupLayout* group;
     std::string fragment;
     std::optional<gpu::BlendState> blend;
     gpu::RenderPipeline* slot;
   };
-  const Spec specs[] = {
+  const PipelineEntry entries[] = {
       {"velmora.passthrough", &r.effect_bgl, std::string(detail::passthrough_fragment()), premultiplied, &r.passthrough},
       {"velmora.blur_h", &r.effect_bgl, std::string(detail::blur_fragment(true)), premultiplied, &r.blur_h},
       {"velmora.blur_v", &r.effect_bgl, std::string(detail::blur_fragment(false)), premultiplied, &r.blur_v},
@@ -129,8 +129,8 @@ gpu::GpuResult<PassRegistry> PassRegistry::create(const gpu::Device& device) {
        gpu::BlendState::accumulate(), &r.accumulate_blit},
       {"velmora.style_harden", &r.harden_bgl, std::string(detail::harden_fragment()), premultiplied, &r.style_harden},
   };
-  for (const auto& spec : specs) {
-    if (!put(pipeline(device, spec.label, *spec.group, spec.fragment, spec.blend), *spec.slot, error)) {
+  for (const auto& entry : entries) {
+    if (!put(pipeline(device, entry.label, *entry.group, entry.fragment, entry.blend), *entry.slot, error)) {
       return std::unexpected(std::move(*error));
     }
   }

@@ -65,7 +65,7 @@ std::array<float, 4> unit_color(std::uint32_t rgba) {
   return out;
 }
 
-std::array<float, 4> unit_color(const std::array<std::uint8_t, 4>& rgba) { return unit_color(pack_rgba(rgba)); }
+std::array<float, 4> unit_color(const Rgba8& rgba) { return unit_color(pack_rgba(rgba)); }
 
 }  // namespace
 
@@ -129,14 +129,14 @@ gpu::GpuResult<void> composite_layer_styles(const gpu::Device& device, gpu::Comm
   const auto& scratch = pool.view(slot + 2);
 
   if (shadow) {
-    if (auto r = run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(shadow->rgba), 1.0F); !r) {
+    if (auto r = run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(shadow->color), 1.0F); !r) {
       return r;
     }
     if (auto r = run_style_blur(device, encoder, registry, silhouette, scratch, shadow->blur, width, height); !r) {
       return r;
     }
-    const OffsetUniforms uniforms{{shadow->offset[0] / static_cast<float>(std::max(width, 1U)),
-                                   shadow->offset[1] / static_cast<float>(std::max(height, 1U))},
+    const OffsetUniforms uniforms{{shadow->offset_x / static_cast<float>(std::max(width, 1U)),
+                                   shadow->offset_y / static_cast<float>(std::max(height, 1U))},
                                   {0.0F, 0.0F}};
     auto buffer = detail::uniform_buffer(device, "velmora.style.offset.uniforms", detail::bytes_of(uniforms));
     if (!buffer) return std::unexpected(std::move(buffer.error()));
@@ -151,7 +151,7 @@ gpu::GpuResult<void> composite_layer_styles(const gpu::Device& device, gpu::Comm
   }
 
   if (glow) {
-    if (auto r = run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(glow->rgba), glow->intensity);
+    if (auto r = run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(glow->color), glow->intensity);
         !r) {
       return r;
     }
@@ -175,16 +175,16 @@ gpu::GpuResult<void> composite_layer_outline(const gpu::Device& device, gpu::Com
                                              const gpu::TextureView& content, std::size_t slot,
                                              const gpu::TextureView& destination, const StyleOutline& outline,
                                              std::uint32_t width, std::uint32_t height) {
-  if (outline.rgba[3] == 0 || !(outline.width > 0.0F)) return {};
+  if (outline.color[3] == 0 || !(outline.width > 0.0F)) return {};
   const auto& silhouette = pool.view(slot + 1);
   const auto& scratch = pool.view(slot + 2);
-  if (auto r = run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(outline.rgba), 1.0F); !r) {
+  if (auto r = run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(outline.color), 1.0F); !r) {
     return r;
   }
   if (auto r = run_style_blur(device, encoder, registry, silhouette, scratch, outline.width, width, height); !r) {
     return r;
   }
-  const HardenUniforms uniforms{unit_color(outline.rgba)};
+  const HardenUniforms uniforms{unit_color(outline.color)};
   auto buffer = detail::uniform_buffer(device, "velmora.style.harden.uniforms", detail::bytes_of(uniforms));
   if (!buffer) return std::unexpected(std::move(buffer.error()));
   auto group = device.create_bind_group({
@@ -199,14 +199,14 @@ gpu::GpuResult<void> composite_layer_outline(const gpu::Device& device, gpu::Com
 }
 
 std::optional<BackgroundBox> background_box(const StyleBackground& style, const std::array<float, 2>& layer_size) {
-  if (style.rgba[3] == 0) return std::nullopt;
+  if (style.color[3] == 0) return std::nullopt;
   BackgroundBox box;
   const float grown_x = layer_size[0] + 2.0F * style.padding;
   const float grown_y = layer_size[1] + 2.0F * style.padding;
   box.half_extents = {grown_x / 2.0F, grown_y / 2.0F};
   box.corner_radius = std::max(std::min({style.radius, box.half_extents[0], box.half_extents[1]}), 0.0F);
   box.quad_size = {grown_x + 4.0F, grown_y + 4.0F};
-  box.fill = style.rgba;
+  box.fill = style.color;
   return box;
 }
 

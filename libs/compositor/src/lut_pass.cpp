@@ -4,8 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "effect_pass_internal.hpp"
 
 namespace velmora::compositor {
@@ -40,41 +38,6 @@ void fs() {
 namespace detail {
 std::string_view lut_fragment() { return kLut; }
 }  // namespace detail
-
-gpu::GpuResult<LutTexture> upload_lut_texture(const gpu::Device& device, const gpu::Queue& queue, const CubeLut& lut) {
-  const std::uint32_t n = lut.size;
-  if (n < kCubeLutMinSize || n > kCubeLutMaxSize) {
-    return std::unexpected(gpu::GpuError{gpu::GpuError::Kind::Validation,
-                                         fmt::format("a LUT of {} points per axis cannot be uploaded", n)});
-  }
-  const auto texels = lut.rgba8_texels();
-  const std::size_t expected = std::size_t{4} * n * n * n;
-  if (texels.size() != expected) {
-    return std::unexpected(gpu::GpuError{
-        gpu::GpuError::Kind::Validation,
-        fmt::format("a LUT of {} points per axis needs {} texels, its data holds {}", n, expected / 4, texels.size() / 4)});
-  }
-  auto texture = device.create_texture({
-      .label = "velmora.lut3d",
-      .size = {n, n, n},
-      .mip_level_count = 1,
-      .sample_count = 1,
-      .dimension = gpu::TextureDimension::D3,
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
-  });
-  if (!texture) return std::unexpected(std::move(texture.error()));
-  if (auto written = queue.write_texture({*texture}, texels, {0, 4 * n, n}, {n, n, n}); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
-  LutTexture out;
-  out.view = texture->create_view();
-  out.texture = std::move(*texture);
-  out.size = n;
-  out.domain_min = lut.domain_min;
-  out.domain_max = lut.domain_max;
-  return out;
-}
 
 LutUniforms LutUniforms::make(float strength, std::uint32_t size, const std::array<float, 3>& domain_min,
                               const std::array<float, 3>& domain_max) {
@@ -111,14 +74,6 @@ gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device& device, gpu::Co
   if (!group) return std::unexpected(std::move(group.error()));
   detail::fullscreen_pass(encoder, "velmora.lut.pass", destination, detail::clear_transparent(), registry.lut, *group);
   return destination;
-}
-
-gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                              const PassRegistry& registry, const gpu::TextureView& source,
-                                              const gpu::TextureView& destination, const LutTexture& lut,
-                                              float strength) {
-  return run_lut_pass(device, encoder, registry, source, destination, lut.view, strength, lut.size, lut.domain_min,
-                      lut.domain_max);
 }
 
 }  // namespace velmora::compositor

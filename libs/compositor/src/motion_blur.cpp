@@ -39,17 +39,19 @@ gpu::GpuResult<void> blit_weighted_additive(const gpu::Device& device, gpu::Comm
   return {};
 }
 
-gpu::GpuResult<void> accumulate_motion_blur_samples(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                                    const PassRegistry& registry, const OffscreenPool& pool,
-                                                    std::span<const LayerDraw> samples) {
-  encoder.begin_render_pass({.label = "velmora.motion_blur.clear", .color_attachments = {{pool.a(), detail::clear_transparent()}}})
+gpu::GpuResult<void> accumulate_motion_blur_samples(
+    const gpu::Device& device, gpu::CommandEncoder& encoder, const PassRegistry& registry, const OffscreenPool& pool,
+    std::size_t sample_count, const std::function<void(std::size_t, gpu::RenderPass&)>& draw_sample) {
+  encoder
+      .begin_render_pass(
+          {.label = "velmora.motion_blur.clear", .color_attachments = {{pool.a(), detail::clear_transparent()}}})
       .end();
-  const float weight = 1.0F / static_cast<float>(samples.empty() ? 1 : samples.size());
-  for (const auto& sample : samples) {
+  const float weight = 1.0F / static_cast<float>(sample_count == 0 ? 1 : sample_count);
+  for (std::size_t i = 0; i < sample_count; ++i) {
     {
       auto pass = encoder.begin_render_pass(
           {.label = "velmora.motion_blur.sample", .color_attachments = {{pool.b(), detail::clear_transparent()}}});
-      draw_layer_to_offscreen(pass, sample);
+      draw_sample(i, pass);
       pass.end();
     }
     if (auto added = blit_weighted_additive(device, encoder, registry, pool.b(), pool.a(), weight); !added) {
@@ -57,6 +59,15 @@ gpu::GpuResult<void> accumulate_motion_blur_samples(const gpu::Device& device, g
     }
   }
   return {};
+}
+
+gpu::GpuResult<void> accumulate_motion_blur_samples(const gpu::Device& device, gpu::CommandEncoder& encoder,
+                                                    const PassRegistry& registry, const OffscreenPool& pool,
+                                                    std::span<const LayerDraw> samples) {
+  return accumulate_motion_blur_samples(device, encoder, registry, pool, samples.size(),
+                                        [&](std::size_t i, gpu::RenderPass& pass) {
+                                          draw_layer_to_offscreen(pass, samples[i]);
+                                        });
 }
 
 }  // namespace velmora::compositor

@@ -25,8 +25,8 @@ gpu::GpuResult<OffscreenPool> OffscreenPool::ensure(const gpu::Device& device, s
                  gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst,
     });
     if (!texture) return std::unexpected(std::move(texture.error()));
-    pool.views[i] = texture->create_view();
-    pool.textures[i] = std::move(*texture);
+    pool.targets[i].view = texture->create_view();
+    pool.targets[i].texture = std::move(*texture);
   }
   return pool;
 }
@@ -35,7 +35,7 @@ std::optional<std::size_t> OffscreenPool::index_of(const gpu::TextureView& view)
   if (!view) return std::nullopt;
   const auto texture = view.texture();
   for (std::size_t i = 0; i < 3; ++i) {
-    if (textures[i] == texture) return i;
+    if (targets[i].texture == texture) return i;
   }
   return std::nullopt;
 }

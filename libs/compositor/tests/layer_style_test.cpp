@@ -46,7 +46,7 @@ TEST(BackgroundBoxTest, PaddedRoundedBoxOnALargerQuad) {
   EXPECT_EQ(box->half_extents, (std::array<float, 2>{58.0F, 28.0F}));
   EXPECT_EQ(box->corner_radius, 28.0F);  // no larger than the shorter half-extent
   EXPECT_EQ(box->quad_size, (std::array<float, 2>{120.0F, 60.0F}));
-  EXPECT_EQ(box->fill, style.rgba);
+  EXPECT_EQ(box->fill, style.color);
   EXPECT_EQ(background_box({{10, 20, 30, 200}, 0.0F, 6.0F}, {100.0F, 40.0F})->corner_radius, 6.0F);
   EXPECT_FALSE(background_box({{255, 255, 255, 0}, 8.0F, 4.0F}, {100.0F, 40.0F}));
 }
@@ -100,7 +100,7 @@ TEST_F(LayerStyleTest, HardShadowIsTheSilhouetteShiftedByItsOffset) {
   // The content touches the left and top edges; the band the offset uncovers
   // there stays free of shadow.
   const auto content = square(0, 0, 10, 12);
-  const StyleShadow shadow{{4.0F, 3.0F}, {0, 0, 128, 255}, 0.3F};
+  const StyleShadow shadow{4.0F, 3.0F, {0, 0, 128, 255}, 0.3F};
   const auto [canvas, passes] = styles(content, 0, {255, 255, 255, 255}, shadow, std::nullopt);
   for (std::uint32_t y = 0; y < kSize; ++y) {
     for (std::uint32_t x = 0; x < kSize; ++x) {
@@ -115,7 +115,7 @@ TEST_F(LayerStyleTest, HardShadowIsTheSilhouetteShiftedByItsOffset) {
 
 TEST_F(LayerStyleTest, ShadowMovesUpWithANegativeOffsetAndKeepsItsColourAlpha) {
   const auto content = square(8, 8, 16, 16);
-  const StyleShadow shadow{{-2.0F, -5.0F}, {0, 0, 0, 128}, 0.0F};
+  const StyleShadow shadow{-2.0F, -5.0F, {0, 0, 0, 128}, 0.0F};
   const auto result = styles(content, 0, {255, 255, 255, 255}, shadow, std::nullopt);
   // Half-transparent black over white.
   EXPECT_TRUE(px_near(result.canvas.at(6, 3), {127, 127, 127, 255}, 1)) << testing::show(result.canvas.at(6, 3));
@@ -129,7 +129,7 @@ TEST_F(LayerStyleTest, BlurredShadowUsesTheOtherTwoTargets) {
   // Content in C: silhouette in A, blur scratch in B; blur 20 is two
   // iterations of radius 10.
   const auto content = square(8, 8, 24, 24);
-  const StyleShadow shadow{{0.0F, 0.0F}, {0, 0, 0, 255}, 20.0F};
+  const StyleShadow shadow{0.0F, 0.0F, {0, 0, 0, 255}, 20.0F};
   const auto [canvas, passes] = styles(content, 2, {255, 255, 255, 255}, shadow, std::nullopt);
   const std::vector<RecordedPass> expected = {
       {"velmora.style.silhouette.pass", "velmora.offscreen.a"},
@@ -164,7 +164,7 @@ TEST_F(LayerStyleTest, GlowAddsTheTintedSilhouetteAroundAndUnderTheLayer) {
 
 TEST_F(LayerStyleTest, ShadowThenGlowInThatOrder) {
   const auto content = square(8, 8, 24, 24);
-  const auto [canvas, passes] = styles(content, 0, {0, 0, 0, 255}, StyleShadow{{2, 2}, {0, 0, 255, 255}, 0.0F},
+  const auto [canvas, passes] = styles(content, 0, {0, 0, 0, 255}, StyleShadow{2.0F, 2.0F, {0, 0, 255, 255}, 0.0F},
                                        StyleGlow{{0, 200, 0, 255}, 0.0F, 1.0F});
   ASSERT_EQ(passes.size(), 4U);
   EXPECT_EQ(passes[1].label, "velmora.style.offset.pass");

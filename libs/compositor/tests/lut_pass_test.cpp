@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "effect_pass_fixture.hpp"
+#include "velmora/compositor/lut.hpp"
 #include "velmora/compositor/lut_pass.hpp"
 
 namespace velmora::compositor {
@@ -75,11 +76,22 @@ const Image& samples() {
 
 class LutPassTest : public testing::PassTest {
  protected:
+  // The table as the compositor uploads it: a size^3 3D texture of its texels.
+  gpu::Texture upload(const CubeLut& lut) {
+    const auto n = lut.size;
+    auto texture = must(device().create_texture({"velmora.lut3d", {n, n, n}, 1, 1, gpu::TextureDimension::D3,
+                                                 gpu::TextureFormat::Rgba8Unorm,
+                                                 gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding}));
+    must(queue().write_texture({texture}, lut.rgba8_texels(), {0, 4 * n, n}, {n, n, n}));
+    return texture;
+  }
+
   Image apply(const Image& image, const CubeLut& lut, float strength) {
-    const auto texture = must(upload_lut_texture(device(), queue(), lut));
+    const auto texture = upload(lut);
     put(pool().a(), image);
     auto e = encoder();
-    const auto out = must(run_lut_pass(device(), e, registry(), pool().a(), pool().c(), texture, strength));
+    const auto out = must(run_lut_pass(device(), e, registry(), pool().a(), pool().c(), texture.create_view(), strength,
+                                       lut.size, lut.domain_min, lut.domain_max));
     EXPECT_EQ(pool().index_of(out), 2U);
     EXPECT_EQ(testing::recorded_passes(e),
               (std::vector<testing::RecordedPass>{{"velmora.lut.pass", "velmora.offscreen.c"}}));
@@ -87,23 +99,6 @@ class LutPassTest : public testing::PassTest {
     return read(pool().c());
   }
 };
-
-TEST_F(LutPassTest, UploadMakesALabelledCubeTexture) {
-  const auto lut = table(5, [](Rgb c) { return c; });
-  const auto texture = must(upload_lut_texture(device(), queue(), lut));
-  EXPECT_EQ(texture.texture.label(), "velmora.lut3d");
-  EXPECT_EQ(texture.texture.size(), (gpu::Extent3d{5, 5, 5}));
-  EXPECT_EQ(texture.texture.dimension(), gpu::TextureDimension::D3);
-  EXPECT_EQ(texture.texture.usage(), gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding);
-  EXPECT_EQ(texture.size, 5U);
-
-  auto broken = lut;
-  broken.data.resize(broken.data.size() - 3);
-  const auto refused = upload_lut_texture(device(), queue(), broken);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, gpu::GpuError::Kind::Validation);
-  EXPECT_FALSE(upload_lut_texture(device(), queue(), CubeLut{}));
-}
 
 TEST_F(LutPassTest, IdentityTableReturnsTheInput) {
   for (const std::uint32_t size : {2U, 17U, 33U}) {

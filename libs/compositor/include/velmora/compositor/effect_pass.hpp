@@ -20,20 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "velmora/compositor/effect_pass_types.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor {
-
-// One effect of a layer as the compositor runs it: the catalogue effect id and
-// its parameters flattened in catalogue order (a colour adds r, g, b, a in
-// 0..1, a vec2 adds x, y).
-struct PassInstance {
-  std::string effect_id;
-  std::vector<float> params;
-
-  friend bool operator==(const PassInstance&, const PassInstance&) = default;
-};
 
 // False only for the effects that have a GPU pass of their own:
 // "gaussian_blur", "vignette", "pixelate", "color_overlay" and "duotone".

@@ -13,41 +13,14 @@
 #include <optional>
 
 #include "velmora/compositor/effect_pass.hpp"
+#include "velmora/compositor/effect_pass_types.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor {
 
-// Colours are four bytes of straight RGBA; lengths are canvas pixels.
-struct StyleShadow {
-  std::array<float, 2> offset{};  // x right, y down
-  std::array<std::uint8_t, 4> rgba{};
-  float blur = 0.0F;
-  friend bool operator==(const StyleShadow&, const StyleShadow&) = default;
-};
-
-struct StyleGlow {
-  std::array<std::uint8_t, 4> rgba{};
-  float radius = 0.0F;
-  float intensity = 0.0F;  // gain on the layer's alpha, not a length
-  friend bool operator==(const StyleGlow&, const StyleGlow&) = default;
-};
-
-struct StyleOutline {
-  std::array<std::uint8_t, 4> rgba{};
-  float width = 0.0F;
-  friend bool operator==(const StyleOutline&, const StyleOutline&) = default;
-};
-
-struct StyleBackground {
-  std::array<std::uint8_t, 4> rgba{};
-  float padding = 0.0F;  // around the layer's quad on every side
-  float radius = 0.0F;   // corner radius
-  friend bool operator==(const StyleBackground&, const StyleBackground&) = default;
-};
-
 // Red in the lowest byte.
-[[nodiscard]] constexpr std::uint32_t pack_rgba(const std::array<std::uint8_t, 4>& c) {
+[[nodiscard]] constexpr std::uint32_t pack_rgba(const Rgba8& c) {
   return std::uint32_t{c[0]} | (std::uint32_t{c[1]} << 8) | (std::uint32_t{c[2]} << 16) | (std::uint32_t{c[3]} << 24);
 }
 
@@ -134,7 +107,7 @@ struct BackgroundBox {
   std::array<float, 2> half_extents{};
   float corner_radius = 0.0F;
   std::array<float, 2> quad_size{};
-  std::array<std::uint8_t, 4> fill{};
+  Rgba8 fill{};
   friend bool operator==(const BackgroundBox&, const BackgroundBox&) = default;
 };
 [[nodiscard]] std::optional<BackgroundBox> background_box(const StyleBackground& style,

@@ -1,30 +1,15 @@
 #pragma once
-// 3D LUT application: a parsed cube table as a 3D texture, and the pass that
-// looks every pixel up in it.
+// 3D LUT application: every pixel looked up in a cube table held as a
+// size x size x size Rgba8Unorm 3D texture (red along x, green along y, blue
+// along z; CubeLut::rgba8_texels gives its texels).
 
 #include <array>
 #include <cstdint>
 
 #include "velmora/compositor/effect_pass.hpp"
 #include "velmora/compositor/gpu.hpp"
-#include "velmora/compositor/lut.hpp"
 
 namespace velmora::compositor {
-
-// A cube table on the GPU: "velmora.lut3d", size x size x size Rgba8Unorm
-// texels (red along x, green along y, blue along z), with the table's domain.
-struct LutTexture {
-  gpu::Texture texture;
-  gpu::TextureView view;
-  std::uint32_t size = 0;
-  std::array<float, 3> domain_min{0.0F, 0.0F, 0.0F};
-  std::array<float, 3> domain_max{1.0F, 1.0F, 1.0F};
-};
-
-// Creates the 3D texture and writes the table's texels (4 * size bytes per
-// row, size rows per image). A table whose size or data do not describe a
-// complete cube is refused with a Validation error.
-gpu::GpuResult<LutTexture> upload_lut_texture(const gpu::Device& device, const gpu::Queue& queue, const CubeLut& lut);
 
 // Binding 4 of the LUT layout, std140, 48 bytes:
 //   vec4 params0;       // (strength clamped to 0..1, size, 0, 0)
@@ -55,11 +40,5 @@ gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device& device, gpu::Co
                                               float strength, std::uint32_t size,
                                               const std::array<float, 3>& domain_min,
                                               const std::array<float, 3>& domain_max);
-
-// The same with the table's view, size and domain taken from `lut`.
-gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                              const PassRegistry& registry, const gpu::TextureView& source,
-                                              const gpu::TextureView& destination, const LutTexture& lut,
-                                              float strength);
 
 }  // namespace velmora::compositor

@@ -3,6 +3,8 @@
 // a scratch target and averaged into target A.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <span>
 
 #include "velmora/compositor/effect_pass.hpp"
@@ -25,14 +27,20 @@ gpu::GpuResult<void> blit_weighted_additive(const gpu::Device& device, gpu::Comm
                                             const PassRegistry& registry, const gpu::TextureView& source,
                                             const gpu::TextureView& accumulation, float weight);
 
-// Leaves in pool target A the average of the samples, each a layer already
-// built at one sub-frame placement (the compositor builds them; a failed build
-// stops the frame before this runs): pass "velmora.motion_blur.clear" clears A;
-// then per sample, pass "velmora.motion_blur.sample" clears B and draws the
-// sample into it, and B is added to A with weight 1 / N. Each sample is
-// premultiplied, so colour and coverage average consistently; the sum lives in
-// the 8-bit target, so every addition rounds. With no samples A is only
-// cleared.
+// Leaves in pool target A the average of `sample_count` samples of one layer,
+// each the layer built at one sub-frame placement (the compositor builds them
+// all first; a failed build stops the frame before anything is recorded here):
+// pass "velmora.motion_blur.clear" clears A; then per sample, pass
+// "velmora.motion_blur.sample" clears B, `draw_sample(i, pass)` records sample
+// i's draw into it (draw_layer_to_offscreen), and B is added to A with weight
+// 1 / N. Each sample is premultiplied, so colour and coverage average
+// consistently; the sum lives in the 8-bit target, so every addition rounds.
+// With no samples A is only cleared.
+gpu::GpuResult<void> accumulate_motion_blur_samples(
+    const gpu::Device& device, gpu::CommandEncoder& encoder, const PassRegistry& registry, const OffscreenPool& pool,
+    std::size_t sample_count, const std::function<void(std::size_t, gpu::RenderPass&)>& draw_sample);
+
+// The same over layers given by what draw_layer_to_offscreen needs.
 gpu::GpuResult<void> accumulate_motion_blur_samples(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                     const PassRegistry& registry, const OffscreenPool& pool,
                                                     std::span<const LayerDraw> samples);

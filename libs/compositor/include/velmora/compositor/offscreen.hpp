@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "velmora/compositor/effect_pass_types.hpp"
 #include "velmora/compositor/gpu.hpp"
 
 namespace velmora::compositor {
@@ -15,8 +16,7 @@ namespace velmora::compositor {
 // destination. They hold premultiplied RGBA; their content is scratch that
 // only lives for the pass sequence of one layer.
 struct OffscreenPool {
-  std::array<gpu::Texture, 3> textures;
-  std::array<gpu::TextureView, 3> views;
+  std::array<PoolTarget, 3> targets;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 
@@ -24,10 +24,12 @@ struct OffscreenPool {
   // ensure_offscreen_pool).
   static gpu::GpuResult<OffscreenPool> ensure(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
 
-  [[nodiscard]] const gpu::TextureView& a() const { return views[0]; }
-  [[nodiscard]] const gpu::TextureView& b() const { return views[1]; }
-  [[nodiscard]] const gpu::TextureView& c() const { return views[2]; }
-  [[nodiscard]] const gpu::TextureView& view(std::size_t index) const { return views[index % 3]; }
+  // Target A, B or C by index 0, 1, 2 (taken modulo 3).
+  [[nodiscard]] const PoolTarget& target(std::size_t index) const { return targets[index % 3]; }
+  [[nodiscard]] const gpu::TextureView& view(std::size_t index) const { return targets[index % 3].view; }
+  [[nodiscard]] const gpu::TextureView& a() const { return targets[0].view; }
+  [[nodiscard]] const gpu::TextureView& b() const { return targets[1].view; }
+  [[nodiscard]] const gpu::TextureView& c() const { return targets[2].view; }
 
   // 0, 1 or 2 when `view` shows one of the three targets.
   [[nodiscard]] std::optional<std::size_t> index_of(const gpu::TextureView& view) const;
