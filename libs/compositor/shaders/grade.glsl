@@ -47,6 +47,21 @@ vec3 velmora_sharpen(vec3 c, vec3 neighbour_mean, float amount) {
 // Straight colour of a premultiplied sample (sharpen neighbours).
 vec3 velmora_unpremultiply(vec4 s) { return s.a > 1e-4 ? s.rgb / s.a : s.rgb; }
 
+#ifdef VELMORA_FRAGMENT
+// Unsharp step of a premultiplied texture's straight colour c at uv against
+// its four texel neighbours; nothing when amount <= 0.
+vec3 velmora_sharpen_texture(vec3 c, sampler2D tex, vec2 uv, float amount) {
+  if (amount <= 0.0) return c;
+  vec2 texel = 1.0 / vec2(textureSize(tex, 0));
+  vec3 avg = (velmora_unpremultiply(texture(tex, uv + vec2(texel.x, 0.0))) +
+              velmora_unpremultiply(texture(tex, uv - vec2(texel.x, 0.0))) +
+              velmora_unpremultiply(texture(tex, uv + vec2(0.0, texel.y))) +
+              velmora_unpremultiply(texture(tex, uv - vec2(0.0, texel.y)))) *
+             0.25;
+  return velmora_sharpen(c, avg, amount);
+}
+#endif
+
 // Darkens towards the quad's corners; q is 0..1 across the quad.
 vec3 velmora_vignette(vec3 c, vec2 q, float amount) {
   if (amount <= 0.0) return c;

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "velmora/compositor/effect_pass.hpp"
+#include "velmora/compositor/offscreen_passes.hpp"
 #include "velmora/compositor/shaders.hpp"
 
 namespace velmora::compositor {
@@ -119,6 +121,9 @@ std::expected<Compositor, CompositorError> Compositor::create(const gpu::GpuCont
   auto made = device.create_sampler(sampler);
   if (!made) return std::unexpected(CompositorError::gpu(made.error()));
   c.sampler_ = std::move(*made);
+  auto passes = OffscreenPasses::create(device);
+  if (!passes) return std::unexpected(CompositorError::gpu(passes.error()));
+  c.passes_ = std::move(*passes);
   return c;
 }
 
@@ -133,13 +138,11 @@ const CachedAtlas* Compositor::cached_atlas(std::uint64_t key) const {
 }
 
 void Compositor::draw_layer(gpu::RenderPass& pass, const LayerGpu& layer) const {
-  pass.set_pipeline(pipeline(layer.pipeline));
-  pass.set_bind_group(0, layer.bind_group);
   if (layer.instances) {
-    pass.set_vertex_buffer(0, layer.instances->buffer);
-    pass.draw(6, layer.instances->count, 0, 0);
+    draw_layer_to_offscreen(pass, pipeline(layer.pipeline), layer.bind_group, &layer.instances->buffer,
+                            layer.instances->count);
   } else {
-    pass.draw(6, 1, 0, 0);
+    draw_layer_to_offscreen(pass, pipeline(layer.pipeline), layer.bind_group, nullptr, 1);
   }
 }
 

@@ -64,11 +64,6 @@ void draw_layer_to_offscreen(gpu::RenderPass& pass, const gpu::RenderPipeline& p
   }
 }
 
-void draw_layer_to_offscreen(gpu::RenderPass& pass, const LayerDraw& layer) {
-  draw_layer_to_offscreen(pass, layer.pipeline, layer.bind_group,
-                          layer.instance_buffer ? &layer.instance_buffer : nullptr, layer.instance_count);
-}
-
 gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                       const PassRegistry& registry, const gpu::RenderPipeline& pipeline,
                                       const gpu::TextureView& source, const gpu::TextureView& destination,

@@ -61,13 +61,4 @@ gpu::GpuResult<void> accumulate_motion_blur_samples(
   return {};
 }
 
-gpu::GpuResult<void> accumulate_motion_blur_samples(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                                    const PassRegistry& registry, const OffscreenPool& pool,
-                                                    std::span<const LayerDraw> samples) {
-  return accumulate_motion_blur_samples(device, encoder, registry, pool, samples.size(),
-                                        [&](std::size_t i, gpu::RenderPass& pass) {
-                                          draw_layer_to_offscreen(pass, samples[i]);
-                                        });
-}
-
 }  // namespace velmora::compositor

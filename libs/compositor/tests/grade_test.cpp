@@ -1,13 +1,11 @@
-// The canvas grade pass against the grade formulas, channel by channel, and
-// the shared grade library's identity fast path.
+// The canvas grade pass against the grade formulas, channel by channel.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "effect_pass_fixture.hpp"
-#include "effect_pass_internal.hpp"
+#include "shaders_reference.hpp"
 #include "velmora/compositor/grade.hpp"
 
 namespace velmora::compositor {
@@ -25,39 +23,12 @@ double smoothstep(double e0, double e1, double x) {
   return t * t * (3.0 - 2.0 * t);
 }
 
-double luma(const Rgb& c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
-
-// The grade as written down: exposure, temperature and tint, brightness,
-// contrast, saturation, hue, highlights, shadows, clamp.
-Rgb graded(Rgb c, const GradeValues& g) {
-  for (auto& v : c) v *= std::pow(2.0, 2.0 * g.exposure);
-  c[0] += 0.25 * g.temperature;
-  c[2] -= 0.25 * g.temperature;
-  c[1] += 0.25 * g.tint;
-  for (auto& v : c) v += 0.25 * g.brightness;
-  for (auto& v : c) v = (v - 0.5) * (1.0 + g.contrast) + 0.5;
-  const double l = luma(c);
-  for (auto& v : c) v = l + (v - l) * (1.0 + g.saturation);
-  if (std::abs(g.hue) > 1e-6) {
-    const double y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
-    const double i = 0.596 * c[0] - 0.274 * c[1] - 0.322 * c[2];
-    const double q = 0.211 * c[0] - 0.523 * c[1] + 0.312 * c[2];
-    const double angle = -g.hue * std::numbers::pi / 6.0;
-    const double i2 = i * std::cos(angle) - q * std::sin(angle);
-    const double q2 = i * std::sin(angle) + q * std::cos(angle);
-    c = {y + 0.956 * i2 + 0.621 * q2, y - 0.272 * i2 - 0.647 * q2, y - 1.106 * i2 + 1.703 * q2};
-  }
-  const double lum = luma(c);
-  if (std::abs(g.highlights) > 1e-6) {
-    const double w = smoothstep(0.5, 1.0, lum);
-    for (auto& v : c) v += 0.35 * g.highlights * w * (g.highlights >= 0 ? 1.0 - v : v);
-  }
-  if (std::abs(g.shadows) > 1e-6) {
-    const double w = 1.0 - smoothstep(0.0, 0.5, lum);
-    for (auto& v : c) v += 0.35 * g.shadows * w * (g.shadows >= 0 ? 1.0 - v : v);
-  }
-  for (auto& v : c) v = std::clamp(v, 0.0, 1.0);
-  return c;
+// The grade as the layer shaders' reference has it.
+Rgb graded(Rgb c, const ColorGrade& g) {
+  const auto u = GradeUniforms::make(g);
+  const auto out = testing::ref::grade({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])},
+                                       u.grade0, u.grade1, u.grade2);
+  return {out[0], out[1], out[2]};
 }
 
 // Colours spread over the range: dark, mid, bright, saturated.
@@ -76,7 +47,7 @@ Rgb straight_at(const Image& image, std::uint32_t x, std::uint32_t y) {
 
 class GradePassTest : public testing::PassTest {
  protected:
-  Image grade(const Image& image, const GradeValues& g) {
+  Image grade(const Image& image, const ColorGrade& g) {
     put(pool().a(), image);
     auto e = encoder();
     const auto out = must(run_grade_pass(device(), e, registry(), pool().a(), pool().b(), g));
@@ -106,7 +77,7 @@ TEST_F(GradePassTest, AllZeroGradeReturnsTheInput) {
 TEST_F(GradePassTest, EachChannelFollowsItsFormula) {
   struct Case {
     const char* name;
-    GradeValues grade;
+    ColorGrade grade;
   };
   const Case cases[] = {
       {"brightness", {.brightness = 0.4F}},
@@ -187,7 +158,7 @@ TEST_F(GradePassTest, TranslucentPixelsAreGradedStraightAndTransparentOnesStayEm
   const auto image = Image::generated(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) {
     return x < 8 ? Px{51, 0, 0, 128} : Px{0, 0, 0, 0};
   });
-  const GradeValues g{.brightness = 0.4F, .contrast = 0.3F};
+  const ColorGrade g{.brightness = 0.4F, .contrast = 0.3F};
   const auto out = grade(image, g);
   const double a = 128 / 255.0;
   const auto s = graded({51 / 255.0 / a, 0.0, 0.0}, g);
@@ -196,58 +167,8 @@ TEST_F(GradePassTest, TranslucentPixelsAreGradedStraightAndTransparentOnesStayEm
   EXPECT_TRUE(px_near(out.at(12, 3), {0, 0, 0, 0}, 0)) << testing::show(out.at(12, 3));
 }
 
-TEST_F(GradePassTest, LibraryReturnsTheColourUnchangedWhenNotEnabled) {
-  // A pass of its own over the shared library, with the enabled flag as given.
-  const std::string fragment = std::string(color_grade_glsl()) + R"(
-layout(binding = 0) uniform sampler2D input_tex;
-layout(binding = 2) uniform GradeUniforms {
-  vec4 grade0;
-  vec4 grade1;
-  vec4 grade2;
-} u;
-void fs() {
-  vec4 c = texture(input_tex, v_uv);
-  vec3 rgb = apply_grade(c.rgb, u.grade0, u.grade1, u.grade2);
-  float on = step(0.5, u.grade0.w);
-  rgb = apply_sharpness(rgb, input_tex, v_uv, u.grade2.z * on);
-  rgb = apply_vignette(rgb, v_uv, u.grade2.w * on);
-  o_color = vec4(rgb, c.a);
-}
-)";
-  auto layout = must(device().create_pipeline_layout({"velmora.test.grade", {registry().effect_bgl}}));
-  auto module = device().create_shader_module({"velmora.test.grade", detail::fullscreen_shader(fragment)});
-  gpu::RenderPipelineDescriptor desc;
-  desc.label = "velmora.test.grade";
-  desc.layout = layout;
-  desc.vertex = {module, "vs", {}};
-  desc.fragment = {module, "fs", {{gpu::TextureFormat::Rgba8Unorm, std::nullopt, gpu::ColorWrites::All}}};
-  const auto pipeline = must(device().create_render_pipeline(desc));
-
-  const auto image = test_pattern(kWidth, kHeight);
-  put(pool().a(), image);
-  const GradeValues wild{0.9F, -0.8F, 1.0F, 0.7F, -0.6F, 0.5F, 0.9F, 0.8F, -0.7F, 1.0F, 1.0F};
-  for (const float enabled : {0.0F, 0.49F, 1.0F}) {
-    auto uniforms = GradeUniforms::make(wild);
-    uniforms.grade0[3] = enabled;
-    auto buffer = must(detail::uniform_buffer(device(), "velmora.test.uniforms", detail::bytes_of(uniforms)));
-    auto group = must(device().create_bind_group(
-        {"velmora.test.bg",
-         registry().effect_bgl,
-         {{0, pool().a()}, {1, registry().sampler}, {2, gpu::BufferBinding{buffer}}}}));
-    auto e = encoder();
-    detail::fullscreen_pass(e, "velmora.test.pass", pool().b(), detail::clear_transparent(), pipeline, group);
-    submit(e);
-    const auto out = read(pool().b());
-    if (enabled < 0.5F) {
-      EXPECT_EQ(out.bytes, image.bytes) << "enabled " << enabled;
-    } else {
-      EXPECT_NE(out.bytes, image.bytes);
-    }
-  }
-}
-
 TEST(GradeUniformsTest, ChannelsLandInTheirVectorsWithEnabledSet) {
-  const GradeValues g{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const ColorGrade g{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   const auto u = GradeUniforms::make(g);
   EXPECT_EQ(u.grade0, (std::array<float, 4>{1, 2, 3, 1}));
   EXPECT_EQ(u.grade1, (std::array<float, 4>{4, 5, 6, 7}));

@@ -72,8 +72,20 @@ class MotionBlurTest : public testing::PassTest {
     return must(device().create_render_pipeline(desc));
   }
 
+  // What one draw of a test layer needs.
+  struct RectDraw {
+    gpu::RenderPipeline pipeline;
+    gpu::BindGroup bind_group;
+    gpu::Buffer instance_buffer;  // empty: not instanced
+    std::uint32_t instance_count = 1;
+  };
+  static void draw(gpu::RenderPass& pass, const RectDraw& layer) {
+    draw_layer_to_offscreen(pass, layer.pipeline, layer.bind_group,
+                            layer.instance_buffer ? &layer.instance_buffer : nullptr, layer.instance_count);
+  }
+
   // A layer drawing `rect` in the premultiplied colour `color` (bytes).
-  LayerDraw rect_layer(std::array<float, 4> rect, Px color) {
+  RectDraw rect_layer(std::array<float, 4> rect, Px color) {
     std::array<float, 12> quad = {rect[0], rect[1], rect[2], rect[3], color[0] / 255.0F, color[1] / 255.0F,
                                   color[2] / 255.0F, color[3] / 255.0F, float{kWidth}, float{kHeight}, 0.0F, 0.0F};
     auto buffer = must(device().create_buffer_init(
@@ -84,21 +96,22 @@ class MotionBlurTest : public testing::PassTest {
     return {plain_, group, {}, 1};
   }
 
-  Image accumulate(const std::vector<LayerDraw>& samples, std::vector<RecordedPass>* passes = nullptr) {
+  Image accumulate(const std::vector<RectDraw>& samples, std::vector<RecordedPass>* passes = nullptr) {
     put(pool().a(), Image::filled(kWidth, kHeight, {7, 7, 7, 7}));
     auto e = encoder();
-    must(accumulate_motion_blur_samples(device(), e, registry(), pool(), samples));
+    must(accumulate_motion_blur_samples(device(), e, registry(), pool(), samples.size(),
+                                        [&](std::size_t i, gpu::RenderPass& pass) { draw(pass, samples[i]); }));
     if (passes != nullptr) *passes = testing::recorded_passes(e);
     submit(e);
     return read(pool().a());
   }
 
   // The layer drawn once, straight into C.
-  Image plain(const LayerDraw& layer) {
+  Image plain(const RectDraw& layer) {
     auto e = encoder();
     {
       auto pass = e.begin_render_pass({"velmora.test.plain", {{pool().c(), gpu::Operations::clear({0, 0, 0, 0})}}});
-      draw_layer_to_offscreen(pass, layer);
+      draw(pass, layer);
     }
     submit(e);
     return read(pool().c());

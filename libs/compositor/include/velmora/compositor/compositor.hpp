@@ -21,6 +21,7 @@
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/gpu_context.hpp"
 #include "velmora/compositor/layers.hpp"
+#include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor {
 
@@ -51,12 +52,6 @@ struct LutTexture {
   std::uint32_t size = 0;
   std::array<float, 3> domain_min{};
   std::array<float, 3> domain_max{};
-};
-
-// One of the three canvas-sized offscreen targets A, B, C (premultiplied).
-struct PoolTarget {
-  gpu::Texture texture;
-  gpu::TextureView view;
 };
 
 class Compositor;
@@ -129,14 +124,16 @@ class FramePasses {
 
 class Compositor {
  public:
-  // Builds the seven layer pipelines, their layouts and the shared sampler.
-  // Fails only when the GPU layer refuses an object.
+  // Builds the seven layer pipelines, their layouts and the shared sampler,
+  // and the offscreen passes (OffscreenPasses). Fails only when the GPU layer
+  // refuses an object.
   static std::expected<Compositor, CompositorError> create(const gpu::GpuContext& ctx);
 
-  // Gives the compositor its offscreen passes. Without them a frame whose
-  // layers need any pass is refused before GPU work.
-  void install_passes(std::unique_ptr<FramePasses> passes) { passes_ = std::move(passes); }
-  [[nodiscard]] FramePasses* passes() const { return passes_.get(); }
+  // Replaces the offscreen passes; a null pointer keeps the current ones.
+  void install_passes(std::unique_ptr<FramePasses> passes) {
+    if (passes) passes_ = std::move(passes);
+  }
+  [[nodiscard]] FramePasses& passes() const { return *passes_; }
 
   // Uploads one layer's content and packs its uniforms, ready to draw on a
   // canvas of width x height. Only the glyph atlas cache changes.
@@ -176,7 +173,7 @@ class Compositor {
   std::array<gpu::RenderPipeline, kPipelineCount> pipelines_;
   std::array<gpu::BindGroupLayout, kPipelineCount> layouts_;
   gpu::Sampler sampler_;
-  // Offscreen pool and pass pipelines.
+  // Offscreen pool and pass pipelines; never null.
   std::unique_ptr<FramePasses> passes_;
   std::unordered_map<std::string, LutTexture> luts_;
   // Filled while the rest of the compositor is only read; one thread only.

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "velmora/compositor/effect_pass_types.hpp"
 #include "velmora/compositor/gpu.hpp"
+#include "velmora/compositor/layers.hpp"
 #include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor {
@@ -95,22 +95,12 @@ struct PassRegistry {
   [[nodiscard]] const gpu::RenderPipeline& effect_pipeline(std::string_view effect_id) const;
 };
 
-// What draw_layer_to_offscreen needs of a built layer: its pipeline, bind
-// group 0, and for instanced layers the instance buffer and count.
-struct LayerDraw {
-  gpu::RenderPipeline pipeline;
-  gpu::BindGroup bind_group;
-  gpu::Buffer instance_buffer;  // empty: not instanced
-  std::uint32_t instance_count = 1;
-};
-
 // Into an open render pass: the pipeline, bind group 0, the instance buffer as
 // vertex buffer 0 when given; six vertices, `instance_count` instances (one
 // without an instance buffer).
 void draw_layer_to_offscreen(gpu::RenderPass& pass, const gpu::RenderPipeline& pipeline,
                              const gpu::BindGroup& bind_group, const gpu::Buffer* instance_buffer,
                              std::uint32_t instance_count);
-void draw_layer_to_offscreen(gpu::RenderPass& pass, const LayerDraw& layer);
 
 // One effect pass: uniforms "velmora.effect.uniforms" (EffectUniforms), bind
 // group "velmora.effect.bg", render pass "velmora.effect.pass" on `destination`

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "velmora/compositor/effect_pass.hpp"
-#include "velmora/compositor/effect_pass_types.hpp"
 #include "velmora/compositor/gpu.hpp"
+#include "velmora/compositor/layers.hpp"
 #include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor {

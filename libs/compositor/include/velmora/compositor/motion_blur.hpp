@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <functional>
-#include <span>
 
 #include "velmora/compositor/effect_pass.hpp"
 #include "velmora/compositor/gpu.hpp"
@@ -39,10 +38,5 @@ gpu::GpuResult<void> blit_weighted_additive(const gpu::Device& device, gpu::Comm
 gpu::GpuResult<void> accumulate_motion_blur_samples(
     const gpu::Device& device, gpu::CommandEncoder& encoder, const PassRegistry& registry, const OffscreenPool& pool,
     std::size_t sample_count, const std::function<void(std::size_t, gpu::RenderPass&)>& draw_sample);
-
-// The same over layers given by what draw_layer_to_offscreen needs.
-gpu::GpuResult<void> accumulate_motion_blur_samples(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                                    const PassRegistry& registry, const OffscreenPool& pool,
-                                                    std::span<const LayerDraw> samples);
 
 }  // namespace velmora::compositor

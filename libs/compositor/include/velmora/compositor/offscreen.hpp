@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "velmora/compositor/effect_pass_types.hpp"
 #include "velmora/compositor/gpu.hpp"
 
 namespace velmora::compositor {
+
+// One of the three canvas-sized offscreen targets A, B, C (premultiplied).
+struct PoolTarget {
+  gpu::Texture texture;
+  gpu::TextureView view;
+};
 
 // Targets A, B and C ("velmora.offscreen.a", ".b", ".c"): width x height,
 // Rgba8Unorm, usable as render target, for sampling and as copy source and
