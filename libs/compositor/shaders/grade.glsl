@@ -1,3 +1,7 @@
+// The grade is compiled in only where VELMORA_GRADED is defined; elsewhere
+// the functions return their colour unchanged, so ungraded layers do not pay
+// for branches the GPU may run on every pixel whatever their condition.
+#ifdef VELMORA_GRADED
 // Colour grade of a straight-alpha colour. adj0 = brightness, contrast,
 // saturation, enabled; adj1 = exposure, temperature, tint, hue;
 // adj2 = highlights, shadows, sharpness, vignette.
@@ -68,3 +72,10 @@ vec3 velmora_vignette(vec3 c, vec2 q, float amount) {
   float d = length(q - vec2(0.5)) / (0.5 * sqrt(2.0));
   return c * (1.0 - amount * smoothstep(0.4, 0.9, d));
 }
+#else
+vec3 velmora_grade(vec3 c_in, vec4 adj0, vec4 adj1, vec4 adj2) { return c_in; }
+#ifdef VELMORA_FRAGMENT
+vec3 velmora_sharpen_texture(vec3 c, sampler2D tex, vec2 uv, float amount) { return c; }
+#endif
+vec3 velmora_vignette(vec3 c, vec2 q, float amount) { return c; }
+#endif

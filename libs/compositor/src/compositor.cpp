@@ -97,18 +97,19 @@ std::expected<Compositor, CompositorError> Compositor::create(const gpu::GpuCont
     if (!layout) return std::unexpected(CompositorError::gpu(layout.error()));
     c.layouts_[i] = std::move(*layout);
   }
-  std::array<gpu::ShaderModule, kPipelineCount> modules;
-  for (std::size_t i = 0; i < kPipelineCount; ++i) {
-    modules[i] = device.create_shader_module(
-        {kSpecs[i].module, shaders::layer_module_source(static_cast<PipelineKind>(i))});
-  }
-  for (std::size_t i = 0; i < kPipelineCount; ++i) {
-    std::vector<gpu::VertexBufferLayout> buffers;
-    if (static_cast<PipelineKind>(i) == PipelineKind::Glyphs) buffers.push_back(glyph_instance_layout());
-    auto pipeline =
-        build_instanced_pipeline(device, kSpecs[i].pipeline, c.layouts_[i], modules[i], kSpecs[i].blend, buffers);
-    if (!pipeline) return std::unexpected(CompositorError::gpu(pipeline.error()));
-    c.pipelines_[i] = std::move(*pipeline);
+  for (const bool graded : {false, true}) {
+    for (std::size_t i = 0; i < kPipelineCount; ++i) {
+      const auto kind = static_cast<PipelineKind>(i);
+      const std::string suffix = graded ? ".graded" : "";
+      const auto module =
+          device.create_shader_module({kSpecs[i].module + suffix, shaders::layer_module_source(kind, graded)});
+      std::vector<gpu::VertexBufferLayout> buffers;
+      if (kind == PipelineKind::Glyphs) buffers.push_back(glyph_instance_layout());
+      auto pipeline = build_instanced_pipeline(device, kSpecs[i].pipeline + suffix, c.layouts_[i], module,
+                                               kSpecs[i].blend, buffers);
+      if (!pipeline) return std::unexpected(CompositorError::gpu(pipeline.error()));
+      (graded ? c.graded_pipelines_ : c.pipelines_)[i] = std::move(*pipeline);
+    }
   }
   gpu::SamplerDescriptor sampler;
   sampler.label = "velmora.sampler";
@@ -139,10 +140,10 @@ const CachedAtlas* Compositor::cached_atlas(std::uint64_t key) const {
 
 void Compositor::draw_layer(gpu::RenderPass& pass, const LayerGpu& layer) const {
   if (layer.instances) {
-    draw_layer_to_offscreen(pass, pipeline(layer.pipeline), layer.bind_group, &layer.instances->buffer,
+    draw_layer_to_offscreen(pass, pipeline(layer.pipeline, layer.graded), layer.bind_group, &layer.instances->buffer,
                             layer.instances->count);
   } else {
-    draw_layer_to_offscreen(pass, pipeline(layer.pipeline), layer.bind_group, nullptr, 1);
+    draw_layer_to_offscreen(pass, pipeline(layer.pipeline, layer.graded), layer.bind_group, nullptr, 1);
   }
 }
 

@@ -162,6 +162,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     out.textures.push_back(*texture);
     const auto affine = placement_affine(width, height, layer.placement, 0.0F);
     const auto grade = pack_grade(layer.grade);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 6> placement = {affine.linear, affine.trans_opacity, to_vec4(layer.uv_rect),
                                            grade[0],      grade[1],             grade[2]};
     if (!fx) {
@@ -210,6 +211,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     const bool nv12 = frame.format == core::PixelFormat::Nv12;
     coeffs[3] = nv12 ? 1.0F : 0.0F;
     const auto grade = pack_grade(layer.grade);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 7> placement = {affine.linear, affine.trans_opacity, uv_rect, coeffs,
                                            grade[0],      grade[1],             grade[2]};
     const auto& p = *planes;
@@ -234,6 +236,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
   if (const auto* solid = std::get_if<content::SolidColor>(&layer.content)) {
     const auto affine = placement_affine(width, height, layer.placement, 0.0F);
     const auto grade = pack_grade(layer.grade, false);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 6> record = {unit_color(solid->color), affine.linear, affine.trans_opacity,
                                         grade[0],                 grade[1],      grade[2]};
     auto uniforms = make_uniform("velmora.solid.uniforms", record);
@@ -256,6 +259,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       star[1] = s->inner_ratio;
     }
     const auto grade = pack_grade(layer.grade, false);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 9> record = {unit_color(shape->fill), stroke, affine.linear, affine.trans_opacity, geo, star,
                                         grade[0],                grade[1], grade[2]};
     auto uniforms = make_uniform("velmora.sdf.uniforms", record);
@@ -289,6 +293,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       device.create_buffer_init({"velmora.glyphs.instances", instance_bytes, gpu::BufferUsage::Vertex});
   if (!instance_buffer) return gpu_failure(instance_buffer.error());
   const auto grade = pack_grade(layer.grade, false);
+  out.graded = grade[0][3] > 0.5F;
   const float layer_opacity = std::fmin(std::fmax(layer.placement.opacity, 0.0F), 1.0F);
   const std::array<Vec4, 4> globals = {
       grade[0], grade[1], grade[2],

@@ -36,7 +36,8 @@ void fs() {
 
 namespace detail {
 std::string canvas_grade_fragment() {
-  std::string text(shaders::grade_library());
+  std::string text("#define VELMORA_GRADED 1\n");
+  text += shaders::grade_library();
   text += "\n";
   text += kCanvasGrade;
   return text;

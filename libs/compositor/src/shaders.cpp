@@ -4,8 +4,9 @@
 
 namespace velmora::compositor::shaders {
 
-std::string layer_module_source(PipelineKind kind) {
-  std::string text(grade_library());
+std::string layer_module_source(PipelineKind kind, bool graded) {
+  std::string text(graded ? "#define VELMORA_GRADED 1\n" : "");
+  text += grade_library();
   text += '\n';
   switch (kind) {
     case PipelineKind::Yuv: text += yuv_source(); break;

@@ -150,8 +150,10 @@ class Compositor {
                                                                      std::span<const CompositorLayer> layers,
                                                                      FrameSink& sink);
 
-  [[nodiscard]] const gpu::RenderPipeline& pipeline(PipelineKind kind) const {
-    return pipelines_[static_cast<std::size_t>(kind)];
+  // The pipeline of a layer kind; `graded` picks the variant that runs the
+  // colour grade (labelled like the plain one plus ".graded").
+  [[nodiscard]] const gpu::RenderPipeline& pipeline(PipelineKind kind, bool graded = false) const {
+    return (graded ? graded_pipelines_ : pipelines_)[static_cast<std::size_t>(kind)];
   }
   [[nodiscard]] const gpu::BindGroupLayout& bind_group_layout(PipelineKind kind) const {
     return layouts_[static_cast<std::size_t>(kind)];
@@ -171,6 +173,7 @@ class Compositor {
 
   std::optional<TargetCache> target_;
   std::array<gpu::RenderPipeline, kPipelineCount> pipelines_;
+  std::array<gpu::RenderPipeline, kPipelineCount> graded_pipelines_;
   std::array<gpu::BindGroupLayout, kPipelineCount> layouts_;
   gpu::Sampler sampler_;
   // Offscreen pool and pass pipelines; never null.

@@ -250,6 +250,7 @@ struct InstanceDraw {
 // buffer of the layer alive.
 struct LayerGpu {
   PipelineKind pipeline = PipelineKind::Solid;
+  bool graded = false;  // drawn with the pipeline variant that grades
   gpu::BindGroup bind_group;
   std::vector<gpu::Buffer> uniforms;
   std::vector<gpu::Texture> textures;

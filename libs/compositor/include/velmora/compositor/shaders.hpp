@@ -25,7 +25,9 @@ std::string_view solid_source();
 std::string_view shape_source();
 std::string_view glyph_source();
 
-// The assembled module text of a layer pipeline.
-std::string layer_module_source(PipelineKind kind);
+// The assembled module text of a layer pipeline. A graded module starts with
+// "#define VELMORA_GRADED 1" and a newline; an ungraded one leaves the grade
+// out (its uniforms are then ignored).
+std::string layer_module_source(PipelineKind kind, bool graded = false);
 
 }  // namespace velmora::compositor::shaders
