@@ -3,7 +3,10 @@
 
 #include "velmora/compositor/compositor.hpp"
 
+#include <algorithm>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "velmora/compositor/effect_pass.hpp"
 #include "velmora/compositor/offscreen_passes.hpp"
@@ -128,6 +131,19 @@ std::expected<Compositor, CompositorError> Compositor::create(const gpu::GpuCont
   return c;
 }
 
+gpu::GpuResult<gpu::RenderPipeline> Compositor::shape_pipeline(const gpu::Device& device, std::uint32_t shape_kind,
+                                                               bool graded) const {
+  auto& slot = shape_pipelines_[graded ? 1 : 0][std::min<std::size_t>(shape_kind, 5)];
+  if (slot) return slot;
+  const std::string label = fmt::format("velmora.sdf.{}{}", shape_kind, graded ? ".graded" : "");
+  const auto module = device.create_shader_module({label, shaders::shape_module_source(shape_kind, graded)});
+  const auto sdf = static_cast<std::size_t>(PipelineKind::Sdf);
+  auto made = build_instanced_pipeline(device, label, layouts_[sdf], module, kSpecs[sdf].blend, {});
+  if (!made) return std::unexpected(std::move(made.error()));
+  slot = std::move(*made);
+  return slot;
+}
+
 const LutTexture* Compositor::cached_lut(const std::string& key) const {
   const auto it = luts_.find(key);
   return it == luts_.end() ? nullptr : &it->second;
@@ -140,10 +156,10 @@ const CachedAtlas* Compositor::cached_atlas(std::uint64_t key) const {
 
 void Compositor::draw_layer(gpu::RenderPass& pass, const LayerGpu& layer) const {
   if (layer.instances) {
-    draw_layer_to_offscreen(pass, pipeline(layer.pipeline, layer.graded), layer.bind_group, &layer.instances->buffer,
+    draw_layer_to_offscreen(pass, layer.render_pipeline, layer.bind_group, &layer.instances->buffer,
                             layer.instances->count);
   } else {
-    draw_layer_to_offscreen(pass, pipeline(layer.pipeline, layer.graded), layer.bind_group, nullptr, 1);
+    draw_layer_to_offscreen(pass, layer.render_pipeline, layer.bind_group, nullptr, 1);
   }
 }
 

@@ -116,6 +116,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     return std::unexpected(CompositorError::invalid_dimensions(w, h));
   }
   FramePasses& passes = *passes_;
+  ++frame_;
 
   // Canvas texture and readback buffer, kept while the size stays.
   if (!target_ || target_->width != w || target_->height != h) {
@@ -313,8 +314,12 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   auto commands = encoder.finish();
   if (!commands) return gpu_failure(commands.error());
   if (auto submitted = ctx.queue.submit(*commands); !submitted) return gpu_failure(submitted.error());
-  // The command buffer now owns what it draws; the frame's references go.
+  // The command buffer now owns what it draws; the frame's references go,
+  // and so do the bitmap uploads this frame did not draw.
   frame = {};
+  std::erase_if(uploads_, [this](const auto& entry) {
+    return entry.second.frame != frame_ || entry.second.image.expired();
+  });
 
   auto read = map_readback(ctx, target.readback, target.padded_row, w, h, sink);
   if (!read) {

@@ -230,5 +230,30 @@ TEST_F(CompositorTest, AFailingLayerStopsTheFrameBeforeTheSink) {
   EXPECT_EQ(sink.calls, 0);
 }
 
+TEST_F(CompositorTest, BitmapUploadsLastWhileTheSameImageKeepsComingBack) {
+  const auto red = solid_image(4, 4, {255, 0, 0, 255});
+  const auto layer = image_layer(red, {4, 4, 8, 8, 0, 1});
+  const auto texture_of = [&](const CompositeLayer& l) {
+    auto built = compositor().build_layer(ctx(), 8, 8, l);
+    if (!built) throw std::runtime_error(built.error().message());
+    return built->textures.at(0);
+  };
+  render_one(layer, 8, 8);
+  EXPECT_EQ(compositor().rgba_upload_cache_len(), 1U);
+  const auto first = texture_of(layer);
+  render_one(layer, 8, 8);
+  EXPECT_TRUE(texture_of(layer) == first);
+
+  // Another image object is another upload, even with the same pixels.
+  const auto blue = image_layer(solid_image(4, 4, {0, 0, 255, 255}), {4, 4, 8, 8, 0, 1});
+  EXPECT_EQ(pixel_at(render_one(blue, 8, 8), 4, 4), (Px{0, 0, 255, 255}));
+  EXPECT_FALSE(texture_of(image_layer(solid_image(4, 4, {255, 0, 0, 255}), {4, 4, 8, 8, 0, 1})) == first);
+  // A frame that did not draw the red image let its upload go.
+  render_one(blue, 8, 8);
+  EXPECT_EQ(compositor().rgba_upload_cache_len(), 1U);
+  EXPECT_FALSE(texture_of(layer) == first);
+  EXPECT_EQ(pixel_at(render_one(layer, 8, 8), 4, 4), (Px{255, 0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace velmora::compositor::testing

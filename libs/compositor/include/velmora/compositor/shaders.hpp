@@ -30,4 +30,8 @@ std::string_view glyph_source();
 // out (its uniforms are then ignored).
 std::string layer_module_source(PipelineKind kind, bool graded = false);
 
+// The module of a signed-distance shape layer of one shape kind: the Sdf
+// module after "#define VELMORA_SDF_KIND <kind>" and a newline.
+std::string shape_module_source(std::uint32_t shape_kind, bool graded);
+
 }  // namespace velmora::compositor::shaders
