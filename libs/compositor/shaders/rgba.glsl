@@ -28,6 +28,10 @@ in vec2 v_quad;
 layout(location = 0) out vec4 o_color;
 
 void fs() {
+#ifndef VELMORA_GRADED
+  // Premultiplied texels times the opacity: nothing to un-premultiply.
+  o_color = texture(tex, v_uv) * max(p.trans_opacity.z, 0.0);
+#else
   vec4 s = texture(tex, v_uv);
   float a = s.a * p.trans_opacity.z;
   if (a <= 0.0) {
@@ -39,5 +43,6 @@ void fs() {
   c = velmora_sharpen_texture(c, tex, v_uv, p.grade_adj2.z);
   c = velmora_vignette(c, v_quad, p.grade_adj2.w);
   o_color = vec4(c * a, a);
+#endif
 }
 #endif
