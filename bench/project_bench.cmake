@@ -1,0 +1,1 @@
+velmora_bench(project_bench velmora_models)
