@@ -1,0 +1,1 @@
+velmora_bench(persist_bench velmora_models)

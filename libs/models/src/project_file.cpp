@@ -1,0 +1,130 @@
+#include "velmora/models/project_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <unordered_set>
+#include <utility>
+
+#include "velmora/core/json.hpp"
+#include "velmora/models/json/project_json.hpp"
+#include "velmora/models/schema_json.hpp"
+
+namespace velmora::models::project_file {
+
+namespace json = core::json;
+
+namespace {
+
+ModelError invalid(std::string message) { return model_error::InvalidProjectFile{std::move(message)}; }
+
+core::IoError writer_failure(const json::Error& e) {
+  return core::IoError::custom(core::IoErrorKind::Other, e.message());
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void normalize_loaded_timeline(Timeline& timeline) {
+  // A repeated entry would have the main-track choice visit one track twice
+  // and clear the flag it has just kept.
+  std::unordered_set<TrackId> seen;
+  std::erase_if(timeline.order, [&](TrackId id) { return !seen.insert(id).second; });
+  timeline.designate_main();
+  timeline.enforce_lane_zones();
+}
+
+std::expected<std::string, core::IoError> read_text_file(const std::filesystem::path& path) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return std::unexpected(core::IoError::from_os(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(core::IoError::from_os(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(core::IoError::from_os(EISDIR));
+  // A device or pipe could feed bytes forever.
+  if (!S_ISREG(st.st_mode)) {
+    return std::unexpected(core::IoError::custom(core::IoErrorKind::InvalidInput, "not a regular file"));
+  }
+  std::string text;
+  if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+  std::array<char, 64 * 1024> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(core::IoError::from_os(errno));
+    }
+    if (n == 0) break;
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  if (!json::is_valid_utf8(text)) {
+    return std::unexpected(core::IoError::custom(core::IoErrorKind::InvalidInput, "file is not valid UTF-8 text"));
+  }
+  return text;
+}
+
+std::expected<std::string, core::IoError> to_text(const Project& project) {
+  ProjectSchema schema = ProjectSchema::current();
+  schema.extensions = project.schema.extensions;
+  std::string bytes;
+  bytes.reserve(128);
+  json::Writer writer(bytes, json::Layout::Pretty);
+  if (auto r = write_project(writer, project, schema); !r) return std::unexpected(writer_failure(r.error()));
+  if (auto status = writer.status(); !status) return std::unexpected(writer_failure(status.error()));
+  bytes += '\n';
+  return bytes;
+}
+
+std::expected<void, core::IoError> save_to_file(PersistenceFs& fs, const Project& project,
+                                                const std::filesystem::path& path) {
+  auto bytes = to_text(project);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return persist_serialized(fs, path, *bytes);
+}
+
+std::expected<void, core::IoError> save_to_file(const Project& project, const std::filesystem::path& path) {
+  StdPersistenceFs fs;
+  return save_to_file(fs, project, path);
+}
+
+std::expected<Project, ModelError> from_text(std::string_view text) {
+  auto document = json::parse(text);
+  if (!document) return std::unexpected(invalid(document.error().text()));
+  unwrap_legacy_envelope(*document);
+
+  auto schema = read_schema(*document);
+  if (!schema) return std::unexpected(invalid(schema.error().message()));
+  if (schema->kind.empty()) schema->kind = ProjectSchema::current().kind;
+  if (auto supported = validate_schema(*schema); !supported) return std::unexpected(std::move(supported.error()));
+  // Version 1 reads exactly like version 2: there is no data to migrate.
+
+  auto project = read_project(*document);
+  if (!project) return std::unexpected(invalid(std::move(project.error()).locate(text).text()));
+  project->schema = std::move(*schema);
+  normalize_loaded_timeline(project->timeline);
+  return std::move(*project);
+}
+
+std::expected<Project, ModelError> load_from_file(const std::filesystem::path& path) {
+  auto text = read_text_file(path);
+  if (!text) return std::unexpected(invalid(text.error().message()));
+  return from_text(*text);
+}
+
+}  // namespace velmora::models::project_file
