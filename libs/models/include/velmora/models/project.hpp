@@ -179,15 +179,107 @@ class Project : public CapabilityContext {
 
   // ---- clip look settings ----
   // (project_look.cpp)
+  // Each replaces one look record of a clip whole; none clears an optional
+  // one. A visual target is a clip on any track but an Audio track; mask,
+  // stabilization and chroma key also need a media-backed clip. The record
+  // is checked before the clip, except where noted. A refusal changes
+  // nothing.
+
+  // The animation slot of a clip, in the order of AnimationKind.
+  enum class AnimationSlot : std::uint8_t { In, Out, Combo };
+
+  // A visual target whose content is media; otherwise
+  // "{what} requires a media-backed clip".
+  [[nodiscard]] std::expected<void, ModelError> require_visual_media(ClipId clip, std::string_view what) const;
+  // With `at` on a keyframed crop, keys the rectangle at the clip-relative
+  // tick of `at` (clamped into the clip); otherwise the crop becomes
+  // constant. The flips are set either way.
+  std::expected<void, ModelError> set_clip_crop(ClipId clip, CropRect rect, bool flip_h, bool flip_v,
+                                                std::optional<core::RationalTime> at);
+  std::expected<void, ModelError> set_clip_lut(ClipId clip, std::optional<Lut> lut);
+  std::expected<void, ModelError> set_clip_mask(ClipId clip, std::optional<Mask> mask);
+  // The clip is checked first.
+  std::expected<void, ModelError> set_blend_mode(ClipId clip, BlendMode mode);
+  std::expected<void, ModelError> set_clip_filter(ClipId clip, std::optional<Filter> filter);
+  // The clip is checked first; the numbers are checked even when disabled.
+  std::expected<void, ModelError> set_motion_blur(ClipId clip, MotionBlur blur);
+  // The clip is checked first.
+  std::expected<void, ModelError> set_layer_styles(ClipId clip, LayerStyles styles);
+  // The clip is checked first. Stores the reference normalised for its
+  // catalogue entry; a combo excludes in and out animations and the reverse,
+  // so setting one clears the others. Clearing touches that slot only.
+  std::expected<void, ModelError> set_clip_animation(ClipId clip, AnimationSlot slot,
+                                                     std::optional<AnimationRef> animation);
+  // Refused for a clip playing a still image, clearing included.
+  std::expected<void, ModelError> set_clip_stabilize(ClipId clip, std::optional<StabilizeLevel> level);
+  std::expected<void, ModelError> set_clip_chroma_key(ClipId clip, std::optional<ChromaKey> key);
+  std::expected<void, ModelError> set_clip_adjustments(ClipId clip, ColorAdjustments adjust);
 
   // ---- clip audio settings ----
   // (project_audio.cpp)
+  // All but the role need a media-backed clip, on any kind of track.
+
+  // Fades are timeline ticks at the timeline rate, each within the clip's
+  // duration. A given volume becomes a constant (keyframes dropped); without
+  // one the volume is left as it is. Pan is not touched.
+  std::expected<void, ModelError> set_clip_audio(ClipId clip, std::optional<float> volume, core::RationalTime fade_in,
+                                                 core::RationalTime fade_out);
+  // Keeps the beats inside the source range, sorted and distinct; returns
+  // the list replaced.
+  std::expected<std::vector<std::int64_t>, ModelError> set_clip_beats(ClipId clip, std::vector<std::int64_t> beats);
+  std::expected<void, ModelError> set_clip_pitch(ClipId clip, bool preserve);
+  // Returns the previous setting.
+  std::expected<bool, ModelError> set_clip_denoise(ClipId clip, bool on);
+  // Only for a clip on an Audio track.
+  std::expected<void, ModelError> set_clip_audio_role(ClipId clip, std::optional<AudioRole> role);
 
   // ---- animatable parameter edits ----
   // (project_params.cpp)
+  // One animatable parameter of a clip, named by a ClipParam. Keyframe
+  // times are timeline times on one of the clip's own frames; keyframes are
+  // stored clip-relative. Visual addresses need a clip off Audio tracks,
+  // Volume and Pan a media-backed clip. A refusal changes nothing.
+
+  // The clip-relative tick of a timeline time lying on the clip.
+  [[nodiscard]] std::expected<std::int64_t, ModelError> keyframe_tick(ClipId clip, core::RationalTime at) const;
+  // The clip is indexed, its track exists and is not an Audio track.
+  [[nodiscard]] std::expected<void, ModelError> check_param_target(ClipId clip) const;
+  // The clip exists and plays media.
+  [[nodiscard]] std::expected<void, ModelError> check_audio_param_target(ClipId clip) const;
+
+  // The parameter becomes this constant; its keyframes are dropped.
+  std::expected<void, ModelError> set_param_constant(ClipId clip, const ClipParam& param, const ParamValue& value);
+  // Adds, or replaces value and easing of, the keyframe at `at`. Tangents
+  // are for Position only: given ones are stored on the keyframe, absent
+  // ones clear those it had.
+  std::expected<void, ModelError> set_param_keyframe(ClipId clip, const ClipParam& param, core::RationalTime at,
+                                                     const ParamValue& value, Easing easing,
+                                                     std::optional<SpatialTangents> tangents = std::nullopt);
+  // Removing the last keyframe leaves the parameter constant at its value.
+  std::expected<void, ModelError> remove_param_keyframe(ClipId clip, const ClipParam& param, core::RationalTime at);
+  // Expands the segment leaving the keyframe at `at` into the preset's
+  // keyframes. Not for crop, colours, speed, effects, shapes or text.
+  std::expected<void, ModelError> apply_easing_preset(ClipId clip, const ClipParam& param, core::RationalTime at,
+                                                      PiecewiseEasingPreset preset);
+  // Without `at` all five properties become constants; with it, constant
+  // properties take the value and keyframed ones are keyed at the tick of
+  // `at`, clamped into the clip.
+  std::expected<void, ModelError> set_transform(ClipId clip, const ClipTransform& transform,
+                                                std::optional<core::RationalTime> at);
 
   // ---- effects on clips ----
   // (project_effects.cpp)
+  // A clip's ordered effect chain. Only adding looks at the track (not an
+  // Audio track); effects already on a clip are edited wherever it sits.
+
+  // Appends a catalogue effect storing no values; returns its index.
+  std::expected<std::size_t, ModelError> add_effect(ClipId clip, std::string_view effect_id);
+  // The effect ends at index `to`; those between shift by one.
+  std::expected<void, ModelError> move_effect(ClipId clip, std::size_t from, std::size_t to);
+  // The effect is discarded; a caller needing it for undo copies it first.
+  std::expected<void, ModelError> remove_effect(ClipId clip, std::size_t index);
+  // One scalar parameter (catalogue index) becomes a constant.
+  std::expected<void, ModelError> set_effect_param(ClipId clip, std::uint32_t effect, std::size_t param, float value);
 
 
   friend bool operator==(const Project& a, const Project& b) {
