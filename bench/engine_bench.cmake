@@ -1,0 +1,1 @@
+velmora_bench(engine_bench velmora_engine)

@@ -1,0 +1,257 @@
+#include "velmora/engine/engine.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "velmora/core/log.hpp"
+#include "velmora/engine/dispatch.hpp"
+
+namespace velmora::engine {
+
+namespace {
+
+constexpr const char* kEngineTarget = "velmora_engine::engine";
+constexpr const char* kUntitled = "untitled";
+constexpr core::Rational kDefaultRate{24, 1};
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+// The track a fresh session starts with and that an opened project without a
+// main track gets: an enabled Video track named "Main".
+std::expected<models::Track, models::ModelError> main_track_record() {
+  return models::Track::create(models::TrackKind::Video, "Main");
+}
+
+}  // namespace
+
+Engine::Engine(std::size_t depth, models::Project project, std::unique_ptr<Renderer> renderer)
+    : renderer_(std::move(renderer)), project_(std::move(project)), history_(depth) {}
+
+std::expected<Engine, EngineError> Engine::create(std::size_t depth, RendererResult renderer) {
+  auto project = models::Project::create(kUntitled, kDefaultRate);
+  if (!project) return std::unexpected(EngineError(std::move(project.error())));
+  return with_project(depth, std::move(*project), std::move(renderer));
+}
+
+std::expected<Engine, EngineError> Engine::with_project(std::size_t depth, models::Project project,
+                                                        RendererResult renderer) {
+  if (!renderer) return std::unexpected(EngineError(std::move(renderer.error())));
+  if (*renderer == nullptr) {
+    return std::unexpected(EngineError(render::RenderError::unsupported("no renderer was supplied")));
+  }
+  return Engine(depth, std::move(project), std::move(*renderer));
+}
+
+// ---- the document ----
+
+std::expected<void, EngineError> Engine::new_session() {
+  auto project = models::Project::create(kUntitled, kDefaultRate);
+  if (!project) return std::unexpected(EngineError(std::move(project.error())));
+  auto main = main_track_record();
+  if (!main) return std::unexpected(EngineError(std::move(main.error())));
+  project->timeline.add_track(std::move(*main));
+  reset_project(std::move(*project));
+  return {};
+}
+
+void Engine::reset_project(models::Project project) {
+  project_ = std::move(project);
+  history_.clear();
+  project_path_.reset();
+  transform_override.reset();
+  look_override_.reset();
+  styles_override_.reset();
+  generator_override_.reset();
+  renderer_->reset_media_sources();
+  ++revision_;
+  saved_revision_ = revision_;
+}
+
+void Engine::ensure_main_track() {
+  if (project_.timeline.main_track()) return;
+  // Only an exhausted track id counter stops this; the project then opens
+  // as read, without a main track.
+  if (auto main = main_track_record()) project_.timeline.add_track(std::move(*main));
+}
+
+// ---- commands ----
+
+std::expected<commands::ApplyOutcome, EngineError> Engine::export_project(const std::filesystem::path& path) {
+  // Export reads the imported files themselves, never their proxies.
+  renderer_->set_use_proxies(false);
+  auto frames = renderer_->export_to_file(project_, path);
+  renderer_->set_use_proxies(true);
+  if (!frames) return std::unexpected(EngineError(std::move(frames.error())));
+  return commands::ApplyOutcome::Exported{*frames};
+}
+
+std::expected<commands::ApplyOutcome, EngineError> Engine::apply(commands::Command command) {
+  if (const commands::ProjectCommand* project = command.project()) {
+    if (const auto* exported = project->get_if<commands::ProjectCommand::Export>()) {
+      return export_project(exported->path);
+    }
+  }
+  EditContext ctx = context();
+  auto dispatched = dispatch(std::move(command), ctx);
+  if (!dispatched) return std::unexpected(std::move(dispatched.error()));
+
+  using commands::ApplyOutcome;
+  std::visit(Overloaded{
+                 [this](const ApplyOutcome::Saved&) { saved_revision_ = revision_; },
+                 [this](const ApplyOutcome::Opened&) {
+                   ensure_main_track();
+                   renderer_->reset_media_sources();
+                   ++revision_;
+                   saved_revision_ = revision_;
+                 },
+                 [this](const ApplyOutcome::Loaded&) {
+                   ensure_main_track();
+                   renderer_->reset_media_sources();
+                   ++revision_;
+                   saved_revision_ = revision_;
+                 },
+                 [this](const ApplyOutcome::Relinked& relinked) {
+                   renderer_->invalidate_media_source(relinked.media);
+                   ++revision_;
+                 },
+                 [this](const ApplyOutcome::AppliedTemplate&) {
+                   renderer_->reset_media_sources();
+                   ++revision_;
+                 },
+                 [](const ApplyOutcome::SavedTemplate&) {},
+                 [](const ApplyOutcome::Exported&) {},
+                 [this](const ApplyOutcome::Imported&) { ++revision_; },
+                 [this](const ApplyOutcome::RemovedMedia&) { ++revision_; },
+                 [this](const ApplyOutcome::Edited&) { ++revision_; },
+             },
+             dispatched->outcome.value);
+  if (dispatched->inverse) history_.record_do(std::move(dispatched->inverse));
+  return std::move(dispatched->outcome);
+}
+
+bool Engine::undo() {
+  ActionPtr step = history_.pop_undo();
+  if (!step) return false;
+  EditContext ctx = context();
+  auto inverse = apply_action(std::move(step), ctx);
+  ++revision_;
+  if (!inverse) {
+    core::log::error(kEngineTarget,
+                     fmt::format("undo failed ({}); clearing history to avoid corruption", inverse.error().message()));
+    history_.clear();
+    return false;
+  }
+  history_.push_redo(std::move(*inverse));
+  return true;
+}
+
+bool Engine::redo() {
+  ActionPtr step = history_.pop_redo();
+  if (!step) return false;
+  EditContext ctx = context();
+  auto inverse = apply_action(std::move(step), ctx);
+  ++revision_;
+  if (!inverse) {
+    core::log::error(kEngineTarget,
+                     fmt::format("redo failed ({}); clearing history to avoid corruption", inverse.error().message()));
+    history_.clear();
+    return false;
+  }
+  history_.push_undo(std::move(*inverse));
+  return true;
+}
+
+void Engine::begin_group() { history_.begin_group(); }
+
+void Engine::commit_group() { history_.commit_group(); }
+
+void Engine::rollback_group() {
+  auto group = history_.take_group();
+  if (!group || group->empty()) return;
+  ++revision_;
+  EditContext ctx = context();
+  for (auto it = group->rbegin(); it != group->rend(); ++it) {
+    if (!apply_action(std::move(*it), ctx)) {
+      core::log::error(kEngineTarget, "history group rollback failed; state may be partial");
+      break;
+    }
+  }
+}
+
+void Engine::set_agent_rules(std::string text) {
+  if (project_.metadata.agent_rules == text) return;
+  project_.metadata.agent_rules = std::move(text);
+  ++revision_;
+}
+
+// ---- proxies ----
+
+void Engine::set_media_proxy(models::MediaId media, const std::filesystem::path& path) {
+  renderer_->set_proxy(media, path);
+}
+
+void Engine::clear_media_proxy(models::MediaId media) { renderer_->clear_proxy(media); }
+
+// ---- frames ----
+
+RenderOverrides Engine::render_overrides() const {
+  RenderOverrides overrides;
+  if (transform_override) {
+    overrides.transform = RenderOverrides::Transform{transform_override->clip, transform_override->transform};
+  }
+  if (generator_override_) {
+    overrides.generator = RenderOverrides::Generator{generator_override_->clip, &generator_override_->generator};
+  }
+  if (look_override_) {
+    overrides.look = RenderOverrides::Look{look_override_->clip,
+                                           look_override_->filter ? &*look_override_->filter : nullptr,
+                                           &look_override_->adjust};
+  }
+  if (styles_override_) {
+    overrides.styles = RenderOverrides::Styles{styles_override_->clip, &styles_override_->styles};
+  }
+  return overrides;
+}
+
+std::expected<core::RgbaImage, EngineError> Engine::get_frame_fit(core::RationalTime time, std::uint32_t max_width,
+                                                                  std::uint32_t max_height) {
+  auto frame = renderer_->render_frame_fit_with(project_, time, max_width, max_height, render_overrides());
+  if (!frame) return std::unexpected(EngineError(std::move(frame.error())));
+  return std::move(*frame);
+}
+
+std::expected<void, EngineError> Engine::get_frame_into(core::RationalTime time, std::uint32_t policy,
+                                                        compositor::FrameSink& sink) {
+  auto done = renderer_->render_frame_into_with(project_, time, render_overrides(), policy, sink);
+  if (!done) return std::unexpected(EngineError(std::move(done.error())));
+  return {};
+}
+
+std::expected<void, EngineError> Engine::get_frame_fit_into(core::RationalTime time, std::uint32_t max_width,
+                                                            std::uint32_t max_height, std::uint32_t policy,
+                                                            compositor::FrameSink& sink) {
+  auto done =
+      renderer_->render_frame_fit_into_with(project_, time, max_width, max_height, render_overrides(), policy, sink);
+  if (!done) return std::unexpected(EngineError(std::move(done.error())));
+  return {};
+}
+
+std::expected<std::optional<GestureFrames>, EngineError> Engine::get_gesture_frames(core::RationalTime time,
+                                                                                     models::ClipId clip,
+                                                                                     std::uint32_t width,
+                                                                                     std::uint32_t height) {
+  auto frames = renderer_->render_gesture_frames(project_, time, clip, width, height);
+  if (!frames) return std::unexpected(EngineError(std::move(frames.error())));
+  return std::move(*frames);
+}
+
+std::optional<PixelSize> Engine::generator_content_size(const models::Generator& generator, std::int64_t at) {
+  const PixelSize canvas = renderer_->canvas_size(project_);
+  return renderer_->generator_content_size(generator, canvas.width, canvas.height, at);
+}
+
+}  // namespace velmora::engine
