@@ -135,6 +135,30 @@ void BM_CompositeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CompositeFrame)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One layer of one kind (0 bitmap, 1 solid, 2 shape, 3 text), to see where a
+// frame's time goes.
+void BM_CompositeOneKind(benchmark::State& state) {
+  auto& f = fixture();
+  if (!f.compositor) {
+    state.SkipWithError(f.failure.c_str());
+    return;
+  }
+  const auto all = make_layers(f, 4);
+  const auto& layer = all[static_cast<std::size_t>(state.range(0))];
+  const std::vector<CompositorLayer> frame = {compositor_layer::Layer{layer}};
+  const Canvas canvas{1920, 1080, {16, 16, 16, 255}};
+  ImageSink sink;
+  for (auto _ : state) {
+    auto done = f.compositor->render_compositor_layers_into(*f.ctx, canvas, frame, sink);
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(sink.bytes().data());
+  }
+}
+BENCHMARK(BM_CompositeOneKind)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -41,16 +41,7 @@ void fs() {
   }
   vec3 c = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);
   c = velmora_grade(c, g.grade_adj0, g.grade_adj1, g.grade_adj2);
-  float amount = g.grade_adj2.z;
-  if (amount > 0.0) {
-    vec2 texel = 1.0 / vec2(textureSize(atlas, 0));
-    vec3 avg = (velmora_unpremultiply(texture(atlas, v_uv + vec2(texel.x, 0.0))) +
-                velmora_unpremultiply(texture(atlas, v_uv - vec2(texel.x, 0.0))) +
-                velmora_unpremultiply(texture(atlas, v_uv + vec2(0.0, texel.y))) +
-                velmora_unpremultiply(texture(atlas, v_uv - vec2(0.0, texel.y)))) *
-               0.25;
-    c = velmora_sharpen(c, avg, amount);
-  }
+  c = velmora_sharpen_texture(c, atlas, v_uv, g.grade_adj2.z);
   o_color = vec4(c * a, a);
 }
 #endif

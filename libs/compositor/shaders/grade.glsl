@@ -1,3 +1,7 @@
+// The grade is compiled in only where VELMORA_GRADED is defined; elsewhere
+// the functions return their colour unchanged, so ungraded layers do not pay
+// for branches the GPU may run on every pixel whatever their condition.
+#ifdef VELMORA_GRADED
 // Colour grade of a straight-alpha colour. adj0 = brightness, contrast,
 // saturation, enabled; adj1 = exposure, temperature, tint, hue;
 // adj2 = highlights, shadows, sharpness, vignette.
@@ -47,9 +51,31 @@ vec3 velmora_sharpen(vec3 c, vec3 neighbour_mean, float amount) {
 // Straight colour of a premultiplied sample (sharpen neighbours).
 vec3 velmora_unpremultiply(vec4 s) { return s.a > 1e-4 ? s.rgb / s.a : s.rgb; }
 
+#ifdef VELMORA_FRAGMENT
+// Unsharp step of a premultiplied texture's straight colour c at uv against
+// its four texel neighbours; nothing when amount <= 0.
+vec3 velmora_sharpen_texture(vec3 c, sampler2D tex, vec2 uv, float amount) {
+  if (amount <= 0.0) return c;
+  vec2 texel = 1.0 / vec2(textureSize(tex, 0));
+  vec3 avg = (velmora_unpremultiply(texture(tex, uv + vec2(texel.x, 0.0))) +
+              velmora_unpremultiply(texture(tex, uv - vec2(texel.x, 0.0))) +
+              velmora_unpremultiply(texture(tex, uv + vec2(0.0, texel.y))) +
+              velmora_unpremultiply(texture(tex, uv - vec2(0.0, texel.y)))) *
+             0.25;
+  return velmora_sharpen(c, avg, amount);
+}
+#endif
+
 // Darkens towards the quad's corners; q is 0..1 across the quad.
 vec3 velmora_vignette(vec3 c, vec2 q, float amount) {
   if (amount <= 0.0) return c;
   float d = length(q - vec2(0.5)) / (0.5 * sqrt(2.0));
   return c * (1.0 - amount * smoothstep(0.4, 0.9, d));
 }
+#else
+vec3 velmora_grade(vec3 c_in, vec4 adj0, vec4 adj1, vec4 adj2) { return c_in; }
+#ifdef VELMORA_FRAGMENT
+vec3 velmora_sharpen_texture(vec3 c, sampler2D tex, vec2 uv, float amount) { return c; }
+#endif
+vec3 velmora_vignette(vec3 c, vec2 q, float amount) { return c; }
+#endif

@@ -27,19 +27,11 @@ in vec2 v_uv;
 in vec2 v_quad;
 layout(location = 0) out vec4 o_color;
 
-vec3 rgba_sharpen(vec3 c, vec2 uv) {
-  float amount = p.grade_adj2.z;
-  if (amount <= 0.0) return c;
-  vec2 texel = 1.0 / vec2(textureSize(tex, 0));
-  vec3 avg = (velmora_unpremultiply(texture(tex, uv + vec2(texel.x, 0.0))) +
-              velmora_unpremultiply(texture(tex, uv - vec2(texel.x, 0.0))) +
-              velmora_unpremultiply(texture(tex, uv + vec2(0.0, texel.y))) +
-              velmora_unpremultiply(texture(tex, uv - vec2(0.0, texel.y)))) *
-             0.25;
-  return velmora_sharpen(c, avg, amount);
-}
-
 void fs() {
+#ifndef VELMORA_GRADED
+  // Premultiplied texels times the opacity: nothing to un-premultiply.
+  o_color = texture(tex, v_uv) * max(p.trans_opacity.z, 0.0);
+#else
   vec4 s = texture(tex, v_uv);
   float a = s.a * p.trans_opacity.z;
   if (a <= 0.0) {
@@ -48,8 +40,9 @@ void fs() {
   }
   vec3 c = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);
   c = velmora_grade(c, p.grade_adj0, p.grade_adj1, p.grade_adj2);
-  c = rgba_sharpen(c, v_uv);
+  c = velmora_sharpen_texture(c, tex, v_uv, p.grade_adj2.z);
   c = velmora_vignette(c, v_quad, p.grade_adj2.w);
   o_color = vec4(c * a, a);
+#endif
 }
 #endif

@@ -37,18 +37,6 @@ in vec2 v_quad;
 in vec2 v_local;
 layout(location = 0) out vec4 o_color;
 
-vec3 rgba_sharpen(vec3 c, vec2 uv) {
-  float amount = p.grade_adj2.z;
-  if (amount <= 0.0) return c;
-  vec2 texel = 1.0 / vec2(textureSize(tex, 0));
-  vec3 avg = (velmora_unpremultiply(texture(tex, uv + vec2(texel.x, 0.0))) +
-              velmora_unpremultiply(texture(tex, uv - vec2(texel.x, 0.0))) +
-              velmora_unpremultiply(texture(tex, uv + vec2(0.0, texel.y))) +
-              velmora_unpremultiply(texture(tex, uv - vec2(0.0, texel.y)))) *
-             0.25;
-  return velmora_sharpen(c, avg, amount);
-}
-
 void fs() {
   vec4 s = texture(tex, v_uv);
   if (fx.chroma.w > 0.5) {
@@ -57,7 +45,7 @@ void fs() {
   }
   if (s.a > 0.0) {
     vec3 graded = velmora_grade(s.rgb / s.a, p.grade_adj0, p.grade_adj1, p.grade_adj2);
-    graded = rgba_sharpen(graded, v_uv);
+    graded = velmora_sharpen_texture(graded, tex, v_uv, p.grade_adj2.z);
     graded = velmora_vignette(graded, v_quad, p.grade_adj2.w);
     s = vec4(graded * s.a, s.a);
   }

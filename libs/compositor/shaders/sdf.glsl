@@ -43,7 +43,7 @@ float velmora_sd_star(vec2 p, float points, float inner, vec2 half_size, float r
   float hy = max(half_size.y - rho, 0.5);
   int count = int(2.0 * n);
   vec2 v[VELMORA_MAX_POLY];
-  for (int k = 0; k < VELMORA_MAX_POLY; ++k) {
+  for (int k = 0; k < count; ++k) {
     float fk = float(k);
     float angle = -1.5707963267948966 + fk * 3.14159265358979 / n;
     float radius = (k % 2 == 0) ? 1.0 : f;

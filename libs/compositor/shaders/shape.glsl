@@ -28,22 +28,26 @@ float shape_cov(float d) { return clamp(0.5 - d / 2.0, 0.0, 1.0); }
 
 void fs() {
   vec2 half_size = s.geo.xy;
-  int kind = int(floor(s.geo.z + 0.5));
   float radius = clamp(s.geo.w, 0.0, min(half_size.x, half_size.y));
+  // One module per shape kind (VELMORA_SDF_KIND, 0 when not defined): the
+  // other kinds' distance functions would otherwise run on every pixel too.
   float d;
-  if (kind == 0) {
-    d = velmora_sd_round_box(v_local, half_size, radius);
-  } else if (kind == 1) {
-    d = velmora_sd_ellipse(v_local, half_size);
-  } else if (kind == 2) {
-    d = velmora_sd_star(v_local, s.star.x, s.star.y, half_size, radius);
-  } else if (kind == 3) {
-    d = velmora_sd_capsule(v_local, half_size);
-  } else if (kind == 4) {
-    d = velmora_sd_arrow(v_local, half_size);
-  } else {
-    d = velmora_sd_heart(v_local, half_size);
-  }
+#ifndef VELMORA_SDF_KIND
+#define VELMORA_SDF_KIND 0
+#endif
+#if VELMORA_SDF_KIND == 1
+  d = velmora_sd_ellipse(v_local, half_size);
+#elif VELMORA_SDF_KIND == 2
+  d = velmora_sd_star(v_local, s.star.x, s.star.y, half_size, radius);
+#elif VELMORA_SDF_KIND == 3
+  d = velmora_sd_capsule(v_local, half_size);
+#elif VELMORA_SDF_KIND == 4
+  d = velmora_sd_arrow(v_local, half_size);
+#elif VELMORA_SDF_KIND == 5
+  d = velmora_sd_heart(v_local, half_size);
+#else
+  d = velmora_sd_round_box(v_local, half_size, radius);
+#endif
   float fill_cov = shape_cov(d) * s.fill.a;
   float sw = s.trans_opacity.w;
   float stroke_cov = sw > 0.0 ? shape_cov(abs(d) - sw / 2.0) * s.stroke_color.a : 0.0;

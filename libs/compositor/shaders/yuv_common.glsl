@@ -54,6 +54,9 @@ vec3 velmora_yuv_sample(vec2 uv) {
 
 // Sharpen against the four luma-texel neighbours, converted the same way.
 vec3 velmora_yuv_sharpen(vec3 c, vec2 uv) {
+#ifndef VELMORA_GRADED
+  return c;
+#else
   float amount = p.grade_adj2.z;
   if (amount <= 0.0) return c;
   vec2 texel = 1.0 / vec2(textureSize(y_tex, 0));
@@ -61,5 +64,6 @@ vec3 velmora_yuv_sharpen(vec3 c, vec2 uv) {
               velmora_yuv_sample(uv + vec2(0.0, texel.y)) + velmora_yuv_sample(uv - vec2(0.0, texel.y))) *
              0.25;
   return velmora_sharpen(c, avg, amount);
+#endif
 }
 #endif

@@ -3,8 +3,13 @@
 
 #include "velmora/compositor/compositor.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "velmora/compositor/effect_pass.hpp"
+#include "velmora/compositor/offscreen_passes.hpp"
 #include "velmora/compositor/shaders.hpp"
 
 namespace velmora::compositor {
@@ -95,18 +100,19 @@ std::expected<Compositor, CompositorError> Compositor::create(const gpu::GpuCont
     if (!layout) return std::unexpected(CompositorError::gpu(layout.error()));
     c.layouts_[i] = std::move(*layout);
   }
-  std::array<gpu::ShaderModule, kPipelineCount> modules;
-  for (std::size_t i = 0; i < kPipelineCount; ++i) {
-    modules[i] = device.create_shader_module(
-        {kSpecs[i].module, shaders::layer_module_source(static_cast<PipelineKind>(i))});
-  }
-  for (std::size_t i = 0; i < kPipelineCount; ++i) {
-    std::vector<gpu::VertexBufferLayout> buffers;
-    if (static_cast<PipelineKind>(i) == PipelineKind::Glyphs) buffers.push_back(glyph_instance_layout());
-    auto pipeline =
-        build_instanced_pipeline(device, kSpecs[i].pipeline, c.layouts_[i], modules[i], kSpecs[i].blend, buffers);
-    if (!pipeline) return std::unexpected(CompositorError::gpu(pipeline.error()));
-    c.pipelines_[i] = std::move(*pipeline);
+  for (const bool graded : {false, true}) {
+    for (std::size_t i = 0; i < kPipelineCount; ++i) {
+      const auto kind = static_cast<PipelineKind>(i);
+      const std::string suffix = graded ? ".graded" : "";
+      const auto module =
+          device.create_shader_module({kSpecs[i].module + suffix, shaders::layer_module_source(kind, graded)});
+      std::vector<gpu::VertexBufferLayout> buffers;
+      if (kind == PipelineKind::Glyphs) buffers.push_back(glyph_instance_layout());
+      auto pipeline = build_instanced_pipeline(device, kSpecs[i].pipeline + suffix, c.layouts_[i], module,
+                                               kSpecs[i].blend, buffers);
+      if (!pipeline) return std::unexpected(CompositorError::gpu(pipeline.error()));
+      (graded ? c.graded_pipelines_ : c.pipelines_)[i] = std::move(*pipeline);
+    }
   }
   gpu::SamplerDescriptor sampler;
   sampler.label = "velmora.sampler";
@@ -119,7 +125,23 @@ std::expected<Compositor, CompositorError> Compositor::create(const gpu::GpuCont
   auto made = device.create_sampler(sampler);
   if (!made) return std::unexpected(CompositorError::gpu(made.error()));
   c.sampler_ = std::move(*made);
+  auto passes = OffscreenPasses::create(device);
+  if (!passes) return std::unexpected(CompositorError::gpu(passes.error()));
+  c.passes_ = std::move(*passes);
   return c;
+}
+
+gpu::GpuResult<gpu::RenderPipeline> Compositor::shape_pipeline(const gpu::Device& device, std::uint32_t shape_kind,
+                                                               bool graded) const {
+  auto& slot = shape_pipelines_[graded ? 1 : 0][std::min<std::size_t>(shape_kind, 5)];
+  if (slot) return slot;
+  const std::string label = fmt::format("velmora.sdf.{}{}", shape_kind, graded ? ".graded" : "");
+  const auto module = device.create_shader_module({label, shaders::shape_module_source(shape_kind, graded)});
+  const auto sdf = static_cast<std::size_t>(PipelineKind::Sdf);
+  auto made = build_instanced_pipeline(device, label, layouts_[sdf], module, kSpecs[sdf].blend, {});
+  if (!made) return std::unexpected(std::move(made.error()));
+  slot = std::move(*made);
+  return slot;
 }
 
 const LutTexture* Compositor::cached_lut(const std::string& key) const {
@@ -133,13 +155,11 @@ const CachedAtlas* Compositor::cached_atlas(std::uint64_t key) const {
 }
 
 void Compositor::draw_layer(gpu::RenderPass& pass, const LayerGpu& layer) const {
-  pass.set_pipeline(pipeline(layer.pipeline));
-  pass.set_bind_group(0, layer.bind_group);
   if (layer.instances) {
-    pass.set_vertex_buffer(0, layer.instances->buffer);
-    pass.draw(6, layer.instances->count, 0, 0);
+    draw_layer_to_offscreen(pass, layer.render_pipeline, layer.bind_group, &layer.instances->buffer,
+                            layer.instances->count);
   } else {
-    pass.draw(6, 1, 0, 0);
+    draw_layer_to_offscreen(pass, layer.render_pipeline, layer.bind_group, nullptr, 1);
   }
 }
 

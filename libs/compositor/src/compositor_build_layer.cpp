@@ -111,6 +111,32 @@ std::expected<std::vector<PlaneTexture>, CompositorError> upload_cpu_planes(cons
   return out;
 }
 
+std::expected<std::pair<gpu::Texture, gpu::TextureView>, CompositorError> Compositor::rgba_texture(
+    const gpu::GpuContext& ctx, const std::shared_ptr<const core::RgbaImage>& image, std::size_t byte_count) const {
+  if (const auto it = uploads_.find(image.get()); it != uploads_.end()) {
+    if (it->second.image.lock() == image) {
+      it->second.frame = frame_;
+      return std::pair{it->second.texture, it->second.view};
+    }
+    uploads_.erase(it);
+  }
+  const auto& device = ctx.device;
+  auto upload = rgba_upload_pixels(device.limits().max_texture_dimension_2d, *image, byte_count);
+  if (!upload) return std::unexpected(upload.error());
+  auto texture = device.create_texture({"velmora.rgba.tex", {upload->width, upload->height, 1}, 1, 1,
+                                        gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+                                        gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+  if (!texture) return gpu_failure(texture.error());
+  if (auto written = ctx.queue.write_texture({*texture}, upload->pixels, {0, 4 * upload->width, upload->height},
+                                             {upload->width, upload->height, 1});
+      !written) {
+    return gpu_failure(written.error());
+  }
+  auto view = texture->create_view();
+  uploads_.insert_or_assign(image.get(), CachedUpload{image, *texture, view, frame_});
+  return std::pair{std::move(*texture), std::move(view)};
+}
+
 std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuContext& ctx, std::uint32_t width,
                                                                  std::uint32_t height,
                                                                  const CompositeLayer& layer) const {
@@ -124,6 +150,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     auto group = device.create_bind_group({label, bind_group_layout(kind), std::move(entries)});
     if (!group) return gpu_failure(group.error());
     out.pipeline = kind;
+    if (!out.render_pipeline) out.render_pipeline = pipeline(kind, out.graded);
     out.bind_group = std::move(*group);
     return std::move(out);
   };
@@ -147,21 +174,13 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     if (image.pixels.size() < bytes) {
       return malformed(fmt::format("rgba bitmap: {} bytes < {}×{}×4", image.pixels.size(), image.width, image.height));
     }
-    auto upload = rgba_upload_pixels(device.limits().max_texture_dimension_2d, image, bytes);
-    if (!upload) return std::unexpected(upload.error());
-    auto texture = device.create_texture({"velmora.rgba.tex", {upload->width, upload->height, 1}, 1, 1,
-                                          gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
-                                          gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
-    if (!texture) return gpu_failure(texture.error());
-    if (auto written = queue.write_texture({*texture}, upload->pixels, {0, 4 * upload->width, upload->height},
-                                           {upload->width, upload->height, 1});
-        !written) {
-      return gpu_failure(written.error());
-    }
-    const auto view = texture->create_view();
-    out.textures.push_back(*texture);
+    auto texture = rgba_texture(ctx, rgba->image, bytes);
+    if (!texture) return std::unexpected(texture.error());
+    const auto view = texture->second;
+    out.textures.push_back(texture->first);
     const auto affine = placement_affine(width, height, layer.placement, 0.0F);
     const auto grade = pack_grade(layer.grade);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 6> placement = {affine.linear, affine.trans_opacity, to_vec4(layer.uv_rect),
                                            grade[0],      grade[1],             grade[2]};
     if (!fx) {
@@ -210,6 +229,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     const bool nv12 = frame.format == core::PixelFormat::Nv12;
     coeffs[3] = nv12 ? 1.0F : 0.0F;
     const auto grade = pack_grade(layer.grade);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 7> placement = {affine.linear, affine.trans_opacity, uv_rect, coeffs,
                                            grade[0],      grade[1],             grade[2]};
     const auto& p = *planes;
@@ -234,6 +254,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
   if (const auto* solid = std::get_if<content::SolidColor>(&layer.content)) {
     const auto affine = placement_affine(width, height, layer.placement, 0.0F);
     const auto grade = pack_grade(layer.grade, false);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 6> record = {unit_color(solid->color), affine.linear, affine.trans_opacity,
                                         grade[0],                 grade[1],      grade[2]};
     auto uniforms = make_uniform("velmora.solid.uniforms", record);
@@ -256,10 +277,14 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       star[1] = s->inner_ratio;
     }
     const auto grade = pack_grade(layer.grade, false);
+    out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 9> record = {unit_color(shape->fill), stroke, affine.linear, affine.trans_opacity, geo, star,
                                         grade[0],                grade[1], grade[2]};
     auto uniforms = make_uniform("velmora.sdf.uniforms", record);
     if (!uniforms) return gpu_failure(uniforms.error());
+    auto variant = shape_pipeline(device, static_cast<std::uint32_t>(shape->params.kind()), out.graded);
+    if (!variant) return gpu_failure(variant.error());
+    out.render_pipeline = std::move(*variant);
     return finish_group(PipelineKind::Sdf, "velmora.sdf.bg", {{0, BufferBinding{*uniforms}}});
   }
 
@@ -289,6 +314,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       device.create_buffer_init({"velmora.glyphs.instances", instance_bytes, gpu::BufferUsage::Vertex});
   if (!instance_buffer) return gpu_failure(instance_buffer.error());
   const auto grade = pack_grade(layer.grade, false);
+  out.graded = grade[0][3] > 0.5F;
   const float layer_opacity = std::fmin(std::fmax(layer.placement.opacity, 0.0F), 1.0F);
   const std::array<Vec4, 4> globals = {
       grade[0], grade[1], grade[2],

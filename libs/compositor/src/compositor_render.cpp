@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "velmora/compositor/compositor.hpp"
+#include "velmora/compositor/layer_style.hpp"
 
 namespace velmora::compositor {
 namespace {
@@ -22,29 +23,19 @@ std::unexpected<CompositorError> gpu_failure(const gpu::GpuError& e) {
   return std::unexpected(CompositorError::gpu(e));
 }
 
-bool effect_runs(const PassInstance& effect, const FramePasses* passes) {
-  return passes == nullptr || !passes->effect_is_noop(effect);
-}
-
-bool any_effect_runs(const std::vector<PassInstance>& effects, const FramePasses* passes) {
-  return std::any_of(effects.begin(), effects.end(), [&](const auto& e) { return effect_runs(e, passes); });
+bool any_effect_runs(const std::vector<PassInstance>& effects, const FramePasses& passes) {
+  return std::any_of(effects.begin(), effects.end(), [&](const auto& e) { return !passes.effect_is_noop(e); });
 }
 
 // A layer that cannot be drawn straight onto the canvas.
-bool is_complex(const CompositeLayer& layer, const FramePasses* passes) {
+bool is_complex(const CompositeLayer& layer, const FramePasses& passes) {
   return any_effect_runs(layer.effects, passes) || layer.lut.has_value() || layer.blend_mode != 0 ||
          layer.shadow.has_value() || layer.glow.has_value() || layer.outline.has_value() ||
          layer.background.has_value() || !layer.motion_blur_samples.empty();
 }
 
-bool adjustment_runs(const compositor_layer::Adjustment& a, const FramePasses* passes) {
+bool adjustment_runs(const compositor_layer::Adjustment& a, const FramePasses& passes) {
   return a.grade.has_value() || a.lut.has_value() || any_effect_runs(a.effects, passes);
-}
-
-bool needs_passes(const CompositorLayer& entry, const FramePasses* passes) {
-  if (const auto* l = std::get_if<compositor_layer::Layer>(&entry)) return is_complex(l->layer.get(), passes);
-  if (const auto* a = std::get_if<compositor_layer::Adjustment>(&entry)) return adjustment_runs(*a, passes);
-  return true;  // transitions mix two offscreen images
 }
 
 // What one frame holds on to until its command buffer is submitted: layers
@@ -124,13 +115,8 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   if (w == 0 || h == 0 || w > max_side || h > max_side) {
     return std::unexpected(CompositorError::invalid_dimensions(w, h));
   }
-  FramePasses* passes = passes_.get();
-  if (passes == nullptr &&
-      std::any_of(layers.begin(), layers.end(), [](const auto& entry) { return needs_passes(entry, nullptr); })) {
-    return std::unexpected(CompositorError::unsupported_format(
-        "effects, LUTs, layer styles, blend modes, motion blur, adjustments and transitions need the offscreen "
-        "passes, which this compositor was not given"));
-  }
+  FramePasses& passes = *passes_;
+  ++frame_;
 
   // Canvas texture and readback buffer, kept while the size stays.
   if (!target_ || target_->width != w || target_->height != h) {
@@ -153,9 +139,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     target.padded_row = padded;
     target_ = std::move(target);
   }
-  if (passes != nullptr) {
-    if (auto ensured = passes->ensure_pool(device, w, h); !ensured) return gpu_failure(ensured.error());
-  }
+  if (auto ensured = passes.ensure_pool(device, w, h); !ensured) return gpu_failure(ensured.error());
 
   FrameResources frame;
   // LUT textures first, before any drawing.
@@ -202,7 +186,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     pass.end();
     frame.layers.push_back(std::move(built));
   };
-  auto pool = [&](std::size_t i) -> const PoolTarget& { return passes->pool_target(i); };
+  auto pool = [&](std::size_t i) -> const PoolTarget& { return passes.pool_target(i); };
   auto slot_of = [&](const gpu::TextureView& view) -> std::size_t {
     for (std::size_t i = 0; i < 3; ++i) {
       if (view.texture() == pool(i).texture) return i;
@@ -213,23 +197,23 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     return slot_of(view) == 1 ? pool(2).view : pool(1).view;
   };
   auto run_lut = [&](const LutRef& ref, const gpu::TextureView& current) -> gpu::GpuResult<gpu::TextureView> {
-    return passes->run_lut_pass(device, encoder, current, other(current), frame.luts.at(ref.key), ref.strength);
+    return passes.run_lut_pass(device, encoder, current, other(current), frame.luts.at(ref.key), ref.strength);
   };
 
   for (const auto& entry : layers) {
     if (const auto* adjustment = std::get_if<compositor_layer::Adjustment>(&entry)) {
       if (!adjustment_runs(*adjustment, passes)) continue;
       const auto& a = pool(0).view;
-      if (auto r = passes->blit_replace(device, encoder, canvas_view, a); !r) return gpu_failure(r.error());
+      if (auto r = passes.blit_replace(device, encoder, canvas_view, a); !r) return gpu_failure(r.error());
       gpu::TextureView current = a;
       if (any_effect_runs(adjustment->effects, passes)) {
-        auto chained = passes->run_effect_chain(device, encoder, a, adjustment->effects, w, h);
+        auto chained = passes.run_effect_chain(device, encoder, a, adjustment->effects, w, h);
         if (!chained) return gpu_failure(chained.error());
         current = std::move(*chained);
       }
       if (adjustment->grade) {
         const auto& destination = slot_of(current) == 0 ? pool(1).view : pool(0).view;
-        auto graded = passes->run_grade_pass(device, encoder, current, destination, *adjustment->grade);
+        auto graded = passes.run_grade_pass(device, encoder, current, destination, *adjustment->grade);
         if (!graded) return gpu_failure(graded.error());
         current = std::move(*graded);
       }
@@ -238,7 +222,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
         if (!looked) return gpu_failure(looked.error());
         current = std::move(*looked);
       }
-      if (auto r = passes->blit_replace(device, encoder, current, canvas_view); !r) return gpu_failure(r.error());
+      if (auto r = passes.blit_replace(device, encoder, current, canvas_view); !r) return gpu_failure(r.error());
       continue;
     }
 
@@ -249,12 +233,12 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       if (!incoming) return std::unexpected(incoming.error());
       draw_into(std::move(*outgoing), pool(0).view, "velmora.transition.out", true);
       draw_into(std::move(*incoming), pool(1).view, "velmora.transition.in", true);
-      if (auto r = passes->run_transition_pass(device, encoder, pool(0).view, pool(1).view, pool(2).view,
+      if (auto r = passes.run_transition_pass(device, encoder, pool(0).view, pool(1).view, pool(2).view,
                                                transition->kind, transition->progress, w, h);
           !r) {
         return gpu_failure(r.error());
       }
-      if (auto r = passes->blit_premultiplied_to_canvas(device, encoder, pool(2).view, canvas_view); !r) {
+      if (auto r = passes.blit_premultiplied_to_canvas(device, encoder, pool(2).view, canvas_view); !r) {
         return gpu_failure(r.error());
       }
       continue;
@@ -270,7 +254,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
 
     // Base image in A.
     if (!layer.motion_blur_samples.empty()) {
-      if (auto r = passes->accumulate_motion_blur_samples(*this, ctx, encoder, w, h, layer); !r) {
+      if (auto r = passes.accumulate_motion_blur_samples(*this, ctx, encoder, w, h, layer); !r) {
         return std::unexpected(r.error());
       }
     } else {
@@ -278,7 +262,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       if (!built) return std::unexpected(built.error());
       draw_into(std::move(*built), pool(0).view, "velmora.offscreen.base", true);
     }
-    auto chained = passes->run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h);
+    auto chained = passes.run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h);
     if (!chained) return gpu_failure(chained.error());
     gpu::TextureView current = std::move(*chained);
     if (layer.lut) {
@@ -288,26 +272,21 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
     const std::size_t slot = slot_of(current);
 
-    if (layer.background && layer.background->color[3] != 0) {
-      const auto& bg = *layer.background;
+    if (const auto box_shape = layer.background ? background_box(*layer.background, {layer.placement.width,
+                                                                                    layer.placement.height})
+                                                : std::nullopt) {
       const auto& p = layer.placement;
-      const float half_x = (p.width + 2.0F * bg.padding) / 2.0F;
-      const float half_y = (p.height + 2.0F * bg.padding) / 2.0F;
       CompositeLayer box;
-      box.content = content::SdfShape{SdfParams::rounded_rectangle(std::min({bg.radius, half_x, half_y})), half_x, half_y,
-                                      bg.color, std::nullopt};
-      box.placement = {p.center_x,
-                       p.center_y,
-                       p.width + 2.0F * bg.padding + 4.0F,
-                       p.height + 2.0F * bg.padding + 4.0F,
-                       p.rotation,
-                       p.opacity};
+      box.content = content::SdfShape{SdfParams::rounded_rectangle(box_shape->corner_radius),
+                                      box_shape->half_extents[0], box_shape->half_extents[1], box_shape->fill,
+                                      std::nullopt};
+      box.placement = {p.center_x, p.center_y, box_shape->quad_size[0], box_shape->quad_size[1], p.rotation, p.opacity};
       auto built = build_layer(ctx, w, h, box);
       if (!built) return std::unexpected(built.error());
       draw_into(std::move(*built), canvas_view, "velmora.style.background", false);
     }
     if (layer.shadow || layer.glow) {
-      if (auto r = passes->composite_layer_styles(device, encoder, current, slot, canvas_view, layer.shadow,
+      if (auto r = passes.composite_layer_styles(device, encoder, current, slot, canvas_view, layer.shadow,
                                                   layer.glow, w, h);
           !r) {
         return gpu_failure(r.error());
@@ -316,15 +295,15 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     if (layer.blend_mode != 0) {
       const auto& snapshot = pool((slot + 1) % 3);
       encoder.copy_texture_to_texture({target.texture}, {snapshot.texture}, {w, h, 1});
-      if (auto r = passes->run_blend_composite(device, encoder, snapshot.view, current, canvas_view, layer.blend_mode);
+      if (auto r = passes.run_blend_composite(device, encoder, snapshot.view, current, canvas_view, layer.blend_mode);
           !r) {
         return gpu_failure(r.error());
       }
-    } else if (auto r = passes->blit_premultiplied_to_canvas(device, encoder, current, canvas_view); !r) {
+    } else if (auto r = passes.blit_premultiplied_to_canvas(device, encoder, current, canvas_view); !r) {
       return gpu_failure(r.error());
     }
     if (layer.outline) {
-      if (auto r = passes->composite_layer_outline(device, encoder, current, slot, canvas_view, *layer.outline, w, h);
+      if (auto r = passes.composite_layer_outline(device, encoder, current, slot, canvas_view, *layer.outline, w, h);
           !r) {
         return gpu_failure(r.error());
       }
@@ -335,8 +314,12 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   auto commands = encoder.finish();
   if (!commands) return gpu_failure(commands.error());
   if (auto submitted = ctx.queue.submit(*commands); !submitted) return gpu_failure(submitted.error());
-  // The command buffer now owns what it draws; the frame's references go.
+  // The command buffer now owns what it draws; the frame's references go,
+  // and so do the bitmap uploads this frame did not draw.
   frame = {};
+  std::erase_if(uploads_, [this](const auto& entry) {
+    return entry.second.frame != frame_ || entry.second.image.expired();
+  });
 
   auto read = map_readback(ctx, target.readback, target.padded_row, w, h, sink);
   if (!read) {

@@ -4,8 +4,9 @@
 
 namespace velmora::compositor::shaders {
 
-std::string layer_module_source(PipelineKind kind) {
-  std::string text(grade_library());
+std::string layer_module_source(PipelineKind kind, bool graded) {
+  std::string text(graded ? "#define VELMORA_GRADED 1\n" : "");
+  text += grade_library();
   text += '\n';
   switch (kind) {
     case PipelineKind::Yuv: text += yuv_source(); break;
@@ -23,6 +24,10 @@ std::string layer_module_source(PipelineKind kind) {
     case PipelineKind::Glyphs: text += glyph_source(); break;
   }
   return text;
+}
+
+std::string shape_module_source(std::uint32_t shape_kind, bool graded) {
+  return "#define VELMORA_SDF_KIND " + std::to_string(shape_kind) + "\n" + layer_module_source(PipelineKind::Sdf, graded);
 }
 
 }  // namespace velmora::compositor::shaders

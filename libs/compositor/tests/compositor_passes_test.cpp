@@ -1,127 +1,111 @@
 // Frame compositing around the offscreen passes: which passes a frame asks
 // for, in which order and between which targets, the LUT upload and its
 // cache, and the drawing the compositor itself does for them (layer bases,
-// background boxes, transition sides, canvas snapshots). The passes
-// themselves are recorded, not run: they are exercised with their own code.
+// background boxes, transition sides, canvas snapshots). The passes run as
+// they do in every frame; their calls are written down on the way.
 
 #include <gtest/gtest.h>
 
 #include "compositor_fixture.hpp"
+#include "velmora/compositor/offscreen_passes.hpp"
 
 namespace velmora::compositor::testing {
 namespace {
 
+// The compositor's own passes, with every call written down on the way.
 class RecordingPasses final : public FramePasses {
  public:
-  bool effect_is_noop(const PassInstance& effect) const override { return effect.effect_id == "noop"; }
+  explicit RecordingPasses(std::unique_ptr<OffscreenPasses> inner) : inner_(std::move(inner)) {}
+
+  bool effect_is_noop(const PassInstance& effect) const override { return inner_->effect_is_noop(effect); }
 
   gpu::GpuResult<void> ensure_pool(const gpu::Device& device, std::uint32_t width, std::uint32_t height) override {
-    if (built_for_ == std::pair{width, height}) return {};
-    static constexpr std::array<const char*, 3> kLabels = {"velmora.offscreen.a", "velmora.offscreen.b",
-                                                           "velmora.offscreen.c"};
-    for (std::size_t i = 0; i < 3; ++i) {
-      auto texture = device.create_texture(
-          {kLabels[i], {width, height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
-           gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc |
-               gpu::TextureUsage::CopyDst});
-      if (!texture) return std::unexpected(texture.error());
-      pool_[i] = {*texture, texture->create_view()};
-    }
-    built_for_ = {width, height};
-    ++pool_builds;
-    return {};
+    const auto before = inner_->pool() ? inner_->pool_target(0).texture : gpu::Texture{};
+    auto ensured = inner_->ensure_pool(device, width, height);
+    if (ensured && !(inner_->pool_target(0).texture == before)) ++pool_builds;
+    return ensured;
   }
-  const PoolTarget& pool_target(std::size_t index) const override { return pool_[index]; }
+  const PoolTarget& pool_target(std::size_t index) const override { return inner_->pool_target(index); }
 
-  gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device&, gpu::CommandEncoder&,
+  gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                     const gpu::TextureView& input, std::span<const PassInstance> effects,
-                                                    std::uint32_t, std::uint32_t) override {
+                                                    std::uint32_t width, std::uint32_t height) override {
+    auto out = inner_->run_effect_chain(device, encoder, input, effects, width, height);
     std::string ids;
-    bool any = false;
-    for (const auto& e : effects) {
-      ids += " " + e.effect_id;
-      any = any || e.effect_id != "noop";
-    }
-    // A chain that runs ends in B here, whatever it did on the way.
-    const auto& out = any ? pool_[1].view : input;
-    calls.push_back(fmt::format("chain {}{} -> {}", name(input), ids, name(out)));
+    for (const auto& e : effects) ids += " " + e.effect_id;
+    if (out) calls.push_back(fmt::format("chain {}{} -> {}", name(input), ids, name(*out)));
     return out;
   }
-  gpu::GpuResult<gpu::TextureView> run_grade_pass(const gpu::Device&, gpu::CommandEncoder&,
+  gpu::GpuResult<gpu::TextureView> run_grade_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                   const gpu::TextureView& source, const gpu::TextureView& destination,
                                                   const ColorGrade& grade) override {
     calls.push_back(fmt::format("grade {} -> {} brightness {}", name(source), name(destination), grade.brightness));
-    return destination;
+    return inner_->run_grade_pass(device, encoder, source, destination, grade);
   }
-  gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device&, gpu::CommandEncoder&,
+  gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                 const gpu::TextureView& source, const gpu::TextureView& destination,
                                                 const LutTexture& lut, float strength) override {
     calls.push_back(fmt::format("lut {} -> {} size {} strength {} {}", name(source), name(destination), lut.size,
                                 strength, lut.texture.label()));
-    return destination;
+    return inner_->run_lut_pass(device, encoder, source, destination, lut, strength);
   }
-  gpu::GpuResult<void> blit_replace(const gpu::Device&, gpu::CommandEncoder&, const gpu::TextureView& source,
-                                    const gpu::TextureView& destination) override {
+  gpu::GpuResult<void> blit_replace(const gpu::Device& device, gpu::CommandEncoder& encoder,
+                                    const gpu::TextureView& source, const gpu::TextureView& destination) override {
     calls.push_back(fmt::format("replace {} -> {}", name(source), name(destination)));
-    return {};
+    return inner_->blit_replace(device, encoder, source, destination);
   }
-  gpu::GpuResult<void> blit_premultiplied_to_canvas(const gpu::Device&, gpu::CommandEncoder&,
+  gpu::GpuResult<void> blit_premultiplied_to_canvas(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                     const gpu::TextureView& source,
                                                     const gpu::TextureView& canvas) override {
     calls.push_back(fmt::format("blit {} -> {}", name(source), name(canvas)));
-    return {};
+    return inner_->blit_premultiplied_to_canvas(device, encoder, source, canvas);
   }
-  gpu::GpuResult<void> run_blend_composite(const gpu::Device&, gpu::CommandEncoder&,
+  gpu::GpuResult<void> run_blend_composite(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                            const gpu::TextureView& canvas_snapshot, const gpu::TextureView& layer,
                                            const gpu::TextureView& canvas, std::uint8_t mode) override {
     calls.push_back(
         fmt::format("blend {} over snapshot {} -> {} mode {}", name(layer), name(canvas_snapshot), name(canvas), mode));
-    return {};
+    return inner_->run_blend_composite(device, encoder, canvas_snapshot, layer, canvas, mode);
   }
-  gpu::GpuResult<void> composite_layer_styles(const gpu::Device&, gpu::CommandEncoder&,
+  gpu::GpuResult<void> composite_layer_styles(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                               const gpu::TextureView& content, std::size_t slot,
                                               const gpu::TextureView& canvas, const std::optional<StyleShadow>& shadow,
-                                              const std::optional<StyleGlow>& glow, std::uint32_t,
-                                              std::uint32_t) override {
+                                              const std::optional<StyleGlow>& glow, std::uint32_t width,
+                                              std::uint32_t height) override {
     calls.push_back(fmt::format("styles {} slot {} -> {}{}{}", name(content), slot, name(canvas),
                                 shadow ? " shadow" : "", glow ? " glow" : ""));
-    return {};
+    return inner_->composite_layer_styles(device, encoder, content, slot, canvas, shadow, glow, width, height);
   }
-  gpu::GpuResult<void> composite_layer_outline(const gpu::Device&, gpu::CommandEncoder&,
+  gpu::GpuResult<void> composite_layer_outline(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                const gpu::TextureView& content, std::size_t slot,
                                                const gpu::TextureView& canvas, const StyleOutline& outline,
-                                               std::uint32_t, std::uint32_t) override {
+                                               std::uint32_t width, std::uint32_t height) override {
     calls.push_back(fmt::format("outline {} slot {} -> {} width {}", name(content), slot, name(canvas), outline.width));
-    return {};
+    return inner_->composite_layer_outline(device, encoder, content, slot, canvas, outline, width, height);
   }
-  gpu::GpuResult<void> run_transition_pass(const gpu::Device&, gpu::CommandEncoder&, const gpu::TextureView& outgoing,
-                                           const gpu::TextureView& incoming, const gpu::TextureView& destination,
-                                           std::string_view kind, float progress, std::uint32_t,
-                                           std::uint32_t) override {
+  gpu::GpuResult<void> run_transition_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
+                                           const gpu::TextureView& outgoing, const gpu::TextureView& incoming,
+                                           const gpu::TextureView& destination, std::string_view kind, float progress,
+                                           std::uint32_t width, std::uint32_t height) override {
     calls.push_back(fmt::format("transition {} {} -> {} {} {}", name(outgoing), name(incoming), name(destination), kind,
                                 progress));
-    return {};
+    return inner_->run_transition_pass(device, encoder, outgoing, incoming, destination, kind, progress, width,
+                                       height);
   }
   std::expected<void, CompositorError> accumulate_motion_blur_samples(const Compositor& compositor,
-                                                                      const gpu::GpuContext& ctx, gpu::CommandEncoder&,
-                                                                      std::uint32_t width, std::uint32_t height,
+                                                                      const gpu::GpuContext& ctx,
+                                                                      gpu::CommandEncoder& encoder, std::uint32_t width,
+                                                                      std::uint32_t height,
                                                                       const CompositeLayer& layer) override {
     calls.push_back(fmt::format("motion blur {} samples", layer.motion_blur_samples.size()));
-    for (const auto& sample : layer.motion_blur_samples) {
-      CompositeLayer one = layer;
-      one.placement = sample;
-      one.motion_blur_samples.clear();
-      auto built = compositor.build_layer(ctx, width, height, one);
-      if (!built) return std::unexpected(built.error());
-    }
-    return {};
+    return inner_->accumulate_motion_blur_samples(compositor, ctx, encoder, width, height, layer);
   }
 
   std::string name(const gpu::TextureView& view) const {
     const auto label = view.texture().label();
     if (label == "velmora.canvas") return "canvas";
     for (std::size_t i = 0; i < 3; ++i) {
-      if (view.texture() == pool_[i].texture) return std::string(1, static_cast<char>('A' + i));
+      if (view.texture() == pool_target(i).texture) return std::string(1, static_cast<char>('A' + i));
     }
     return label;
   }
@@ -130,8 +114,7 @@ class RecordingPasses final : public FramePasses {
   int pool_builds = 0;
 
  private:
-  std::array<PoolTarget, 3> pool_{};
-  std::pair<std::uint32_t, std::uint32_t> built_for_{0, 0};
+  std::unique_ptr<OffscreenPasses> inner_;
 };
 
 class FramePassesTest : public CompositorTest {
@@ -139,7 +122,9 @@ class FramePassesTest : public CompositorTest {
   void SetUp() override {
     CompositorTest::SetUp();
     if (IsSkipped()) return;
-    auto passes = std::make_unique<RecordingPasses>();
+    auto inner = OffscreenPasses::create(ctx().device);
+    ASSERT_TRUE(inner) << inner.error().message();
+    auto passes = std::make_unique<RecordingPasses>(std::move(*inner));
     passes_ = passes.get();
     compositor().install_passes(std::move(passes));
   }
@@ -197,8 +182,6 @@ TEST_F(FramePassesTest, ComplexLayersGoThroughThePoolInOrder) {
   EXPECT_EQ(calls_of({compositor_layer::Layer{layer}}),
             (Calls{"chain A pixelate -> B", "lut B -> C size 2 strength 0.75 velmora.lut3d", "styles C slot 2 -> canvas shadow glow",
                    "blend C over snapshot A -> canvas mode 3", "outline C slot 2 -> canvas width 2"}));
-  // The result sat in C, so the canvas snapshot went to the target after it, A.
-  EXPECT_EQ(pixel_at(read(passes_->pool_target(0).texture), 16, 8, 8), (Px{0, 0, 0, 255}));
 
   auto glow_only = solid_layer({0, 255, 0, 255}, {8, 8, 8, 8, 0, 1});
   glow_only.glow = StyleGlow{};
@@ -225,10 +208,10 @@ TEST_F(FramePassesTest, BackgroundBoxesAreDrawnUnderTheLayer) {
   layer.background = StyleBackground{{0, 0, 255, 255}, 4, 0};
   EXPECT_EQ(calls_of({compositor_layer::Layer{layer}}, {32, 32, {0, 0, 0, 255}}),
             (Calls{"chain A -> A", "blit A -> canvas"}));
-  // The box spans size + 2 * padding = 16 px around the centre; the layer
-  // itself reaches the canvas through the (recorded) blit only.
+  // The box spans size + 2 * padding = 16 px around the centre, under the
+  // layer.
   EXPECT_EQ(pixel_at(last_, 9, 16), (Px{0, 0, 255, 255}));
-  EXPECT_EQ(pixel_at(last_, 16, 16), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(pixel_at(last_, 16, 16), (Px{255, 0, 0, 255}));
   EXPECT_EQ(pixel_at(last_, 6, 16), (Px{0, 0, 0, 255}));
   EXPECT_EQ(pixel_at(last_, 16, 25), (Px{0, 0, 0, 255}));
 

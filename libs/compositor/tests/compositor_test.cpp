@@ -210,27 +210,6 @@ TEST_F(CompositorTest, RotatedQuadTurnsClockwiseAboutItsCentre) {
   EXPECT_EQ(pixel_at(tilted, static_cast<std::uint32_t>(ex), static_cast<std::uint32_t>(32 - ey))[0], 0);
 }
 
-TEST_F(CompositorTest, FramesNeedingPassesAreRefusedWithoutThem) {
-  auto with_effect = solid_layer({255, 0, 0, 255}, {4, 4, 8, 8, 0, 1});
-  with_effect.effects.push_back({"vignette", {0.5F}});
-  auto with_blend = solid_layer({255, 0, 0, 255}, {4, 4, 8, 8, 0, 1});
-  with_blend.blend_mode = 2;
-  const auto plain = solid_layer({255, 0, 0, 255}, {4, 4, 8, 8, 0, 1});
-  const std::vector<std::vector<CompositorLayer>> frames = {
-      {compositor_layer::Layer{with_effect}},
-      {compositor_layer::Layer{with_blend}},
-      {compositor_layer::Adjustment{ColorGrade{}, {}, std::nullopt}},
-      {compositor_layer::Transition{plain, plain, "crossfade", 0.5F}},
-  };
-  for (const auto& frame : frames) {
-    CountingSink sink;
-    auto done = compositor().render_compositor_layers_into(ctx(), {8, 8, {0, 0, 0, 255}}, frame, sink);
-    ASSERT_FALSE(done);
-    EXPECT_EQ(done.error().kind(), CompositorError::Kind::UnsupportedFormat);
-    EXPECT_EQ(sink.calls, 0);
-  }
-}
-
 TEST_F(CompositorTest, AnEmptyAdjustmentChangesNoByte) {
   const auto square = solid_layer({10, 200, 30, 140}, {5, 5, 6, 6, 0.3F, 0.7F});
   const auto before = must_render({10, 10, {50, 60, 70, 255}}, {compositor_layer::Layer{square}});
@@ -249,6 +228,31 @@ TEST_F(CompositorTest, AFailingLayerStopsTheFrameBeforeTheSink) {
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message(), "malformed frame: rgba bitmap is 0x4");
   EXPECT_EQ(sink.calls, 0);
+}
+
+TEST_F(CompositorTest, BitmapUploadsLastWhileTheSameImageKeepsComingBack) {
+  const auto red = solid_image(4, 4, {255, 0, 0, 255});
+  const auto layer = image_layer(red, {4, 4, 8, 8, 0, 1});
+  const auto texture_of = [&](const CompositeLayer& l) {
+    auto built = compositor().build_layer(ctx(), 8, 8, l);
+    if (!built) throw std::runtime_error(built.error().message());
+    return built->textures.at(0);
+  };
+  render_one(layer, 8, 8);
+  EXPECT_EQ(compositor().rgba_upload_cache_len(), 1U);
+  const auto first = texture_of(layer);
+  render_one(layer, 8, 8);
+  EXPECT_TRUE(texture_of(layer) == first);
+
+  // Another image object is another upload, even with the same pixels.
+  const auto blue = image_layer(solid_image(4, 4, {0, 0, 255, 255}), {4, 4, 8, 8, 0, 1});
+  EXPECT_EQ(pixel_at(render_one(blue, 8, 8), 4, 4), (Px{0, 0, 255, 255}));
+  EXPECT_FALSE(texture_of(image_layer(solid_image(4, 4, {255, 0, 0, 255}), {4, 4, 8, 8, 0, 1})) == first);
+  // A frame that did not draw the red image let its upload go.
+  render_one(blue, 8, 8);
+  EXPECT_EQ(compositor().rgba_upload_cache_len(), 1U);
+  EXPECT_FALSE(texture_of(layer) == first);
+  EXPECT_EQ(pixel_at(render_one(layer, 8, 8), 4, 4), (Px{255, 0, 0, 255}));
 }
 
 }  // namespace

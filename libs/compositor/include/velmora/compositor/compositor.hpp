@@ -21,6 +21,7 @@
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/gpu_context.hpp"
 #include "velmora/compositor/layers.hpp"
+#include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor {
 
@@ -51,12 +52,6 @@ struct LutTexture {
   std::uint32_t size = 0;
   std::array<float, 3> domain_min{};
   std::array<float, 3> domain_max{};
-};
-
-// One of the three canvas-sized offscreen targets A, B, C (premultiplied).
-struct PoolTarget {
-  gpu::Texture texture;
-  gpu::TextureView view;
 };
 
 class Compositor;
@@ -129,14 +124,16 @@ class FramePasses {
 
 class Compositor {
  public:
-  // Builds the seven layer pipelines, their layouts and the shared sampler.
-  // Fails only when the GPU layer refuses an object.
+  // Builds the seven layer pipelines, their layouts and the shared sampler,
+  // and the offscreen passes (OffscreenPasses). Fails only when the GPU layer
+  // refuses an object.
   static std::expected<Compositor, CompositorError> create(const gpu::GpuContext& ctx);
 
-  // Gives the compositor its offscreen passes. Without them a frame whose
-  // layers need any pass is refused before GPU work.
-  void install_passes(std::unique_ptr<FramePasses> passes) { passes_ = std::move(passes); }
-  [[nodiscard]] FramePasses* passes() const { return passes_.get(); }
+  // Replaces the offscreen passes; a null pointer keeps the current ones.
+  void install_passes(std::unique_ptr<FramePasses> passes) {
+    if (passes) passes_ = std::move(passes);
+  }
+  [[nodiscard]] FramePasses& passes() const { return *passes_; }
 
   // Uploads one layer's content and packs its uniforms, ready to draw on a
   // canvas of width x height. Only the glyph atlas cache changes.
@@ -153,34 +150,59 @@ class Compositor {
                                                                      std::span<const CompositorLayer> layers,
                                                                      FrameSink& sink);
 
-  [[nodiscard]] const gpu::RenderPipeline& pipeline(PipelineKind kind) const {
-    return pipelines_[static_cast<std::size_t>(kind)];
+  // The pipeline of a layer kind; `graded` picks the variant that runs the
+  // colour grade (labelled like the plain one plus ".graded").
+  [[nodiscard]] const gpu::RenderPipeline& pipeline(PipelineKind kind, bool graded = false) const {
+    return (graded ? graded_pipelines_ : pipelines_)[static_cast<std::size_t>(kind)];
   }
   [[nodiscard]] const gpu::BindGroupLayout& bind_group_layout(PipelineKind kind) const {
     return layouts_[static_cast<std::size_t>(kind)];
   }
+  // The pipeline of shape layers of one shape kind (SdfKind), made on first
+  // use; labelled "velmora.sdf.<kind>" (plus ".graded").
+  [[nodiscard]] gpu::GpuResult<gpu::RenderPipeline> shape_pipeline(const gpu::Device& device, std::uint32_t shape_kind,
+                                                                   bool graded) const;
   [[nodiscard]] const gpu::Sampler& sampler() const { return sampler_; }
   [[nodiscard]] const std::optional<TargetCache>& target_cache() const { return target_; }
   [[nodiscard]] std::size_t lut_cache_len() const { return luts_.size(); }
   [[nodiscard]] const LutTexture* cached_lut(const std::string& key) const;
   [[nodiscard]] std::size_t glyph_atlas_cache_len() const { return atlases_.size(); }
+  // Bitmap uploads kept for the next frame: those the latest frame drew.
+  [[nodiscard]] std::size_t rgba_upload_cache_len() const { return uploads_.size(); }
   [[nodiscard]] const CachedAtlas* cached_atlas(std::uint64_t key) const;
 
  private:
   Compositor() = default;
+
+  // The texture of a bitmap layer's image: uploaded (premultiplied, shrunk
+  // to the device limit) or, when the same image was drawn in the previous or
+  // this frame, the upload made then.
+  [[nodiscard]] std::expected<std::pair<gpu::Texture, gpu::TextureView>, CompositorError> rgba_texture(
+      const gpu::GpuContext& ctx, const std::shared_ptr<const core::RgbaImage>& image, std::size_t byte_count) const;
 
   [[nodiscard]] std::expected<const CachedAtlas*, CompositorError> atlas_for(
       const gpu::GpuContext& ctx, std::uint64_t key, const std::vector<core::RgbaImage>& bitmaps) const;
 
   std::optional<TargetCache> target_;
   std::array<gpu::RenderPipeline, kPipelineCount> pipelines_;
+  std::array<gpu::RenderPipeline, kPipelineCount> graded_pipelines_;
+  // By shape kind, plain then graded; filled on first use.
+  mutable std::array<std::array<gpu::RenderPipeline, 6>, 2> shape_pipelines_;
   std::array<gpu::BindGroupLayout, kPipelineCount> layouts_;
   gpu::Sampler sampler_;
-  // Offscreen pool and pass pipelines.
+  // Offscreen pool and pass pipelines; never null.
   std::unique_ptr<FramePasses> passes_;
   std::unordered_map<std::string, LutTexture> luts_;
   // Filled while the rest of the compositor is only read; one thread only.
   mutable std::unordered_map<std::uint64_t, CachedAtlas> atlases_;
+  struct CachedUpload {
+    std::weak_ptr<const core::RgbaImage> image;  // expired: another image may have its address
+    gpu::Texture texture;
+    gpu::TextureView view;
+    std::uint64_t frame = 0;  // the latest frame that drew it
+  };
+  mutable std::unordered_map<const core::RgbaImage*, CachedUpload> uploads_;
+  std::uint64_t frame_ = 0;
 };
 
 // The layout of every layer pipeline: group 0 only, entries "vs" and "fs",

@@ -160,6 +160,9 @@ namespace content {
 struct Yuv {
   std::shared_ptr<const VideoFrame> frame;
 };
+// The compositor keeps an image's upload from one frame to the next while the
+// same image object comes back: an image is not changed once handed over (a
+// new picture is a new image).
 struct Rgba {
   std::shared_ptr<const core::RgbaImage> image;  // straight alpha
 };
@@ -250,6 +253,8 @@ struct InstanceDraw {
 // buffer of the layer alive.
 struct LayerGpu {
   PipelineKind pipeline = PipelineKind::Solid;
+  bool graded = false;  // the pipeline variant that grades
+  gpu::RenderPipeline render_pipeline;  // the variant the layer is drawn with
   gpu::BindGroup bind_group;
   std::vector<gpu::Buffer> uniforms;
   std::vector<gpu::Texture> textures;

@@ -25,7 +25,13 @@ std::string_view solid_source();
 std::string_view shape_source();
 std::string_view glyph_source();
 
-// The assembled module text of a layer pipeline.
-std::string layer_module_source(PipelineKind kind);
+// The assembled module text of a layer pipeline. A graded module starts with
+// "#define VELMORA_GRADED 1" and a newline; an ungraded one leaves the grade
+// out (its uniforms are then ignored).
+std::string layer_module_source(PipelineKind kind, bool graded = false);
+
+// The module of a signed-distance shape layer of one shape kind: the Sdf
+// module after "#define VELMORA_SDF_KIND <kind>" and a newline.
+std::string shape_module_source(std::uint32_t shape_kind, bool graded);
 
 }  // namespace velmora::compositor::shaders

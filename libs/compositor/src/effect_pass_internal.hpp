@@ -1,0 +1,56 @@
+#pragma once
+// Pieces shared by the pass sources: shader texts, uniform upload and the
+// one-quad render pass every pass records.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "velmora/compositor/effect_pass.hpp"
+#include "velmora/compositor/gpu.hpp"
+
+namespace velmora::compositor::detail {
+
+// The shared vertex stage followed by `fragment` (the text of the fragment
+// stage: its bindings and `void fs()`), guarded per stage. The fragment stage
+// reads `v_uv` and writes `o_color`.
+std::string fullscreen_shader(std::string_view fragment);
+
+// Fragment texts, one per registry pipeline.
+std::string_view passthrough_fragment();
+std::string_view blur_fragment(bool horizontal);
+std::string_view vignette_fragment();
+std::string_view pixelate_fragment();
+std::string_view color_overlay_fragment();
+std::string_view duotone_fragment();
+std::string_view blit_fragment();
+std::string_view crossfade_fragment();
+std::string_view wipe_fragment();
+std::string canvas_grade_fragment();  // the colour-grade library, then the pass
+std::string_view lut_fragment();
+std::string_view blend_fragment();
+std::string_view accumulate_fragment();
+std::string_view silhouette_fragment();
+std::string_view offset_blit_fragment();
+std::string_view harden_fragment();
+
+template <typename T>
+std::span<const std::uint8_t> bytes_of(const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return {reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)};
+}
+
+// A uniform buffer already holding `contents`.
+gpu::GpuResult<gpu::Buffer> uniform_buffer(const gpu::Device& device, std::string label,
+                                           std::span<const std::uint8_t> contents);
+
+// Begins pass `label` on `target` with `ops`, draws the six vertices of the
+// full-target quad with `pipeline` and bind group 0, and ends the pass.
+void fullscreen_pass(gpu::CommandEncoder& encoder, std::string label, const gpu::TextureView& target,
+                     const gpu::Operations& ops, const gpu::RenderPipeline& pipeline, const gpu::BindGroup& group);
+
+inline gpu::Operations clear_transparent() { return gpu::Operations::clear({0.0, 0.0, 0.0, 0.0}); }
+
+}  // namespace velmora::compositor::detail
