@@ -239,11 +239,21 @@ TEST_F(RendererTest, VideoClipsDecodeThroughTheCodecInterface) {
   }
 }
 
-TEST_F(RendererTest, SameVideoTwiceDecodesInTwoLanes) {
+TEST_F(RendererTest, DecodersFollowLanesAndProxies) {
+  // Each stream tells which file it was opened on by its frame count.
   auto backend = std::make_shared<decoder::testing::TestCodecBackend>();
+  std::vector<std::string> opened;
+  auto stream_for = [&opened](std::string name) {
+    return [&opened, name] {
+      opened.push_back(name);
+      return std::make_unique<decoder::testing::SyntheticVideoStream>(
+          decoder::testing::SyntheticVideoStream::Options{});
+    };
+  };
   const std::string file = (dir / "clip.mp4").string();
-  backend->add_video(file, [] { return std::make_unique<decoder::testing::SyntheticVideoStream>(
-                                    decoder::testing::SyntheticVideoStream::Options{}); });
+  const std::string proxy = (dir / "proxy.mp4").string();
+  backend->add_video(file, stream_for("original"));
+  backend->add_video(proxy, stream_for("proxy"));
   const decoder::testing::ScopedCodecBackend scoped(backend);
   const Rational rate{30, 1};
   const models::MediaId video = media(file, 64, 36, false, rate);
@@ -251,13 +261,66 @@ TEST_F(RendererTest, SameVideoTwiceDecodesInTwoLanes) {
   media_clip(track(models::TrackKind::Video), video, rate, 60);
 
   frame(0);
-  frame(1);  // lanes restart every frame: still two decoders
+  frame(1);  // lanes restart every frame: the same two decoders read on
+  EXPECT_EQ(opened, (std::vector<std::string>{"original", "original"}));
+  EXPECT_TRUE(renderer->has_decoder(video, 0) && renderer->has_decoder(video, 1));
   EXPECT_EQ(renderer->decoder_count(), 2U);
-  EXPECT_TRUE(renderer->has_decoder(video, 0));
-  EXPECT_TRUE(renderer->has_decoder(video, 1));
 
-  renderer->set_proxy(video, "/proxy.mp4");
+  renderer->clear_proxy(video);  // there was none: decoders stay
+  renderer->set_use_proxies(true);  // unchanged: decoders stay
+  EXPECT_EQ(renderer->decoder_count(), 2U);
+
+  renderer->set_proxy(video, proxy);
   EXPECT_EQ(renderer->decoder_count(), 0U);
+  frame(2);
+  renderer->set_use_proxies(false);  // export reads the media's own file
+  EXPECT_EQ(renderer->decoder_count(), 0U);
+  frame(3);
+  EXPECT_EQ(opened, (std::vector<std::string>{"original", "original", "proxy", "proxy", "original", "original"}));
+
+  renderer->invalidate_media_source(video);
+  EXPECT_EQ(renderer->decoder_count(), 0U);
+  EXPECT_FALSE(renderer->proxy(video).has_value());
+}
+
+TEST_F(RendererTest, GestureFramesLiftTheDraggedClipOut) {
+  const models::ClipId bottom = generated(track(models::TrackKind::Sticker), solid({0, 255, 0, 255})).id;
+  models::Clip& top = generated(track(models::TrackKind::Sticker), solid({255, 0, 0, 128}));
+  top.transform.scale = models::Param<models::Scale2>::constant(models::Scale2{0.5F, 0.5F});
+  const RationalTime t{0, kFps};
+
+  auto lifted = renderer->render_gesture_frames(project, t, top.id, 480, 270);
+  ASSERT_TRUE(lifted) << lifted.error().message();
+  ASSERT_TRUE(lifted->has_value());
+  const GestureFrames& frames = **lifted;
+  EXPECT_EQ(pixel(frames.background, 240, 135), kGreen);
+  EXPECT_FALSE(frames.foreground.has_value()) << "nothing lies above the top track";
+  // The sprite is the clip alone, in straight alpha.
+  const Px sprite = pixel(frames.sprite, 240, 135);
+  EXPECT_EQ(sprite[3], 128);
+  EXPECT_NEAR(sprite[0], 255, 1);
+  EXPECT_EQ(std::pair(frames.sprite.width, frames.sprite.height), std::pair(480U, 270U));
+
+  auto under = renderer->render_gesture_frames(project, t, bottom, 480, 270);
+  ASSERT_TRUE(under) << under.error().message();
+  ASSERT_TRUE(under->has_value());
+  ASSERT_TRUE((*under)->foreground.has_value());
+  EXPECT_EQ(pixel(*(*under)->foreground, 240, 135)[3], 128);
+  EXPECT_EQ(pixel((*under)->background, 240, 135), kBackground);
+}
+
+TEST_F(RendererTest, GeneratorContentSizes) {
+  models::Generator::Text empty;
+  models::Generator::Text word;
+  word.content = "Hi";
+  EXPECT_EQ(renderer->generator_content_size(solid({1, 2, 3, 255}), 1920, 1080, 0), std::pair(1920U, 1080U));
+  EXPECT_FALSE(renderer->generator_content_size(empty, 1920, 1080, 0).has_value());
+  const auto text = renderer->generator_content_size(word, 1920, 1080, 0);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_GT(text->first, 0U);
+  const auto half = renderer->generator_content_size(word, 960, 540, 0);
+  ASSERT_TRUE(half.has_value());
+  EXPECT_LT(half->first, text->first) << "text is sized in reference px of the canvas height";
 }
 
 TEST_F(RendererTest, VideoWithoutADecoderFailsTheFrame) {
