@@ -36,8 +36,9 @@ constexpr std::string_view kPassthrough = VELMORA_EFFECT_BINDINGS R"(
 void fs() { o_color = texture(input_tex, v_uv); }
 )";
 
-// A box blur along one axis: 2n + 1 equal taps one texel apart, n at most 16.
-constexpr std::string_view kBlurH = VELMORA_EFFECT_BINDINGS R"(
+// A box blur along one axis (VELMORA_BLUR_STEP, one texel): 2n + 1 equal taps
+// one texel apart, n at most 16.
+constexpr std::string_view kBlur = R"(
 void fs() {
   float r = max(u.params[0].x, 0.0);
   if (!(r > 0.0)) {
@@ -46,24 +47,12 @@ void fs() {
   }
   int n = int(min(floor(r), 16.0));
   vec4 sum = vec4(0.0);
-  for (int i = -n; i <= n; ++i) sum += texture(input_tex, v_uv + vec2(float(i) * u.texel_size.x, 0.0));
+  for (int i = -n; i <= n; ++i) sum += texture(input_tex, v_uv + float(i) * VELMORA_BLUR_STEP);
   o_color = sum / float(2 * n + 1);
 }
 )";
 
-constexpr std::string_view kBlurV = VELMORA_EFFECT_BINDINGS R"(
-void fs() {
-  float r = max(u.params[0].x, 0.0);
-  if (!(r > 0.0)) {
-    o_color = texture(input_tex, v_uv);
-    return;
-  }
-  int n = int(min(floor(r), 16.0));
-  vec4 sum = vec4(0.0);
-  for (int i = -n; i <= n; ++i) sum += texture(input_tex, v_uv + vec2(0.0, float(i) * u.texel_size.y));
-  o_color = sum / float(2 * n + 1);
-}
-)";
+constexpr std::string_view kEffectBindings = VELMORA_EFFECT_BINDINGS;
 
 constexpr std::string_view kVignette = VELMORA_EFFECT_BINDINGS R"(
 void fs() {
@@ -134,7 +123,13 @@ std::string fullscreen_shader(std::string_view fragment) {
 }
 
 std::string_view passthrough_fragment() { return kPassthrough; }
-std::string_view blur_fragment(bool horizontal) { return horizontal ? kBlurH : kBlurV; }
+std::string_view blur_fragment(bool horizontal) {
+  static const std::string h =
+      std::string(kEffectBindings) + "#define VELMORA_BLUR_STEP vec2(u.texel_size.x, 0.0)\n" + std::string(kBlur);
+  static const std::string v =
+      std::string(kEffectBindings) + "#define VELMORA_BLUR_STEP vec2(0.0, u.texel_size.y)\n" + std::string(kBlur);
+  return horizontal ? h : v;
+}
 std::string_view vignette_fragment() { return kVignette; }
 std::string_view pixelate_fragment() { return kPixelate; }
 std::string_view color_overlay_fragment() { return kColorOverlay; }
