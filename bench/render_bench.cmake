@@ -1,0 +1,1 @@
+velmora_bench(render_bench velmora_render)

@@ -1,0 +1,117 @@
+// Frames per second of the whole renderer on a 1080p project: a still with a
+// crossfade into a second still, a stroked shape and a title, 300 frames
+// rendered and read back one after another as export does.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
+
+#include "velmora/models/project.hpp"
+#include "velmora/models/sticker.hpp"
+#include "velmora/render/renderer.hpp"
+
+namespace {
+
+using namespace velmora;
+using core::Rational;
+using core::RationalTime;
+using core::TimeRange;
+using models::Clip;
+using models::ClipId;
+using models::ClipSource;
+using models::Generator;
+using models::MediaId;
+using models::Param;
+using models::TrackId;
+using models::TrackKind;
+
+constexpr Rational kFps{30, 1};
+constexpr std::int64_t kFrames = 300;
+
+TimeRange range(std::int64_t start, std::int64_t duration, Rational rate = kFps) {
+  return TimeRange{RationalTime{start, rate}, RationalTime{duration, rate}};
+}
+
+// A real PNG on disk: the built-in heart sticker's bytes.
+std::filesystem::path write_still() {
+  const models::StickerSpec* heart = models::sticker_spec("heart");
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("velmora-render-bench-" + std::to_string(::getpid()) + ".png");
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(heart->bytes.data()), static_cast<std::streamsize>(heart->bytes.size()));
+  return path;
+}
+
+models::Project make_project(const std::filesystem::path& still) {
+  models::Project p;
+  p.timeline = models::Timeline::make(kFps);
+  p.timeline.canvas.aspect = models::CanvasAspect::Ratio16x9;
+
+  models::MediaSource m;
+  m.id = MediaId{1};
+  m.path = still.string();
+  m.width = 256;
+  m.height = 256;
+  m.frame_rate = Rational{1000, 1};
+  m.duration = RationalTime{5000, m.frame_rate};
+  m.is_image = true;
+  p.add_media(m);
+
+  const TrackId main = p.timeline.add_track(models::Track::make(TrackId{1}, TrackKind::Video, "main"));
+  const TrackId shapes = p.timeline.add_track(models::Track::make(TrackId{2}, TrackKind::Sticker, "shapes"));
+  const TrackId titles = p.timeline.add_track(models::Track::make(TrackId{3}, TrackKind::Text, "titles"));
+
+  const TimeRange source = range(0, 5000, Rational{1000, 1});
+  Clip a(ClipId{10}, ClipSource::Media{MediaId{1}, source}, range(0, 150));
+  Clip b(ClipId{11}, ClipSource::Media{MediaId{1}, source}, range(150, 150));
+  b.transform.scale = Param<models::Scale2>::constant(models::Scale2{0.6F, 0.6F});
+  (void)p.timeline.add_clip(main, std::move(a));
+  (void)p.timeline.add_clip(main, std::move(b));
+  p.timeline.track_mut(main)->transitions.push_back(models::Transition::make(ClipId{10}, ClipId{11}, "crossfade", 30));
+
+  Generator::Shape star{models::Shape::Star{5, Param<float>::constant(0.5F)}};
+  star.stroke = models::ShapeStroke{Param<models::Rgba>::constant({0, 0, 0, 255}), Param<float>::constant(6.0F)};
+  (void)p.timeline.add_clip(shapes, Clip(ClipId{20}, ClipSource::Generated{star}, range(0, kFrames)));
+
+  Generator::Text title;
+  title.content = "Summer in the city";
+  (void)p.timeline.add_clip(titles, Clip(ClipId{30}, ClipSource::Generated{title}, range(0, kFrames)));
+  return p;
+}
+
+void BM_Render300Frames1080p(benchmark::State& state) {
+  auto renderer = render::Renderer::new_headless();
+  if (!renderer) {
+    state.SkipWithError(renderer.error().message().c_str());
+    return;
+  }
+  const std::filesystem::path still = write_still();
+  const models::Project project = make_project(still);
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    for (std::int64_t tick = 0; tick < kFrames; ++tick) {
+      auto image = renderer->render_frame(project, RationalTime{tick, kFps});
+      if (!image) {
+        state.SkipWithError(image.error().message().c_str());
+        break;
+      }
+      benchmark::DoNotOptimize(image->pixels.data());
+      ++frames;
+    }
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  std::error_code ignored;
+  std::filesystem::remove(still, ignored);
+}
+BENCHMARK(BM_Render300Frames1080p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

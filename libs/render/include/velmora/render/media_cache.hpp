@@ -1,0 +1,83 @@
+#pragma once
+// What a renderer keeps decoded between frames: still images, built-in
+// stickers, Lottie animations with their rendered frames, and LUT tables.
+// Images are shared with the compositor's layers rather than copied, so a
+// still drawn on every frame is uploaded once.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "velmora/compositor/layers.hpp"
+#include "velmora/compositor/lut.hpp"
+#include "velmora/core/image.hpp"
+#include "velmora/decoder/lottie.hpp"
+#include "velmora/models/ids.hpp"
+#include "velmora/render/scene.hpp"
+
+namespace velmora::render::media_cache {
+
+// The log target of the cache's warnings.
+inline constexpr const char* kLogTarget = "velmora_render::render::media_cache";
+
+// Rendered frames one Lottie animation may keep, in pixel bytes.
+inline constexpr std::uint64_t kLottieFrameBudget = std::uint64_t{32} << 20U;
+
+using ImagePtr = std::shared_ptr<const core::RgbaImage>;
+
+// One decoded built-in sticker.
+struct StickerSequence {
+  std::vector<ImagePtr> frames;      // display order
+  std::vector<std::uint32_t> delays;  // ms, one per frame
+  std::uint64_t total_ms = 0;         // sum of delays
+
+  // The frame shown `seconds` into the sticker; stickers loop, and negative or
+  // NaN times show the first frame.
+  [[nodiscard]] std::size_t frame_at(double seconds) const;
+};
+
+// One loaded Lottie file with the frames rendered so far.
+struct LottieState {
+  struct CachedFrame {
+    ImagePtr image;
+    std::uint64_t stamp = 0;  // the scene render that last used it
+  };
+
+  decoder::LottieAnimation animation;
+  std::unordered_map<std::size_t, CachedFrame> frames;
+
+  explicit LottieState(decoder::LottieAnimation loaded) : animation(std::move(loaded)) {}
+
+  // Bytes of pixels held by the rendered frames.
+  [[nodiscard]] std::uint64_t cached_bytes() const;
+  // Drops the least recently used frames while more than `budget` bytes are
+  // held; frames used by render `current` are never dropped.
+  void evict_to_budget(std::uint64_t budget, std::uint64_t current);
+};
+
+// A LUT file as loaded: empty when it could not be read or parsed, so a broken
+// file is tried once per renderer.
+struct CubeLutState {
+  std::shared_ptr<const compositor::CubeLut> lut;
+};
+
+// The caches that realised layers refer to by key.
+struct MediaCaches {
+  std::unordered_map<models::MediaId, ImagePtr> stills;
+  std::unordered_map<std::string, StickerSequence> stickers;
+  // Empty value: the file failed to load.
+  std::unordered_map<std::string, std::unique_ptr<LottieState>> lotties;
+  std::unordered_map<std::string, CubeLutState> luts;
+};
+
+// The compositor's form of a layer's LUT reference: nothing without one. A
+// reference is only kept for a table that loaded, so the lookup cannot miss.
+std::optional<compositor::LutRef> layer_lut(const std::optional<LayerLut>& reference,
+                                            const std::unordered_map<std::string, CubeLutState>& luts);
+
+}  // namespace velmora::render::media_cache

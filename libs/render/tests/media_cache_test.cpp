@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "velmora/decoder/lottie.hpp"
+#include "velmora/render/media_cache.hpp"
+
+namespace velmora::render::media_cache {
+namespace {
+
+StickerSequence sequence(std::vector<std::uint32_t> delays) {
+  StickerSequence s;
+  for (std::uint32_t d : delays) {
+    s.frames.push_back(std::make_shared<const core::RgbaImage>(core::RgbaImage::transparent(1, 1)));
+    s.delays.push_back(d);
+    s.total_ms += d;
+  }
+  return s;
+}
+
+TEST(StickerSequence, FrameAtLoopsOverTheDelays) {
+  const StickerSequence three = sequence({100, 100, 100});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double seconds;
+    std::size_t index;
+  };
+  for (const Case& c : std::vector<Case>{{0.0, 0},
+                                         {0.099, 0},
+                                         {0.1, 1},
+                                         {0.299, 2},
+                                         {0.3, 0},
+                                         {0.45, 1},
+                                         {-5.0, 0},
+                                         {nan, 0},
+                                         {inf, (std::numeric_limits<std::uint64_t>::max() % 300) / 100}}) {
+    EXPECT_EQ(three.frame_at(c.seconds), c.index) << c.seconds;
+  }
+  EXPECT_EQ(sequence({100}).frame_at(0.5), 0U) << "a single frame";
+  EXPECT_EQ(sequence({0, 0, 0}).frame_at(0.5), 0U) << "delays summing to 0";
+  EXPECT_EQ(sequence({0, 50}).frame_at(0.0), 1U) << "a zero delay is never shown";
+}
+
+// A 2 x 2 animation of ten frames; its rendered frames are 16 bytes each.
+decoder::LottieAnimation tiny_animation() {
+  auto parsed = decoder::LottieAnimation::parse(
+      R"({"v":"5.7.0","fr":10,"ip":0,"op":10,"w":2,"h":2,"layers":[]})");
+  EXPECT_TRUE(parsed.has_value()) << (parsed ? "" : parsed.error().message());
+  return std::move(*parsed);
+}
+
+TEST(LottieState, EvictsLeastRecentlyUsedFramesButNeverTheCurrentOnes) {
+  LottieState state(tiny_animation());
+  auto put = [&state](std::size_t index, std::uint64_t stamp) {
+    state.frames[index] = {std::make_shared<const core::RgbaImage>(core::RgbaImage::transparent(2, 2)), stamp};
+  };
+  put(0, 3);
+  put(1, 1);
+  put(2, 2);
+  put(3, 4);
+  put(4, 4);
+  EXPECT_EQ(state.cached_bytes(), 80U);
+
+  state.evict_to_budget(48, 4);  // drops stamps 1 and 2, the oldest
+  EXPECT_EQ(state.cached_bytes(), 48U);
+  EXPECT_TRUE(state.frames.contains(0) && state.frames.contains(3) && state.frames.contains(4));
+
+  state.evict_to_budget(0, 4);  // only the current render's frames are left
+  EXPECT_EQ(state.frames.size(), 2U);
+  EXPECT_TRUE(state.frames.contains(3) && state.frames.contains(4));
+}
+
+}  // namespace
+}  // namespace velmora::render::media_cache
