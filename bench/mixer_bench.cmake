@@ -1,0 +1,1 @@
+velmora_bench(mixer_bench velmora_render)
