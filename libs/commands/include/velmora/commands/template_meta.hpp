@@ -1,39 +1,10 @@
 #pragma once
 // The descriptive metadata of a template, as the save-template command
-// carries it to the template writer.
+// carries it to the template writer: the models' own record.
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "velmora/core/time.hpp"
+#include "velmora/models/template.hpp"
 
 namespace velmora::commands {
-
-enum class TemplateCategory : std::uint8_t {
-  Trending,
-  Travel,
-  Lifestyle,
-  Birthday,
-  Wedding,
-  Slideshow,
-  Vlog,
-  Gaming,
-  Business,
-  Education,
-  Other,
-};
-
-struct TemplateMeta {
-  std::string name;
-  std::optional<std::string> author;
-  TemplateCategory category = TemplateCategory::Trending;
-  std::vector<std::string> tags;
-  std::optional<core::RationalTime> cover;  // the frame shown in the gallery
-  std::optional<std::string> description;
-
-  friend bool operator==(const TemplateMeta&, const TemplateMeta&) = default;
-};
-
+using models::TemplateCategory;
+using models::TemplateMeta;
 }  // namespace velmora::commands
