@@ -48,11 +48,11 @@ void BM_DecodeJpeg(benchmark::State& state) {
 BENCHMARK(BM_DecodeJpeg)->Arg(270)->Arg(1080);
 
 void BM_DecodeGifAnimation(benchmark::State& state) {
-  fixtures::GifSpec spec;
-  spec.width = 256;
-  spec.height = 256;
+  fixtures::GifSpec layout;
+  layout.width = 256;
+  layout.height = 256;
   for (int i = 0; i < 256; ++i) {
-    spec.palette.insert(spec.palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
+    layout.palette.insert(layout.palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
   }
   for (int f = 0; f < state.range(0); ++f) {
     fixtures::GifFrame frame;
@@ -61,21 +61,21 @@ void BM_DecodeGifAnimation(benchmark::State& state) {
     frame.indices.resize(256 * 256);
     for (std::size_t i = 0; i < frame.indices.size(); ++i) frame.indices[i] = static_cast<std::uint8_t>(i / 256 + f);
     frame.delay_cs = 4;
-    spec.frames.push_back(std::move(frame));
+    layout.frames.push_back(std::move(frame));
   }
-  const auto bytes = fixtures::gif(spec);
+  const auto bytes = fixtures::gif(layout);
   for (auto _ : state) benchmark::DoNotOptimize(dec::decode_animation(bytes));
 }
 BENCHMARK(BM_DecodeGifAnimation)->Arg(8)->Arg(64);
 
 void BM_DecodeApng(benchmark::State& state) {
-  fixtures::ApngSpec spec;
-  spec.width = 256;
-  spec.height = 256;
+  fixtures::ApngSpec layout;
+  layout.width = 256;
+  layout.height = 256;
   for (int f = 0; f < state.range(0); ++f) {
-    spec.frames.push_back({picture(256, 256, static_cast<std::uint32_t>(f)), 0, 0, 1, 25, 0, 1});
+    layout.frames.push_back({picture(256, 256, static_cast<std::uint32_t>(f)), 0, 0, 1, 25, 0, 1});
   }
-  const auto bytes = fixtures::apng(spec);
+  const auto bytes = fixtures::apng(layout);
   for (auto _ : state) benchmark::DoNotOptimize(dec::decode_animation(bytes));
 }
 BENCHMARK(BM_DecodeApng)->Arg(8)->Arg(32);

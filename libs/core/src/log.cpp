@@ -197,13 +197,13 @@ std::optional<std::string_view> Event::field(std::string_view name) const {
   return std::nullopt;
 }
 
-std::optional<Filter> Filter::parse(std::string_view spec) {
+std::optional<Filter> Filter::parse(std::string_view text) {
   Filter filter;
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t comma = spec.find(',', start);
-    if (comma == std::string_view::npos) comma = spec.size();
-    const std::string_view directive = trim(spec.substr(start, comma - start));
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    const std::string_view directive = trim(text.substr(start, comma - start));
     start = comma + 1;
     if (directive.empty()) continue;
 
@@ -249,8 +249,8 @@ std::optional<Level> Filter::most_verbose() const {
   return static_cast<Level>(least);
 }
 
-bool set_filter(std::string_view spec) {
-  auto parsed = Filter::parse(spec);
+bool set_filter(std::string_view text) {
+  auto parsed = Filter::parse(text);
   const bool ok = parsed.has_value();
   Registry::get().set(ok ? std::move(*parsed) : Filter());
   return ok;

@@ -45,7 +45,7 @@ struct Probe {
 };
 
 struct FilterCase {
-  const char* spec;
+  const char* text;
   std::vector<Probe> probes;
 };
 
@@ -84,17 +84,17 @@ TEST(LogFilter, ValidSpecs) {
        {{Level::Warn, "velmora_engine", false}, {Level::Debug, "x", false}}},
   };
   for (const auto& c : cases) {
-    const auto filter = Filter::parse(c.spec);
-    ASSERT_TRUE(filter.has_value()) << c.spec;
+    const auto filter = Filter::parse(c.text);
+    ASSERT_TRUE(filter.has_value()) << c.text;
     for (const auto& p : c.probes) {
       EXPECT_EQ(filter->enabled(p.level, p.target), p.enabled)
-          << "spec '" << c.spec << "' level " << level_name(p.level) << " target " << p.target;
+          << "text '" << c.text << "' level " << level_name(p.level) << " target " << p.target;
     }
   }
 }
 
 TEST(LogFilter, InvalidSpecs) {
-  const char* specs[] = {"verbose",
+  const char* texts[] = {"verbose",
                          "velmora_engine",
                          "velmora_engine=loud",
                          "=debug",
@@ -108,7 +108,7 @@ TEST(LogFilter, InvalidSpecs) {
                          "velmora engine=debug",
                          "debug,nonsense",
                          "info;debug"};
-  for (const char* spec : specs) EXPECT_FALSE(Filter::parse(spec).has_value()) << spec;
+  for (const char* text : texts) EXPECT_FALSE(Filter::parse(text).has_value()) << text;
 }
 
 TEST(LogFilter, MostVerbose) {

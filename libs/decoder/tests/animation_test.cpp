@@ -81,7 +81,7 @@ TEST(AnimationCanvas, RefusesEmptyAndOversizedCanvases) {
 }
 
 TEST(GifAnimation, DelaysDisposalAndTransparency) {
-  fixtures::GifSpec spec{3, 2, kPalette, std::nullopt, {}};
+  fixtures::GifSpec layout{3, 2, kPalette, std::nullopt, {}};
   auto f0 = gif_frame(0, 0, 3, 2, 0);  // red everywhere
   f0.delay_cs = 0;
   auto f1 = gif_frame(1, 0, 2, 1, 1);  // green, left pixel transparent, dispose to background
@@ -94,9 +94,9 @@ TEST(GifAnimation, DelaysDisposalAndTransparency) {
   f2.disposal = 3;
   auto f3 = gif_frame(2, 1, 1, 1, 3);  // white
   f3.control = false;
-  spec.frames = {f0, f1, f2, f3};
+  layout.frames = {f0, f1, f2, f3};
 
-  auto frames = dec::decode_animation(fixtures::gif(spec));
+  auto frames = dec::decode_animation(fixtures::gif(layout));
   ASSERT_TRUE(frames) << frames.error().message();
   ASSERT_EQ(frames->size(), 4U);
   EXPECT_EQ((*frames)[0].delay_ms, 100U);  // 0 means 100 ms
@@ -121,14 +121,14 @@ TEST(GifAnimation, DelaysDisposalAndTransparency) {
 }
 
 TEST(GifAnimation, InterlacedFramesAndFramesPastTheEdge) {
-  fixtures::GifSpec spec{4, 9, kPalette, std::nullopt, {}};
+  fixtures::GifSpec layout{4, 9, kPalette, std::nullopt, {}};
   auto f0 = gif_frame(0, 0, 4, 9, 0);
   for (std::size_t y = 0; y < 9; ++y) f0.indices[y * 4] = static_cast<std::uint8_t>(y % 4);
   f0.interlaced = true;
   auto f1 = gif_frame(3, 8, 5, 5, 2);    // only (3, 8) is on the canvas
   auto f2 = gif_frame(50, 50, 2, 2, 1);  // wholly outside
-  spec.frames = {f0, f1, f2};
-  auto frames = dec::decode_animation(fixtures::gif(spec));
+  layout.frames = {f0, f1, f2};
+  auto frames = dec::decode_animation(fixtures::gif(layout));
   ASSERT_TRUE(frames) << frames.error().message();
   ASSERT_EQ(frames->size(), 3U);
   for (std::uint32_t y = 0; y < 9; ++y) {
@@ -141,9 +141,9 @@ TEST(GifAnimation, InterlacedFramesAndFramesPastTheEdge) {
 }
 
 TEST(GifAnimation, FrameCapAndLoopCount) {
-  fixtures::GifSpec spec{1, 1, kPalette, std::nullopt, {}};
-  for (int i = 0; i < 300; ++i) spec.frames.push_back(gif_frame(0, 0, 1, 1, static_cast<std::uint8_t>(i % 3)));
-  auto many = dec::decode_animation(fixtures::gif(spec));
+  fixtures::GifSpec layout{1, 1, kPalette, std::nullopt, {}};
+  for (int i = 0; i < 300; ++i) layout.frames.push_back(gif_frame(0, 0, 1, 1, static_cast<std::uint8_t>(i % 3)));
+  auto many = dec::decode_animation(fixtures::gif(layout));
   ASSERT_TRUE(many);
   EXPECT_EQ(many->size(), 256U);
 
@@ -206,18 +206,18 @@ TEST(GifAnimation, RefusalsAndDamage) {
 }
 
 TEST(ApngAnimation, TimingBlendAndDisposal) {
-  fixtures::ApngSpec spec;
-  spec.width = 4;
-  spec.height = 2;
-  spec.plays = 3;
+  fixtures::ApngSpec layout;
+  layout.width = 4;
+  layout.height = 2;
+  layout.plays = 3;
   fixtures::ApngFrame f0{
       fixtures::solid(4, 2, 255, 0, 0, 255), 0, 0, 1, 0, 2, 0};  // 1/0: 10 ms; previous -> background
   fixtures::ApngFrame f1{fixtures::solid(2, 1, 0, 0, 255, 128), 1, 1, 1, 3000, 0, 1};  // rounds to 0 -> 100 ms; over
   fixtures::ApngFrame f2{fixtures::solid(1, 1, 0, 255, 0, 128), 3, 0, 1, 30, 2, 0};    // 33 ms; source; previous
   fixtures::ApngFrame f3{fixtures::solid(1, 1, 9, 9, 9, 9), 0, 0, 0, 0, 0, 1};         // 0/0 -> 100 ms
-  spec.frames = {f0, f1, f2, f3};
+  layout.frames = {f0, f1, f2, f3};
 
-  auto decoded = dec::decode_animated_image(fixtures::apng(spec));
+  auto decoded = dec::decode_animated_image(fixtures::apng(layout));
   ASSERT_TRUE(decoded) << decoded.error().message();
   EXPECT_EQ(decoded->plays, 3U);
   const auto& frames = decoded->frames;
@@ -241,13 +241,13 @@ TEST(ApngAnimation, TimingBlendAndDisposal) {
 }
 
 TEST(ApngAnimation, HiddenDefaultImageIsNotAFrame) {
-  fixtures::ApngSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.default_is_first_frame = false;
-  spec.hidden_default = fixtures::solid(2, 2, 1, 2, 3, 255);
-  spec.frames = {{fixtures::solid(2, 2, 0, 255, 0, 255)}, {fixtures::solid(1, 1, 0, 0, 255, 255), 1, 1}};
-  auto frames = dec::decode_animation(fixtures::apng(spec));
+  fixtures::ApngSpec layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.default_is_first_frame = false;
+  layout.hidden_default = fixtures::solid(2, 2, 1, 2, 3, 255);
+  layout.frames = {{fixtures::solid(2, 2, 0, 255, 0, 255)}, {fixtures::solid(1, 1, 0, 0, 255, 255), 1, 1}};
+  auto frames = dec::decode_animation(fixtures::apng(layout));
   ASSERT_TRUE(frames) << frames.error().message();
   ASSERT_EQ(frames->size(), 2U);
   EXPECT_EQ((*frames)[0].image, fixtures::solid(2, 2, 0, 255, 0, 255));
@@ -322,13 +322,13 @@ TEST(ApngAnimation, StillsAndRefusals) {
 }
 
 TEST(ApngAnimation, TruncatedAndCorruptDataNeverCrash) {
-  fixtures::ApngSpec spec;
-  spec.width = 6;
-  spec.height = 5;
-  spec.frames = {{fixtures::solid(6, 5, 1, 2, 3, 255)},
+  fixtures::ApngSpec layout;
+  layout.width = 6;
+  layout.height = 5;
+  layout.frames = {{fixtures::solid(6, 5, 1, 2, 3, 255)},
                  {fixtures::solid(3, 2, 4, 5, 6, 7), 2, 2, 1, 10, 1, 1},
                  {fixtures::solid(2, 2, 8, 9, 10, 11), 0, 3, 1, 10, 2, 0}};
-  const Bytes bytes = fixtures::apng(spec);
+  const Bytes bytes = fixtures::apng(layout);
   ASSERT_TRUE(dec::decode_animation(bytes));
   for (std::size_t n = 0; n + 12 < bytes.size(); ++n) {
     auto result = dec::decode_animation(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));

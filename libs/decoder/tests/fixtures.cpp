@@ -81,35 +81,35 @@ void put_chunk(Bytes& out, std::string_view type, const Bytes& data) {
   be32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-Bytes png(const PngSpec& spec) {
+Bytes png(const PngSpec& layout) {
   Bytes out;
   png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(p);
-  std::vector<png_bytep> rows(spec.height);
+  std::vector<png_bytep> rows(layout.height);
   const std::size_t row_bytes =
-      (std::size_t{spec.width} * static_cast<std::size_t>(channels_of(spec.color_type) * spec.bit_depth) + 7) / 8;
-  Bytes samples = spec.samples;
-  samples.resize(row_bytes * spec.height);
-  for (std::size_t y = 0; y < spec.height; ++y) rows[y] = samples.data() + y * row_bytes;
+      (std::size_t{layout.width} * static_cast<std::size_t>(channels_of(layout.color_type) * layout.bit_depth) + 7) / 8;
+  Bytes samples = layout.samples;
+  samples.resize(row_bytes * layout.height);
+  for (std::size_t y = 0; y < layout.height; ++y) rows[y] = samples.data() + y * row_bytes;
   std::vector<png_color> palette;
-  for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-    palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3) {
+    palette.push_back(png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
   }
   if (setjmp(png_jmpbuf(p))) std::abort();  // a broken fixture is a bug in the test
   png_set_write_fn(p, &out, png_write_bytes, png_flush);
-  png_set_IHDR(p, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(p, info, layout.width, layout.height, layout.bit_depth, layout.color_type,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (!palette.empty()) png_set_PLTE(p, info, palette.data(), static_cast<int>(palette.size()));
   png_color_16 key{};
-  if (spec.trns_gray) {
-    key.gray = *spec.trns_gray;
+  if (layout.trns_gray) {
+    key.gray = *layout.trns_gray;
     png_set_tRNS(p, info, nullptr, 0, &key);
-  } else if (!spec.trns.empty()) {
-    png_set_tRNS(p, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+  } else if (!layout.trns.empty()) {
+    png_set_tRNS(p, info, layout.trns.data(), static_cast<int>(layout.trns.size()), nullptr);
   }
   png_write_info(p, info);
-  if (spec.interlaced) (void)png_set_interlace_handling(p);
+  if (layout.interlaced) (void)png_set_interlace_handling(p);
   png_write_image(p, rows.data());
   png_write_end(p, nullptr);
   png_destroy_write_struct(&p, &info);
@@ -117,12 +117,12 @@ Bytes png(const PngSpec& spec) {
 }
 
 Bytes rgba_png(const velmora::core::RgbaImage& image) {
-  PngSpec spec;
-  spec.width = image.width;
-  spec.height = image.height;
-  spec.color_type = PNG_COLOR_TYPE_RGBA;
-  spec.samples = image.pixels;
-  return png(spec);
+  PngSpec layout;
+  layout.width = image.width;
+  layout.height = image.height;
+  layout.color_type = PNG_COLOR_TYPE_RGBA;
+  layout.samples = image.pixels;
+  return png(layout);
 }
 
 Bytes jpeg(std::uint32_t width, std::uint32_t height, JpegKind kind, std::vector<std::uint8_t> colour, int quality) {
@@ -183,30 +183,30 @@ int gif_write_bytes(GifFileType* gif, const GifByteType* data, int size) {
 }
 }  // namespace
 
-Bytes gif(const GifSpec& spec) {
+Bytes gif(const GifSpec& layout) {
   Bytes out;
   int error = 0;
   GifFileType* g = EGifOpen(&out, gif_write_bytes, &error);
   if (g == nullptr) throw std::runtime_error("EGifOpen");
   EGifSetGifVersion(g, true);
   int count = 2;
-  while (count * 3 < static_cast<int>(spec.palette.size())) count *= 2;
+  while (count * 3 < static_cast<int>(layout.palette.size())) count *= 2;
   std::vector<GifColorType> colors(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i * 3 + 2 < spec.palette.size(); ++i) {
-    colors[i] = GifColorType{spec.palette[i * 3], spec.palette[i * 3 + 1], spec.palette[i * 3 + 2]};
+  for (std::size_t i = 0; i * 3 + 2 < layout.palette.size(); ++i) {
+    colors[i] = GifColorType{layout.palette[i * 3], layout.palette[i * 3 + 1], layout.palette[i * 3 + 2]};
   }
   ColorMapObject* map = GifMakeMapObject(count, colors.data());
-  if (EGifPutScreenDesc(g, spec.width, spec.height, 8, 0, map) == GIF_ERROR) throw std::runtime_error("screen");
+  if (EGifPutScreenDesc(g, layout.width, layout.height, 8, 0, map) == GIF_ERROR) throw std::runtime_error("screen");
   GifFreeMapObject(map);
-  if (spec.loop) {
+  if (layout.loop) {
     EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE);
     EGifPutExtensionBlock(g, 11, "NETSCAPE2.0");
-    const unsigned char loop[3] = {1, static_cast<unsigned char>(*spec.loop & 0xFF),
-                                   static_cast<unsigned char>(*spec.loop >> 8)};
+    const unsigned char loop[3] = {1, static_cast<unsigned char>(*layout.loop & 0xFF),
+                                   static_cast<unsigned char>(*layout.loop >> 8)};
     EGifPutExtensionBlock(g, 3, loop);
     EGifPutExtensionTrailer(g);
   }
-  for (const GifFrame& f : spec.frames) {
+  for (const GifFrame& f : layout.frames) {
     if (f.control) {
       GraphicsControlBlock gcb{f.disposal, false, f.delay_cs, f.transparent};
       GifByteType ext[4];
@@ -236,12 +236,12 @@ Bytes gif(const GifSpec& spec) {
   return out;
 }
 
-Bytes apng(const ApngSpec& spec) {
+Bytes apng(const ApngSpec& layout) {
   Bytes out = kSignature;
-  put_chunk(out, "IHDR", ihdr_rgba(spec.width, spec.height));
+  put_chunk(out, "IHDR", ihdr_rgba(layout.width, layout.height));
   Bytes actl;
-  be32(actl, spec.declared_frames.value_or(static_cast<std::uint32_t>(spec.frames.size())));
-  be32(actl, spec.plays);
+  be32(actl, layout.declared_frames.value_or(static_cast<std::uint32_t>(layout.frames.size())));
+  be32(actl, layout.plays);
   put_chunk(out, "acTL", actl);
   std::uint32_t seq = 0;
   const auto fctl = [&](const ApngFrame& f) {
@@ -258,18 +258,18 @@ Bytes apng(const ApngSpec& spec) {
     put_chunk(out, "fcTL", data);
   };
   std::size_t first = 0;
-  if (spec.default_is_first_frame && !spec.frames.empty()) {
-    fctl(spec.frames[0]);
-    put_chunk(out, "IDAT", idat_of(rgba_png(spec.frames[0].image)));
+  if (layout.default_is_first_frame && !layout.frames.empty()) {
+    fctl(layout.frames[0]);
+    put_chunk(out, "IDAT", idat_of(rgba_png(layout.frames[0].image)));
     first = 1;
   } else {
-    put_chunk(out, "IDAT", idat_of(rgba_png(spec.hidden_default)));
+    put_chunk(out, "IDAT", idat_of(rgba_png(layout.hidden_default)));
   }
-  for (std::size_t i = first; i < spec.frames.size(); ++i) {
-    fctl(spec.frames[i]);
+  for (std::size_t i = first; i < layout.frames.size(); ++i) {
+    fctl(layout.frames[i]);
     Bytes data;
     be32(data, seq++);
-    const Bytes z = idat_of(rgba_png(spec.frames[i].image));
+    const Bytes z = idat_of(rgba_png(layout.frames[i].image));
     data.insert(data.end(), z.begin(), z.end());
     put_chunk(out, "fdAT", data);
   }

@@ -29,7 +29,7 @@ struct PngSpec {
   std::vector<std::uint8_t> trns;          // palette alphas
   std::optional<std::uint16_t> trns_gray;  // grey key colour
 };
-Bytes png(const PngSpec& spec);
+Bytes png(const PngSpec& layout);
 Bytes rgba_png(const velmora::core::RgbaImage& image);
 
 enum class JpegKind { Rgb, Gray, Cmyk, ProgressiveRgb };
@@ -56,7 +56,7 @@ struct GifSpec {
   std::optional<std::uint16_t> loop;  // NETSCAPE repeat count
   std::vector<GifFrame> frames;
 };
-Bytes gif(const GifSpec& spec);
+Bytes gif(const GifSpec& layout);
 
 struct ApngFrame {
   velmora::core::RgbaImage image;
@@ -76,7 +76,7 @@ struct ApngSpec {
   velmora::core::RgbaImage hidden_default;  // used when the default image is not a frame
   std::vector<ApngFrame> frames;
 };
-Bytes apng(const ApngSpec& spec);
+Bytes apng(const ApngSpec& layout);
 
 // A chunk with its length and CRC.
 void put_chunk(Bytes& out, std::string_view type, const Bytes& data);

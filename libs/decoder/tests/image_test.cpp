@@ -81,7 +81,7 @@ TEST(SniffImage, ReadsTheFileHeadAndGivesNothingForUnreadablePaths) {
 
 struct PngCase {
   const char* name;
-  fixtures::PngSpec spec;
+  fixtures::PngSpec layout;
   std::vector<std::array<std::uint8_t, 4>> expected;  // row-major pixels
 };
 
@@ -115,15 +115,15 @@ TEST(DecodePng, ExpandsEveryColourTypeToStraightRgba) {
         {8, 8, 8, 255}}},
   };
   for (const auto& c : cases) {
-    const Bytes bytes = fixtures::png(c.spec);
+    const Bytes bytes = fixtures::png(c.layout);
     auto image = dec::decode_image_bytes(bytes);
     ASSERT_TRUE(image) << c.name << ": " << image.error().message();
-    ASSERT_EQ(image->width, c.spec.width) << c.name;
-    ASSERT_EQ(image->height, c.spec.height) << c.name;
-    ASSERT_EQ(image->pixels.size(), std::size_t{c.spec.width} * c.spec.height * 4) << c.name;
+    ASSERT_EQ(image->width, c.layout.width) << c.name;
+    ASSERT_EQ(image->height, c.layout.height) << c.name;
+    ASSERT_EQ(image->pixels.size(), std::size_t{c.layout.width} * c.layout.height * 4) << c.name;
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
-      const auto x = static_cast<std::uint32_t>(i % c.spec.width);
-      const auto y = static_cast<std::uint32_t>(i / c.spec.width);
+      const auto x = static_cast<std::uint32_t>(i % c.layout.width);
+      const auto y = static_cast<std::uint32_t>(i / c.layout.width);
       EXPECT_EQ(fixtures::pixel(*image, x, y), c.expected[i]) << c.name << " pixel " << i;
     }
   }

@@ -88,8 +88,8 @@ class Filter {
   // Comma-separated directives, each "level" (the default) or "target=level";
   // levels are case-insensitive and "off" disables. Blank directives are
   // skipped; a later directive for the same target replaces an earlier one.
-  // Any invalid directive makes the whole spec invalid.
-  [[nodiscard]] static std::optional<Filter> parse(std::string_view spec);
+  // Any invalid directive makes the whole filter text invalid.
+  [[nodiscard]] static std::optional<Filter> parse(std::string_view text);
 
   // A target directive applies when its target equals the event's target or
   // is a prefix of it ending at a "::" boundary; the longest one wins.
@@ -115,9 +115,9 @@ inline constexpr const char* kFilterVariable = "VELMORA_LOG";
 // Installs the filter from VELMORA_LOG; absent means "info". Returns false when
 // the variable is set but does not parse; "info" is used then.
 bool init_from_env();
-// Installs the filter parsed from `spec`, or "info" when it does not parse
+// Installs the filter parsed from `text`, or "info" when it does not parse
 // (and returns false).
-bool set_filter(std::string_view spec);
+bool set_filter(std::string_view text);
 
 // Whether an event would be written or captured. Cheap when the level is
 // below everything the filter lets through.
