@@ -1,0 +1,19 @@
+// Commands of this family that are not built yet: each refuses with a clear
+// error naming the command and changes nothing.
+
+#include "handlers.hpp"
+
+namespace velmora::engine::handlers {
+
+#define VELMORA_NOT_BUILT_EDIT(Variant)                                \
+  HandlerResult handle(EditCommand::Variant&&, EditContext&) {         \
+    return std::unexpected(not_built("EditCommand::" #Variant));       \
+  }
+
+VELMORA_NOT_BUILT_EDIT(SplitClip)
+VELMORA_NOT_BUILT_EDIT(RippleDelete)
+VELMORA_NOT_BUILT_EDIT(RippleInsert)
+VELMORA_NOT_BUILT_EDIT(ExtractAudio)
+VELMORA_NOT_BUILT_EDIT(FreezeFrame)
+
+}  // namespace velmora::engine::handlers
