@@ -81,10 +81,12 @@ void Engine::ensure_main_track() {
 // ---- commands ----
 
 std::expected<commands::ApplyOutcome, EngineError> Engine::export_project(const std::filesystem::path& path) {
-  // Export reads the imported files themselves, never their proxies.
+  // Export reads the imported files themselves, never their proxies; the
+  // preview goes back to whatever it used before.
+  const bool proxies_before = renderer_->use_proxies();
   renderer_->set_use_proxies(false);
   auto frames = renderer_->export_to_file(project_, path);
-  renderer_->set_use_proxies(true);
+  renderer_->set_use_proxies(proxies_before);
   if (!frames) return std::unexpected(EngineError(std::move(frames.error())));
   return commands::ApplyOutcome::Exported{*frames};
 }

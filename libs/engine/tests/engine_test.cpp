@@ -234,17 +234,24 @@ TEST(EngineProxies, BindingsGoToTheRendererWithoutCounting) {
   EXPECT_EQ(engine.revision(), 0U);
 }
 
-TEST(EngineExport, RunsWithProxiesOffAndLeavesThemOn) {
+TEST(EngineExport, RunsWithProxiesOffAndLeavesTheSettingAsItWas) {
+  for (const bool before : {false, true}) {
+    auto [renderer, engine] = make_engine();
+    renderer->use_proxies = before;
+    ASSERT_TRUE(engine.apply(ProjectCommand::Export{"/tmp/out.mp4"}));
+    EXPECT_EQ(renderer->use_proxies_during_export, false);
+    EXPECT_EQ(renderer->use_proxies, before);
+  }
+}
+
+TEST(EngineExport, ReportsFramesAndCountsNothing) {
   auto [renderer, engine] = make_engine();
   renderer->export_result = 240;
-  renderer->use_proxies = false;  // switched off before: on afterwards all the same
   edit(engine, EditCommand::SetProjectName{"film"});
 
   auto outcome = engine.apply(ProjectCommand::Export{"/tmp/out.mp4"});
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, ApplyOutcome(ApplyOutcome::Exported{240}));
-  EXPECT_EQ(renderer->use_proxies_during_export, false);
-  EXPECT_TRUE(renderer->use_proxies);
   EXPECT_EQ(engine.revision(), 1U);
   EXPECT_EQ(engine.history().undo_steps().size(), 1U);
 }

@@ -118,6 +118,7 @@ class TestRenderer final : public Renderer {
   }
   void set_proxy(models::MediaId, const std::filesystem::path&) override { state_->calls.emplace_back("set_proxy"); }
   void clear_proxy(models::MediaId) override { state_->calls.emplace_back("clear_proxy"); }
+  [[nodiscard]] bool use_proxies() const override { return state_->use_proxies; }
   void set_use_proxies(bool on) override {
     state_->calls.emplace_back(on ? "set_use_proxies(true)" : "set_use_proxies(false)");
     state_->use_proxies = on;

@@ -108,6 +108,7 @@ class Renderer {
   virtual void clear_proxy(models::MediaId media) = 0;
   // Setting the current value does nothing.
   virtual void set_use_proxies(bool on) = 0;
+  [[nodiscard]] virtual bool use_proxies() const = 0;
   virtual void invalidate_media_source(models::MediaId media) = 0;
   // Drops every cached reader, decoded frame and proxy binding.
   virtual void reset_media_sources() = 0;
