@@ -72,6 +72,7 @@ class NoRenderer final : public velmora::engine::Renderer {
   void set_proxy(MediaId, const std::filesystem::path&) override {}
   void clear_proxy(MediaId) override {}
   void set_use_proxies(bool) override {}
+  [[nodiscard]] bool use_proxies() const override { return true; }
   void invalidate_media_source(MediaId) override {}
   void reset_media_sources() override {}
   std::expected<std::uint64_t, RenderError> export_to_file(const Project&, const std::filesystem::path&) override {
