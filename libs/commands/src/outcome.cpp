@@ -1,15 +1,13 @@
 #include "velmora/commands/outcome.hpp"
 
 #include <fmt/format.h>
+#include "velmora/core/overloaded.hpp"
 
 namespace velmora::commands {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using core::Overloaded;
 
 }  // namespace
 

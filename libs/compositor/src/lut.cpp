@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "velmora/core/format.hpp"
+#include "velmora/core/overloaded.hpp"
 
 namespace velmora::compositor {
 
@@ -20,10 +21,7 @@ namespace le = lut_error;
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using core::Overloaded;
 
 // The most values any valid table holds; rows beyond it are only counted.
 constexpr std::size_t kMaxValues = std::size_t{3} * kCubeLutMaxSize * kCubeLutMaxSize * kCubeLutMaxSize;

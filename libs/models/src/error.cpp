@@ -1,15 +1,11 @@
 #include "velmora/models/error.hpp"
+#include "velmora/core/overloaded.hpp"
 
 namespace velmora::models {
 
 namespace me = model_error;
 
-namespace {
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-}  // namespace
+using core::Overloaded;
 
 ModelError::ModelError(const core::TimeError& e)
     : value_(std::holds_alternative<core::TimeError::RateMismatch>(e.value)

@@ -2,17 +2,13 @@
 
 #include <cerrno>
 #include <system_error>
+#include "velmora/core/overloaded.hpp"
 
 namespace velmora::render {
 
 namespace re = render_error;
 
-namespace {
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-}  // namespace
+using core::Overloaded;
 
 std::string RenderError::message() const {
   return std::visit(

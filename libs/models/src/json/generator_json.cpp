@@ -8,6 +8,7 @@
 #include "velmora/models/json/param_json.hpp"
 #include "velmora/models/json/shape_json.hpp"
 #include "velmora/models/json/text_style_json.hpp"
+#include "velmora/core/overloaded.hpp"
 
 namespace velmora::models {
 
@@ -15,10 +16,7 @@ namespace json = core::json;
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using core::Overloaded;
 
 constexpr std::array<json::Field, 2> kTextFields{{{"content", true}, {"style"}}};
 constexpr std::array<json::Field, 1> kSolidColorFields{{{"rgba", true}}};

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "velmora/models/json/param_json.hpp"
+#include "velmora/core/overloaded.hpp"
 
 namespace velmora::models {
 
@@ -12,10 +13,7 @@ namespace json = core::json;
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using core::Overloaded;
 
 constexpr std::array<json::Field, 2> kShapePathFields{{{"points", true}, {"closed", true}}};
 constexpr std::array<json::Field, 3> kShapePathPointFields{
