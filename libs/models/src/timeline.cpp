@@ -115,7 +115,7 @@ std::expected<TrackId, ModelError> Timeline::restore_track(Track track, std::siz
 void Timeline::designate_main() {
   if (tracks.empty()) return;
   Track* fallback = nullptr;
-  bool have_main = false;
+  const Track* main = nullptr;
   for (const TrackId id : order) {
     Track* t = track_mut(id);
     if (t == nullptr) continue;
@@ -124,12 +124,17 @@ void Timeline::designate_main() {
       continue;
     }
     if (fallback == nullptr) fallback = t;
-    if (t->main) {
-      if (have_main) t->main = false;
-      have_main = true;
+    // A track listed twice is still one track: its second visit must not
+    // take its own flag away.
+    if (t->main && t != main) {
+      if (main != nullptr) {
+        t->main = false;
+      } else {
+        main = t;
+      }
     }
   }
-  if (fallback != nullptr && !have_main) fallback->main = true;
+  if (fallback != nullptr && main == nullptr) fallback->main = true;
 }
 
 void Timeline::enforce_lane_zones() {
