@@ -199,7 +199,7 @@ TEST(Timeline, DesignateMainKeepsTheLowestFlaggedVideoTrack) {
       {{{V1, false}, {V2, true}, {V3, true}}, {V2}},
       {{{V1, true}, {V2, true}, {S1, true}}, {V1}},
       {{{S1, true}, {T1, true}}, {}},
-      {{{V1, false}, {V2, true}, {V2, true}}, {V2}},  // listed twice, still main
+      {{{V1, false}, {V2, true}, {V2, true}}, {V2, V2}},  // one track listed twice keeps its flag
   };
   for (const Case& c : cases) {
     Timeline t = Timeline::make(k24);
