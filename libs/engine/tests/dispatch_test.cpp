@@ -79,8 +79,6 @@ TEST(Dispatch, CommandsOfLaterFamiliesAreRefusedAsNotBuilt) {
       {EditCommand::AddClip{TrackId(1), MediaId(1), {}, ticks(0)}, "EditCommand::AddClip"},
       {EditCommand::LinkClips{{ClipId(1)}}, "EditCommand::LinkClips"},
       {EditCommand::SetDenoise{ClipId(1), true}, "EditCommand::SetDenoise"},
-      {ProjectCommand::Save{"/tmp/p.velmora"}, "ProjectCommand::Save"},
-      {ProjectCommand::Import{"/tmp/a.png"}, "ProjectCommand::Import"},
   };
   for (const auto& [command, name] : cases) {
     auto [renderer, engine] = make_engine();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ struct RendererState {
   PixelSize canvas{1920, 1080};
   std::optional<std::int64_t> last_generator_tick;
   std::optional<PixelSize> last_generator_canvas;
+  // What probe answers for a path; any other path gets the platform's refusal.
+  std::map<std::filesystem::path, std::expected<MediaProbe, core::DecodeError>> probes;
+  std::vector<std::filesystem::path> probed;  // every probed path, in order
 
   [[nodiscard]] std::size_t count(const std::string& call) const {
     std::size_t n = 0;
@@ -131,8 +135,10 @@ class TestRenderer final : public Renderer {
     state_->use_proxies_during_export = state_->use_proxies;
     return state_->export_result;
   }
-  std::expected<MediaProbe, core::DecodeError> probe(const std::filesystem::path&) override {
+  std::expected<MediaProbe, core::DecodeError> probe(const std::filesystem::path& path) override {
     state_->calls.emplace_back("probe");
+    state_->probed.push_back(path);
+    if (const auto it = state_->probes.find(path); it != state_->probes.end()) return it->second;
     return std::unexpected(core::DecodeError::unsupported("no native video decoder for this platform"));
   }
 

@@ -17,6 +17,7 @@
 namespace velmora::engine {
 
 class History;
+class Renderer;
 
 // What an action and every command handler works on: references into the
 // engine that runs them.
@@ -24,6 +25,9 @@ struct EditContext {
   models::Project& project;
   std::optional<std::filesystem::path>& project_path;
   History& history;  // only project replacement touches it (to clear it)
+  // The engine's renderer, which probes imported files; null outside an
+  // engine, where the platform's probe is used instead.
+  Renderer* renderer = nullptr;
 };
 
 class EditAction;

@@ -137,7 +137,7 @@ class Engine {
   Engine(std::size_t depth, models::Project project, std::unique_ptr<Renderer> renderer);
 
   [[nodiscard]] RenderOverrides render_overrides() const;
-  EditContext context() { return EditContext{project_, project_path_, history_}; }
+  EditContext context() { return EditContext{project_, project_path_, history_, renderer_.get()}; }
   std::expected<commands::ApplyOutcome, EngineError> export_project(const std::filesystem::path& path);
   void ensure_main_track();
 
