@@ -75,9 +75,6 @@ TEST(Dispatch, ExportThroughDispatchIsMisrouted) {
 // Families built later refuse clearly instead of pretending to succeed.
 TEST(Dispatch, CommandsOfLaterFamiliesAreRefusedAsNotBuilt) {
   const std::vector<std::pair<commands::Command, std::string>> cases = {
-      {EditCommand::RemoveClip{ClipId(1)}, "EditCommand::RemoveClip"},
-      {EditCommand::AddClip{TrackId(1), MediaId(1), {}, ticks(0)}, "EditCommand::AddClip"},
-      {EditCommand::LinkClips{{ClipId(1)}}, "EditCommand::LinkClips"},
       {EditCommand::SetDenoise{ClipId(1), true}, "EditCommand::SetDenoise"},
   };
   for (const auto& [command, name] : cases) {
