@@ -10,9 +10,6 @@ namespace velmora::engine::handlers {
     return std::unexpected(not_built("EditCommand::" #Variant));       \
   }
 
-VELMORA_NOT_BUILT_EDIT(SplitClip)
-VELMORA_NOT_BUILT_EDIT(RippleDelete)
-VELMORA_NOT_BUILT_EDIT(RippleInsert)
 VELMORA_NOT_BUILT_EDIT(ExtractAudio)
 VELMORA_NOT_BUILT_EDIT(FreezeFrame)
 
