@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "split_fixture.hpp"
+#include "velmora/engine/edit/split.hpp"
 
 namespace velmora::engine {
 namespace {
 
 using commands::EditCommand;
 using commands::EditOutcome;
+using models::Clip;
 using models::ClipId;
 using models::MediaId;
 using models::TrackId;
@@ -162,6 +167,45 @@ TEST(RippleDelete, UnknownClipIsRefused) {
   Doc doc;
   auto [renderer, engine] = make_engine_with(std::move(doc.project));
   expect_refused(engine, EditCommand::RippleDelete{ClipId{424242}}, "unknown clip: ClipId#424242");
+}
+
+// The undo of a ripple delete tests every later clip before any moves, and
+// closes the gap again when the record cannot go back.
+TEST(RippleDelete, FailedRestoreLeavesTheTrackAsItWas) {
+  Doc doc;
+  const ClipId a = doc.place(doc.main, 0, 24);
+  doc.place(doc.main, 24, 24);
+  auto [renderer, engine] = make_engine_with(std::move(doc.project));
+  models::Project project = engine.project();
+  std::optional<std::filesystem::path> path;
+  History history(1);
+  EditContext context{project, path, history};
+  const models::Project before = project;
+
+  struct Case {
+    const char* name;
+    Clip record;
+    std::string text;
+    EngineError::Kind kind;
+  };
+  Clip foreign_rate = clip_of(engine, a);
+  foreign_rate.id = ClipId{737373};
+  foreign_rate.timeline = {ticks(0, {25, 1}), ticks(24, {25, 1})};
+  Clip taken_id = clip_of(engine, a);  // its id is on the timeline already
+  const std::vector<Case> cases = {
+      {"rate", foreign_rate,
+       "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 24, den: 1 }",
+       EngineError::Kind::Time},
+      {"id in use", taken_id, "clip id " + a.display() + " already exists on the timeline", EngineError::Kind::Model},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto restored = apply_action(std::make_unique<edit::RestoreRippleAction>(c.record, doc.main), context);
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().kind(), c.kind);
+    EXPECT_EQ(restored.error().message(), c.text);
+    EXPECT_TRUE(project == before);
+  }
 }
 
 // ---- ripple insert ----
