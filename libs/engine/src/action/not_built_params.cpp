@@ -10,10 +10,6 @@ namespace velmora::engine::handlers {
     return std::unexpected(not_built("EditCommand::" #Variant));       \
   }
 
-VELMORA_NOT_BUILT_EDIT(SetParamKeyframe)
-VELMORA_NOT_BUILT_EDIT(RemoveParamKeyframe)
-VELMORA_NOT_BUILT_EDIT(SetParamConstant)
-VELMORA_NOT_BUILT_EDIT(ApplyEasingPreset)
 VELMORA_NOT_BUILT_EDIT(AddEffect)
 VELMORA_NOT_BUILT_EDIT(RemoveEffect)
 VELMORA_NOT_BUILT_EDIT(MoveEffect)
