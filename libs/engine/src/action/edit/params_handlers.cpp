@@ -1,0 +1,38 @@
+// Dispatch entries of the clip parameter edits.
+
+#include <utility>
+
+#include "../handlers.hpp"
+#include "velmora/engine/edit/params.hpp"
+
+namespace velmora::engine::handlers {
+
+namespace {
+
+HandlerResult clip_updated(models::ClipId clip, ActionResult inverse) {
+  if (!inverse) return std::unexpected(std::move(inverse.error()));
+  return Handled{commands::EditOutcome::Updated{clip}, std::move(*inverse)};
+}
+
+}  // namespace
+
+HandlerResult handle(EditCommand::SetParamKeyframe&& command, EditContext& context) {
+  return clip_updated(command.clip, edit::set_param::set_keyframe(context, command.clip, command.param, command.at,
+                                                                  command.value, command.easing, command.tangents));
+}
+
+HandlerResult handle(EditCommand::RemoveParamKeyframe&& command, EditContext& context) {
+  return clip_updated(command.clip, edit::set_param::remove_keyframe(context, command.clip, command.param, command.at));
+}
+
+HandlerResult handle(EditCommand::SetParamConstant&& command, EditContext& context) {
+  return clip_updated(command.clip,
+                      edit::set_param::set_constant(context, command.clip, command.param, command.value));
+}
+
+HandlerResult handle(EditCommand::ApplyEasingPreset&& command, EditContext& context) {
+  return clip_updated(command.clip, edit::set_param::apply_easing_preset(context, command.clip, command.param,
+                                                                         command.at, command.preset));
+}
+
+}  // namespace velmora::engine::handlers
