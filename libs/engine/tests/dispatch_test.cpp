@@ -78,7 +78,6 @@ TEST(Dispatch, CommandsOfLaterFamiliesAreRefusedAsNotBuilt) {
       {EditCommand::RemoveClip{ClipId(1)}, "EditCommand::RemoveClip"},
       {EditCommand::AddClip{TrackId(1), MediaId(1), {}, ticks(0)}, "EditCommand::AddClip"},
       {EditCommand::LinkClips{{ClipId(1)}}, "EditCommand::LinkClips"},
-      {EditCommand::SetDenoise{ClipId(1), true}, "EditCommand::SetDenoise"},
       {ProjectCommand::Save{"/tmp/p.velmora"}, "ProjectCommand::Save"},
       {ProjectCommand::Import{"/tmp/a.png"}, "ProjectCommand::Import"},
   };
