@@ -72,20 +72,9 @@ TEST(Dispatch, ExportThroughDispatchIsMisrouted) {
   EXPECT_EQ(result.error().message(), "export: export is handled by Engine::apply, not dispatch");
 }
 
-// Families built later refuse clearly instead of pretending to succeed.
-TEST(Dispatch, CommandsOfLaterFamiliesAreRefusedAsNotBuilt) {
-  const std::vector<std::pair<commands::Command, std::string>> cases = {
-      {EditCommand::SetDenoise{ClipId(1), true}, "EditCommand::SetDenoise"},
-  };
-  for (const auto& [command, name] : cases) {
-    auto [renderer, engine] = make_engine();
-    EXPECT_EQ(refusal(engine, command), "unsupported on this build: " + name + " is not built yet");
-    EXPECT_EQ(engine.revision(), 0U);
-    EXPECT_FALSE(engine.history().can_undo());
-  }
-}
-
-TEST(Dispatch, StructuralEditsAreTheTenListed) {
+// The edits that can change where clips end, and so leave a transition
+// between clips that no longer meet.
+TEST(Dispatch, StructuralEditsAreThoseThatMoveClipEnds) {
   const std::vector<std::pair<commands::EditCommand, bool>> cases = {
       {EditCommand::DuplicateClip{ClipId(1), TrackId(1), ticks(0)}, true},
       {EditCommand::FreezeFrame{ClipId(1), ticks(0), ticks(1)}, true},
@@ -97,6 +86,9 @@ TEST(Dispatch, StructuralEditsAreTheTenListed) {
       {EditCommand::RippleDelete{ClipId(1)}, true},
       {EditCommand::ShiftClips{TrackId(1), ticks(0), ticks(1)}, true},
       {EditCommand::RippleInsert{TrackId(1), MediaId(1), {}, ticks(0)}, true},
+      {EditCommand::SetClipSpeed{ClipId(1), {2, 1}, false}, true},
+      {EditCommand::SetSpeedCurve{ClipId(1), std::nullopt}, true},
+      {EditCommand::SetClipPitch{ClipId(1), true}, false},
       {EditCommand::AddClip{TrackId(1), MediaId(1), {}, ticks(0)}, false},
       {EditCommand::AddTrack{TrackKind::Video, "", std::nullopt, false}, false},
       {EditCommand::MoveTrack{TrackId(1), 0}, false},

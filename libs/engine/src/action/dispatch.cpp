@@ -29,7 +29,8 @@ constexpr bool kStructural =
     std::is_same_v<C, EditCommand::SplitClip> || std::is_same_v<C, EditCommand::TrimClip> ||
     std::is_same_v<C, EditCommand::MoveClip> || std::is_same_v<C, EditCommand::RemoveClip> ||
     std::is_same_v<C, EditCommand::RemoveTrack> || std::is_same_v<C, EditCommand::RippleDelete> ||
-    std::is_same_v<C, EditCommand::ShiftClips> || std::is_same_v<C, EditCommand::RippleInsert>;
+    std::is_same_v<C, EditCommand::ShiftClips> || std::is_same_v<C, EditCommand::RippleInsert> ||
+    std::is_same_v<C, EditCommand::SetClipSpeed> || std::is_same_v<C, EditCommand::SetSpeedCurve>;
 
 std::expected<Dispatched, EngineError> dispatch_edit(EditCommand&& command, EditContext& context) {
   return std::visit(

@@ -22,8 +22,6 @@ struct Handled {
 using HandlerResult = std::expected<Handled, EngineError>;
 using ProjectResult = std::expected<Dispatched, EngineError>;
 
-// The refusal of a command whose operation is not part of this build yet.
-EngineError not_built(std::string_view command);
 
 #define VELMORA_EDIT_HANDLER(Variant) HandlerResult handle(EditCommand::Variant&& command, EditContext& context);
 // Tracks, markers, canvas and project name (timeline_handlers.cpp).
