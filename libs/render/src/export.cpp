@@ -101,12 +101,15 @@ std::expected<std::uint64_t, RenderError> export_observed(Renderer& renderer, co
   const auto canvas = resolve::canvas_size(project);
   const bool same_size = canvas.first == settings.width && canvas.second == settings.height;
 
+  // No observer: nothing to report to and nobody to cancel.
+  const auto go_on = [&progress](std::uint64_t done, std::uint64_t of) { return !progress || progress(done, of); };
+
   const MotionBlurOn blur(renderer);
   std::optional<ExportAudioMixer> mixer = ExportAudioMixer::for_project(project);
   std::vector<float> samples;
 
   for (std::uint64_t i = 0; i < total; ++i) {
-    if (!progress(i, total)) return std::unexpected(RenderError::cancelled());
+    if (!go_on(i, total)) return std::unexpected(RenderError::cancelled());
 
     const core::RationalTime time{static_cast<std::int64_t>(i), rate};
     auto image = same_size ? renderer.render_frame(project, time)
@@ -142,7 +145,7 @@ std::expected<std::uint64_t, RenderError> export_observed(Renderer& renderer, co
   }
 
   if (auto finished = encoder.finish(); !finished) return std::unexpected(RenderError(finished.error()));
-  (void)progress(total, total);
+  (void)go_on(total, total);
   return total;
 }
 

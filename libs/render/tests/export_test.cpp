@@ -269,6 +269,10 @@ TEST_F(ExportTest, CancelIsSeenBetweenFrames) {
   EXPECT_EQ(cancelled.error().message(), "export cancelled");
   EXPECT_EQ(recording->video.size(), 2U);
   EXPECT_EQ(recording->finish_calls, 0U);
+
+  // Without an observer nothing cancels.
+  dt::RecordingEncoder unobserved(recording = std::make_shared<dt::EncoderRecording>());
+  EXPECT_EQ(export_observed(*renderer, project, unobserved, kSmall, ExportProgress{}), 6U);
 }
 
 // ---------------------------------------------------------------- audio

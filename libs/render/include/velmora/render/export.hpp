@@ -46,7 +46,8 @@ struct ExportSettings {
 };
 
 // Called with (frames done, frames in total) from the exporting thread
-// between frames; answering false cancels the export.
+// between frames; answering false cancels the export. An empty one never
+// cancels.
 using ExportProgress = std::function<bool(std::uint64_t, std::uint64_t)>;
 
 // The number of frames at `rate` that cover `duration`, rounded to the
