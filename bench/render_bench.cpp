@@ -1,13 +1,16 @@
 // Frames per second of the whole renderer on a 1080p project: a still with a
 // crossfade into a second still, a stroked shape and a title, 300 frames
-// rendered and read back one after another as export does.
+// rendered and read back one after another as export does; and the export
+// loop itself at 720p into an encoder that drops what it gets.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <expected>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -15,6 +18,7 @@
 
 #include "velmora/models/project.hpp"
 #include "velmora/models/sticker.hpp"
+#include "velmora/render/export.hpp"
 #include "velmora/render/renderer.hpp"
 
 namespace {
@@ -111,6 +115,47 @@ void BM_Render300Frames1080p(benchmark::State& state) {
   std::filesystem::remove(still, ignored);
 }
 BENCHMARK(BM_Render300Frames1080p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Stands in for a codec, which this machine does not have.
+class DroppingEncoder final : public velmora::decoder::VideoEncoder {
+ public:
+  std::expected<void, velmora::core::EncodeError> encode_video_frame(const velmora::core::VideoFrame& frame) override {
+    benchmark::DoNotOptimize(&frame);
+    return {};
+  }
+  std::expected<void, velmora::core::EncodeError> encode_audio(std::span<const float> samples,
+                                                               velmora::core::RationalTime) override {
+    benchmark::DoNotOptimize(samples.data());
+    return {};
+  }
+  std::expected<void, velmora::core::EncodeError> finish() override { return {}; }
+};
+
+void BM_Export300Frames720p(benchmark::State& state) {
+  auto renderer = render::Renderer::new_headless();
+  if (!renderer) {
+    state.SkipWithError(renderer.error().message().c_str());
+    return;
+  }
+  const std::filesystem::path still = write_still();
+  const models::Project project = make_project(still);
+  const render::ExportSettings settings{1280, 720, kFps};
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    DroppingEncoder encoder;
+    auto written = render::export_observed(*renderer, project, encoder, settings,
+                                           [](std::uint64_t, std::uint64_t) { return true; });
+    if (!written) {
+      state.SkipWithError(written.error().message().c_str());
+      break;
+    }
+    frames += *written;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  std::error_code ignored;
+  std::filesystem::remove(still, ignored);
+}
+BENCHMARK(BM_Export300Frames720p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
