@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -88,6 +90,8 @@ class NoRenderer final : public velmora::engine::Renderer {
 Project make_project() {
   auto project = Project::create("bench", kRate);
   if (!project) std::abort();
+  const MediaId media = project->add_media(velmora::models::MediaSource{
+      MediaId(0), "/media/clip.mp4", 1920, 1080, kRate, {kClipLength, kRate}, true, false});
   std::vector<TrackId> tracks;
   for (std::int64_t i = 0; i < kTracks; ++i) {
     auto track = Track::create(i % 2 == 0 ? TrackKind::Video : TrackKind::Audio, "track");
@@ -101,7 +105,7 @@ Project make_project() {
     auto id = ClipId::next();
     if (!id) std::abort();
     auto added = project->timeline.add_clip(tracks[static_cast<std::size_t>(i % kTracks)],
-                                            Clip(*id, ClipSource::Media{MediaId(1), source}, placed));
+                                            Clip(*id, ClipSource::Media{media, source}, placed));
     if (!added) std::abort();
   }
   for (std::int64_t i = 0; i < kMarkers; ++i) {
@@ -206,6 +210,95 @@ void BM_RemoveTrackOf500Clips(benchmark::State& state) {
   report(state, 2);
 }
 BENCHMARK(BM_RemoveTrackOf500Clips);
+
+// 10,000 edits of ten kinds on random clips of the 5,000-clip project: each
+// is applied, undone, redone and undone again, so the project is the same
+// before every edit. Reports the median and 99th percentile of apply + undo
+// and of redo, in microseconds.
+void BM_MixedEdits(benchmark::State& state) {
+  using velmora::models::ClipParam;
+  using velmora::models::ClipTransform;
+  using velmora::models::Easing;
+  using velmora::models::ParamValue;
+  constexpr std::size_t kEdits = 10000;
+
+  Engine engine = make_engine();
+  std::vector<std::pair<ClipId, TimeRange>> video;
+  std::vector<std::pair<ClipId, TimeRange>> audio;
+  for (const auto& [id, track] : engine.project().timeline.tracks) {
+    for (const auto& [clip_id, clip] : track.clips) {
+      (track.kind == TrackKind::Video ? video : audio).emplace_back(clip_id, clip.timeline);
+    }
+  }
+  std::sort(video.begin(), video.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(audio.begin(), audio.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const TrackId top = engine.project().timeline.order.back();
+
+  std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+  const auto next = [&seed](std::size_t n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<std::size_t>(seed % n);
+  };
+  const auto at = [](const TimeRange& range, std::int64_t offset) {
+    return RationalTime{range.start.value + offset, kRate};
+  };
+
+  std::vector<double> apply_undo;
+  std::vector<double> redo;
+  apply_undo.reserve(kEdits);
+  redo.reserve(kEdits);
+  for (auto _ : state) {
+    apply_undo.clear();
+    redo.clear();
+    for (std::size_t i = 0; i < kEdits; ++i) {
+      const auto& [clip, range] = video[next(video.size())];
+      const auto& [sound, sound_range] = audio[next(audio.size())];
+      EditCommand command = EditCommand::SetProjectName{"x"};
+      switch (i % 10) {
+        case 0: command = EditCommand::SplitClip{clip, at(range, kClipLength / 2)}; break;
+        case 1: command = EditCommand::RippleDelete{clip}; break;
+        case 2:
+          command = EditCommand::TrimClip{clip, TimeRange{range.start, {kClipLength - 8, kRate}}};
+          break;
+        case 3: command = EditCommand::MoveClip{clip, top, {kClips * kClipLength + 96, kRate}}; break;
+        case 4:
+          command = EditCommand::SetParamKeyframe{clip, ClipParam::opacity(), at(range, 10),
+                                                  ParamValue::scalar(0.5F), Easing::ease_in(), std::nullopt};
+          break;
+        case 5: command = EditCommand::SetClipTransform{clip, ClipTransform{{0.2F, 0.1F}}, std::nullopt}; break;
+        case 6: command = EditCommand::AddEffect{clip, "gaussian_blur"}; break;
+        case 7: command = EditCommand::SetClipSpeed{clip, {2, 1}, false}; break;
+        case 8: command = EditCommand::SetClipAudio{sound, 0.5F, {4, kRate}, {4, kRate}}; break;
+        default: command = EditCommand::AddMarker{at(sound_range, 3), "beat", std::nullopt}; break;
+      }
+      const auto t0 = std::chrono::steady_clock::now();
+      auto outcome = engine.apply(std::move(command));
+      if (!outcome) {
+        state.SkipWithError(outcome.error().message().c_str());
+        return;
+      }
+      must(engine.undo());
+      const auto t1 = std::chrono::steady_clock::now();
+      must(engine.redo());
+      const auto t2 = std::chrono::steady_clock::now();
+      must(engine.undo());
+      apply_undo.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      redo.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+  }
+  const auto quantile = [](std::vector<double>& v, double q) {
+    const auto k = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+  };
+  state.counters["apply_undo_median_us"] = quantile(apply_undo, 0.5);
+  state.counters["apply_undo_p99_us"] = quantile(apply_undo, 0.99);
+  state.counters["redo_median_us"] = quantile(redo, 0.5);
+  state.counters["redo_p99_us"] = quantile(redo, 0.99);
+}
+BENCHMARK(BM_MixedEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
