@@ -64,12 +64,12 @@ std::expected<float, ModelError> setting(bool supported, std::string_view name, 
                                                                    core::format_f32(hi))));
 }
 
-std::expected<AnimationRef, ModelError> normalize(AnimationRef ref, const AnimationSpec& spec) {
-  auto speed = setting(spec.supports_speed, "speed", ref.speed, 0.25F, 4.0F);
+std::expected<AnimationRef, ModelError> normalize(AnimationRef ref, const AnimationSpec& entry) {
+  auto speed = setting(entry.supports_speed, "speed", ref.speed, 0.25F, 4.0F);
   if (!speed) return std::unexpected(std::move(speed.error()));
-  auto intensity = setting(spec.supports_intensity, "intensity", ref.intensity, 0.0F, 2.0F);
+  auto intensity = setting(entry.supports_intensity, "intensity", ref.intensity, 0.0F, 2.0F);
   if (!intensity) return std::unexpected(std::move(intensity.error()));
-  auto stagger = setting(spec.supports_stagger, "stagger", ref.stagger, 0.0F, 2.0F);
+  auto stagger = setting(entry.supports_stagger, "stagger", ref.stagger, 0.0F, 2.0F);
   if (!stagger) return std::unexpected(std::move(stagger.error()));
   ref.speed = *speed;
   ref.intensity = *intensity;
@@ -88,12 +88,12 @@ std::string_view debug_name(AnimationKind kind) {
   return "In";
 }
 
-std::expected<AnimationRef, ModelError> AnimationRef::normalized_for(const AnimationSpec& spec) const& {
-  return normalize(*this, spec);
+std::expected<AnimationRef, ModelError> AnimationRef::normalized_for(const AnimationSpec& entry) const& {
+  return normalize(*this, entry);
 }
 
-std::expected<AnimationRef, ModelError> AnimationRef::normalized_for(const AnimationSpec& spec) && {
-  return normalize(std::move(*this), spec);
+std::expected<AnimationRef, ModelError> AnimationRef::normalized_for(const AnimationSpec& entry) && {
+  return normalize(std::move(*this), entry);
 }
 
 std::string AnimationRef::debug() const {

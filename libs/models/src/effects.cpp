@@ -133,13 +133,13 @@ std::expected<void, ModelError> check_range(const EffectParamSpec& /*p*/, Rgba /
 
 // The parameter at `index` of the instance's entry.
 std::expected<const EffectParamSpec*, ModelError> param_at(std::string_view effect_id, std::uint64_t index) {
-  const EffectSpec* spec = effect_spec(effect_id);
-  if (spec == nullptr) return std::unexpected(unknown_effect(effect_id));
-  if (index >= spec->params.size()) {
+  const EffectSpec* entry = effect_spec(effect_id);
+  if (entry == nullptr) return std::unexpected(unknown_effect(effect_id));
+  if (index >= entry->params.size()) {
     return std::unexpected(
         ModelError::invalid_parameter(fmt::format("effect '{}' has no parameter at index {}", effect_id, index)));
   }
-  return &spec->params[static_cast<std::size_t>(index)];
+  return &entry->params[static_cast<std::size_t>(index)];
 }
 
 // Known effect, index, kind, then range; the parameter on success.
@@ -148,12 +148,12 @@ std::expected<const EffectParamSpec*, ModelError> checked_param(const EffectInst
                                                                 const T& value) {
   auto p = param_at(e.effect_id, index);
   if (!p) return p;
-  const EffectParamSpec& spec = **p;
-  if (spec.kind != Slot<T>::kind) {
+  const EffectParamSpec& entry = **p;
+  if (entry.kind != Slot<T>::kind) {
     return std::unexpected(ModelError::invalid_parameter(fmt::format(
-        "effect parameter '{}' is {}, expected {}", spec.key, debug_name(spec.kind), debug_name(Slot<T>::kind))));
+        "effect parameter '{}' is {}, expected {}", entry.key, debug_name(entry.kind), debug_name(Slot<T>::kind))));
   }
-  if (auto ok = check_range(spec, value); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_range(entry, value); !ok) return std::unexpected(ok.error());
   return p;
 }
 
@@ -188,11 +188,11 @@ std::expected<void, ModelError> set_keyframe(EffectInstance& e, std::uint64_t in
 
 template <typename T>
 std::optional<T> sample(const EffectInstance& e, std::string_view key, double tick) {
-  const EffectSpec* spec = effect_spec(e.effect_id);
-  if (spec == nullptr) return std::nullopt;
-  const std::optional<std::size_t> i = spec->param_index(key);
+  const EffectSpec* entry = effect_spec(e.effect_id);
+  if (entry == nullptr) return std::nullopt;
+  const std::optional<std::size_t> i = entry->param_index(key);
   if (!i) return std::nullopt;
-  const EffectParamSpec& p = spec->params[*i];
+  const EffectParamSpec& p = entry->params[*i];
   if (p.kind != Slot<T>::kind) return std::nullopt;
   const auto& map = Slot<T>::of(e);
   if (const auto it = map.find(key); it != map.end()) return it->second.sample_at(tick);
@@ -200,14 +200,14 @@ std::optional<T> sample(const EffectInstance& e, std::string_view key, double ti
 }
 
 template <typename T>
-std::expected<void, ModelError> validate_map(const EffectSpec& spec, const EffectParamMap<T>& map) {
+std::expected<void, ModelError> validate_map(const EffectSpec& entry, const EffectParamMap<T>& map) {
   for (const auto& [key, param] : map) {
-    const std::optional<std::size_t> i = spec.param_index(key);
+    const std::optional<std::size_t> i = entry.param_index(key);
     if (!i) {
       return std::unexpected(
-          ModelError::invalid_parameter(fmt::format("effect '{}' has no parameter '{}'", spec.id, key)));
+          ModelError::invalid_parameter(fmt::format("effect '{}' has no parameter '{}'", entry.id, key)));
     }
-    const EffectParamSpec& p = spec.params[*i];
+    const EffectParamSpec& p = entry.params[*i];
     if (p.kind != Slot<T>::kind) {
       return std::unexpected(ModelError::invalid_parameter(fmt::format(
           "effect parameter '{}' is {}, not stored in {}", key, debug_name(p.kind), Slot<T>::map_name)));
@@ -266,7 +266,7 @@ const EffectSpec* effect_spec(std::string_view id) {
 
 EffectInstance EffectInstance::make(std::string effect_id) { return EffectInstance{std::move(effect_id), {}, {}, {}}; }
 
-std::expected<const EffectSpec*, ModelError> EffectInstance::spec() const {
+std::expected<const EffectSpec*, ModelError> EffectInstance::catalog_entry() const {
   const EffectSpec* s = effect_spec(effect_id);
   if (s == nullptr) return std::unexpected(unknown_effect(effect_id));
   return s;

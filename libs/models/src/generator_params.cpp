@@ -195,14 +195,14 @@ Check Generator::remove_text_param_keyframe(TextParam param, std::int64_t tick) 
 Check Generator::resolve_presets() {
   auto* g = get_if<Text>();
   if (g == nullptr || !g->style.effect_preset) return {};
-  const TextEffectSpec* spec = text_effect_spec(*g->style.effect_preset);
-  if (spec == nullptr) {
+  const TextEffectSpec* entry = text_effect_spec(*g->style.effect_preset);
+  if (entry == nullptr) {
     return std::unexpected(
         ModelError::invalid_parameter(fmt::format("unknown text effect '{}'", *g->style.effect_preset)));
   }
-  g->style.stroke = spec->stroke;
-  g->style.shadow = spec->shadow;
-  g->style.background = spec->background;
+  g->style.stroke = entry->stroke;
+  g->style.shadow = entry->shadow;
+  g->style.background = entry->background;
   return {};
 }
 

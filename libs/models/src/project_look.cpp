@@ -126,17 +126,17 @@ std::expected<void, ModelError> Project::set_clip_animation(ClipId clip_id, Anim
   if (auto ok = check_param_target(clip_id); !ok) return ok;
   std::optional<AnimationRef> stored;
   if (animation) {
-    const AnimationSpec* spec = models::animation_spec(animation->id);
-    if (spec == nullptr) return invalid(fmt::format("unknown animation '{}'", animation->id));
-    if (spec->kind != kind_of(slot)) {
+    const AnimationSpec* entry = models::animation_spec(animation->id);
+    if (entry == nullptr) return invalid(fmt::format("unknown animation '{}'", animation->id));
+    if (entry->kind != kind_of(slot)) {
       return invalid(fmt::format("animation '{}' does not fit that slot", animation->id));
     }
-    if (spec->text_only) {
+    if (entry->text_only) {
       const Clip* c = timeline.clip(clip_id);
       if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
       if (!is_text_clip(*c)) return invalid(fmt::format("animation '{}' is a text preset", animation->id));
     }
-    auto normalized = std::move(*animation).normalized_for(*spec);
+    auto normalized = std::move(*animation).normalized_for(*entry);
     if (!normalized) return std::unexpected(normalized.error());
     stored = std::move(*normalized);
   }

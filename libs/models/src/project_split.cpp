@@ -152,8 +152,8 @@ std::expected<void, ModelError> Project::validate_split_render_continuity(const 
   }
   if (const Generator* g = clip.content.generator()) {
     if (const auto* sticker = g->get_if<Generator::Sticker>()) {
-      const StickerSpec* spec = sticker_spec(sticker->asset);
-      if (spec != nullptr && spec->animated) {
+      const StickerSpec* entry = sticker_spec(sticker->asset);
+      if (entry != nullptr && entry->animated) {
         return fail(ModelError::invalid_parameter("cannot split an animated sticker without an animation-time offset"));
       }
     }

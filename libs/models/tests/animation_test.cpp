@@ -83,7 +83,7 @@ TEST(AnimationSpec, LookupIsByExactId) {
   EXPECT_EQ(exit->kind, K::Out);
   EXPECT_EQ(combo->kind, K::Combo);
   EXPECT_TRUE(combo->text_only);
-  for (const auto& spec : animation_specs()) EXPECT_EQ(animation_spec(spec.id), &spec);
+  for (const auto& entry : animation_specs()) EXPECT_EQ(animation_spec(entry.id), &entry);
   for (const char* miss : {"Typewriter", "Fade in", "fade_in ", " fade_in", "FADE_IN", "", "char_"}) {
     EXPECT_EQ(animation_spec(miss), nullptr) << '"' << miss << '"';
   }
@@ -95,7 +95,7 @@ TEST(AnimationKind, DebugNames) {
   EXPECT_EQ(debug_name(K::Combo), "Combo");
 }
 
-const AnimationSpec& spec(std::string_view id) {
+const AnimationSpec& entry(std::string_view id) {
   const AnimationSpec* s = animation_spec(id);
   if (s == nullptr) throw std::runtime_error("no animation " + std::string(id));
   return *s;
@@ -110,22 +110,22 @@ TEST(AnimationRef, DefaultsAreOne) {
 
 TEST(AnimationRef, NormalizedForForcesUnsupportedSettingsToOne) {
   const AnimationRef ref{"fade_in", 2.0F, 0.5F, 0.3F};
-  const auto layer = ref.normalized_for(spec("fade_in"));
+  const auto layer = ref.normalized_for(entry("fade_in"));
   ASSERT_TRUE(layer.has_value()) << layer.error().message();
   EXPECT_EQ(*layer, (AnimationRef{"fade_in", 2.0F, 0.5F, 1.0F}));
 
-  const auto text = ref.normalized_for(spec("char_fade_in"));
+  const auto text = ref.normalized_for(entry("char_fade_in"));
   ASSERT_TRUE(text.has_value()) << text.error().message();
   EXPECT_EQ(*text, (AnimationRef{"fade_in", 2.0F, 0.5F, 0.3F})) << "the id is kept, not compared";
 
   // A stagger the layer entry ignores is not range-checked either.
-  const auto ignored = AnimationRef{"rock", 1.0F, 1.0F, NAN}.normalized_for(spec("rock"));
+  const auto ignored = AnimationRef{"rock", 1.0F, 1.0F, NAN}.normalized_for(entry("rock"));
   ASSERT_TRUE(ignored.has_value());
   EXPECT_EQ(ignored->stagger, 1.0F);
 
   // The consuming form gives the same result.
   AnimationRef moved{"char_pop_in", 0.5F, 1.5F, 2.0F};
-  const auto consumed = std::move(moved).normalized_for(spec("char_pop_in"));
+  const auto consumed = std::move(moved).normalized_for(entry("char_pop_in"));
   ASSERT_TRUE(consumed.has_value());
   EXPECT_EQ(*consumed, (AnimationRef{"char_pop_in", 0.5F, 1.5F, 2.0F}));
 }
@@ -161,7 +161,7 @@ TEST(AnimationRef, NormalizedForChecksRangesInOrder) {
   for (const auto& c : cases) {
     const AnimationRef ref{"wave", c.speed, c.intensity, c.stagger};
     SCOPED_TRACE(ref.debug());
-    const auto result = ref.normalized_for(spec("wave"));
+    const auto result = ref.normalized_for(entry("wave"));
     if (!c.error) {
       ASSERT_TRUE(result.has_value()) << result.error().message();
       EXPECT_EQ(*result, ref);

@@ -118,8 +118,8 @@ TEST(EffectCatalogue, LookupIsExact) {
 }
 
 TEST(EffectInstanceSpec, KnownAndUnknown) {
-  EXPECT_EQ(*EffectInstance::make("glow").spec(), effect_spec("glow"));
-  EXPECT_EQ(EffectInstance::make("blur").spec().error().message(), "invalid parameter: unknown effect 'blur'");
+  EXPECT_EQ(*EffectInstance::make("glow").catalog_entry(), effect_spec("glow"));
+  EXPECT_EQ(EffectInstance::make("blur").catalog_entry().error().message(), "invalid parameter: unknown effect 'blur'");
 }
 
 TEST(EffectInstanceSample, NewInstanceSamplesCatalogueDefaults) {

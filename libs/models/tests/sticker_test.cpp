@@ -53,7 +53,7 @@ TEST(StickerSpec, CatalogueInTileOrder) {
 }
 
 TEST(StickerSpec, LookupIsByExactId) {
-  for (const auto& spec : sticker_specs()) EXPECT_EQ(sticker_spec(spec.id), &spec);
+  for (const auto& entry : sticker_specs()) EXPECT_EQ(sticker_spec(entry.id), &entry);
   EXPECT_EQ(sticker_spec("bolt")->label, "Lightning Bolt");
   EXPECT_EQ(sticker_spec("heart_beat")->label, "Beating Heart");
   for (const char* miss : {"Lightning Bolt", "Bolt", "BOLT", " bolt", "bolt ", "", "heart-beat"}) {

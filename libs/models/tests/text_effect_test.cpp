@@ -62,7 +62,7 @@ TEST(TextEffectSpec, CatalogueInListOrder) {
 }
 
 TEST(TextEffectSpec, LookupIsByExactId) {
-  for (const TextEffectSpec& spec : text_effect_specs()) EXPECT_EQ(text_effect_spec(spec.id), &spec);
+  for (const TextEffectSpec& entry : text_effect_specs()) EXPECT_EQ(text_effect_spec(entry.id), &entry);
   for (const char* miss : {"Neon", "neon ", " neon", "NEON", "neo", "", "glow\n", "Shadow"}) {
     EXPECT_EQ(text_effect_spec(miss), nullptr) << '"' << miss << '"';
   }

@@ -51,10 +51,10 @@ TEST(TransitionSpec, CatalogueInListOrder) {
 }
 
 TEST(TransitionSpec, LookupIsByExactId) {
-  for (const auto& spec : transition_specs()) {
-    const TransitionSpec* found = transition_spec(spec.id);
-    ASSERT_NE(found, nullptr) << spec.id;
-    EXPECT_EQ(found, &spec);
+  for (const auto& entry : transition_specs()) {
+    const TransitionSpec* found = transition_spec(entry.id);
+    ASSERT_NE(found, nullptr) << entry.id;
+    EXPECT_EQ(found, &entry);
   }
   for (const char* miss : {"Wipe Up", "wipe_up ", " wipe_up", "Wipe_Up", "WIPE_UP", "wipe", "", "crossfade\n"}) {
     EXPECT_EQ(transition_spec(miss), nullptr) << '"' << miss << '"';

@@ -199,10 +199,10 @@ std::optional<SceneLayer> resolve_generator(const models::Generator& generator, 
         } else if constexpr (std::is_same_v<V, G::Shape>) {
           return resolve_shape(g, ctx);
         } else if constexpr (std::is_same_v<V, G::Sticker>) {
-          const models::StickerSpec* spec = models::sticker_spec(g.asset);
-          if (spec == nullptr) return std::nullopt;
-          return sized_layer(ctx, LayerSource::Sticker{std::string(spec->id), ctx.time_seconds},
-                             intrinsic_size(spec->width, spec->height, ctx));
+          const models::StickerSpec* entry = models::sticker_spec(g.asset);
+          if (entry == nullptr) return std::nullopt;
+          return sized_layer(ctx, LayerSource::Sticker{std::string(entry->id), ctx.time_seconds},
+                             intrinsic_size(entry->width, entry->height, ctx));
         } else if constexpr (std::is_same_v<V, G::Lottie>) {
           return sized_layer(ctx, LayerSource::Lottie{g.path, ctx.time_seconds}, intrinsic_size(g.width, g.height, ctx));
         } else if constexpr (std::is_same_v<V, G::Effect>) {

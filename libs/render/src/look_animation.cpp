@@ -51,8 +51,8 @@ double loop_phase(double tick_f, std::int64_t period) {
 
 // Whether the slot's preset draws per character and so is not a layer motion.
 bool is_text_preset(const models::AnimationRef& ref) {
-  const models::AnimationSpec* spec = models::animation_spec(ref.id);
-  return spec != nullptr && spec->text_only;
+  const models::AnimationSpec* entry = models::animation_spec(ref.id);
+  return entry != nullptr && entry->text_only;
 }
 
 struct Windows {

@@ -73,10 +73,10 @@ std::expected<void, RenderError> Renderer::ensure_still(const models::Project& p
   return {};
 }
 
-std::expected<void, RenderError> Renderer::ensure_sticker(const models::StickerSpec& spec) {
-  const std::string id(spec.id);
+std::expected<void, RenderError> Renderer::ensure_sticker(const models::StickerSpec& entry) {
+  const std::string id(entry.id);
   if (caches_.stickers.contains(id)) return {};
-  auto frames = decoder::decode_animation(spec.bytes);
+  auto frames = decoder::decode_animation(entry.bytes);
   if (!frames) return std::unexpected(RenderError(frames.error()));
   media_cache::StickerSequence sequence;
   sequence.frames.reserve(frames->size());

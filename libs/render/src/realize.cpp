@@ -160,9 +160,9 @@ std::expected<void, RenderError> Renderer::render_scene_once(const models::Proje
       if (auto ok = ensure_still(project, still->media); !ok) return std::unexpected(std::move(ok.error()));
       push(item::Still{still->media});
     } else if (const auto* sticker = std::get_if<LayerSource::Sticker>(&source)) {
-      const models::StickerSpec* spec = models::sticker_spec(sticker->id);
-      if (spec == nullptr) continue;
-      if (auto ok = ensure_sticker(*spec); !ok) return std::unexpected(std::move(ok.error()));
+      const models::StickerSpec* entry = models::sticker_spec(sticker->id);
+      if (entry == nullptr) continue;
+      if (auto ok = ensure_sticker(*entry); !ok) return std::unexpected(std::move(ok.error()));
       const std::size_t index = caches_.stickers.at(sticker->id).frame_at(sticker->time_seconds);
       push(item::Sticker{sticker->id, index});
     } else if (const auto* lottie = std::get_if<LayerSource::Lottie>(&source)) {

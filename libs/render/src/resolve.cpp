@@ -233,10 +233,10 @@ std::vector<ResolvedPass> resolve_effects(const std::vector<models::EffectInstan
   std::vector<ResolvedPass> out;
   out.reserve(effects.size());
   for (const models::EffectInstance& effect : effects) {
-    const std::expected<const models::EffectSpec*, ModelError> spec = effect.spec();
-    if (!spec) continue;
+    const std::expected<const models::EffectSpec*, ModelError> entry = effect.catalog_entry();
+    if (!entry) continue;
     ResolvedPass pass{effect.effect_id, {}};
-    for (const models::EffectParamSpec& p : (*spec)->params) {
+    for (const models::EffectParamSpec& p : (*entry)->params) {
       switch (p.kind) {
         case models::EffectParamKind::Scalar:
           pass.params.push_back(effect.sample_param(p.key, t).value_or(p.default_value));

@@ -39,9 +39,9 @@ std::expected<std::unique_ptr<realize::Realized>, RenderError> Renderer::realize
     return made(item::Still{still->media});
   }
   if (const auto* sticker = std::get_if<LayerSource::Sticker>(&source)) {
-    const models::StickerSpec* spec = models::sticker_spec(sticker->id);
-    if (spec == nullptr) return std::unexpected(RenderError::unsupported("unknown sticker asset"));
-    if (auto ok = ensure_sticker(*spec); !ok) return std::unexpected(std::move(ok.error()));
+    const models::StickerSpec* entry = models::sticker_spec(sticker->id);
+    if (entry == nullptr) return std::unexpected(RenderError::unsupported("unknown sticker asset"));
+    if (auto ok = ensure_sticker(*entry); !ok) return std::unexpected(std::move(ok.error()));
     const std::size_t index = caches_.stickers.at(sticker->id).frame_at(sticker->time_seconds);
     return made(item::Sticker{sticker->id, index});
   }

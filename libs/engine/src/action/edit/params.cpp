@@ -47,9 +47,9 @@ std::optional<AnySlot> field_of(std::expected<Param<T>*, ModelError> p) {
 std::optional<AnySlot> effect_slot(Clip& clip, ClipParam::EffectAddress address) {
   if (address.effect >= clip.effects.size()) return std::nullopt;
   models::EffectInstance& effect = clip.effects[address.effect];
-  const models::EffectSpec* spec = models::effect_spec(effect.effect_id);
-  if (spec == nullptr || address.param >= spec->params.size()) return std::nullopt;
-  const models::EffectParamSpec& p = spec->params[address.param];
+  const models::EffectSpec* entry = models::effect_spec(effect.effect_id);
+  if (entry == nullptr || address.param >= entry->params.size()) return std::nullopt;
+  const models::EffectParamSpec& p = entry->params[address.param];
   switch (p.kind) {
     case models::EffectParamKind::Scalar: return Slot<float>{nullptr, &effect.params, p.key};
     case models::EffectParamKind::Vec2: return Slot<models::Vec2>{nullptr, &effect.vec2_params, p.key};

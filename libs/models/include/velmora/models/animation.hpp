@@ -35,10 +35,10 @@ struct AnimationRef {
   float intensity = 1.0F;  // strength of the motion
   float stagger = 1.0F;    // spacing of the characters' starts (text presets)
 
-  // Checks the settings `spec` supports and forces the others to 1. The id is
+  // Checks the settings `entry` supports and forces the others to 1. The id is
   // kept as it is; it is not compared with the entry's.
-  [[nodiscard]] std::expected<AnimationRef, ModelError> normalized_for(const AnimationSpec& spec) const&;
-  [[nodiscard]] std::expected<AnimationRef, ModelError> normalized_for(const AnimationSpec& spec) &&;
+  [[nodiscard]] std::expected<AnimationRef, ModelError> normalized_for(const AnimationSpec& entry) const&;
+  [[nodiscard]] std::expected<AnimationRef, ModelError> normalized_for(const AnimationSpec& entry) &&;
 
   // AnimationRef { id: "fade_in", speed: 1, intensity: 0.5, stagger: 1 }
   [[nodiscard]] std::string debug() const;

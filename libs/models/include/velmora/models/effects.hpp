@@ -70,7 +70,7 @@ struct EffectInstance {
   static EffectInstance make(std::string effect_id);
 
   // The catalogue entry, or "unknown effect '{}'".
-  [[nodiscard]] std::expected<const EffectSpec*, ModelError> spec() const;
+  [[nodiscard]] std::expected<const EffectSpec*, ModelError> catalog_entry() const;
 
   // The value at a fractional tick: the stored one, else the catalogue default.
   // Nothing for an unknown effect, an unknown key, or a key of another kind.

@@ -78,7 +78,7 @@ class Renderer {
   // ---- caches ----
 
   std::expected<void, RenderError> ensure_still(const models::Project& project, models::MediaId media);
-  std::expected<void, RenderError> ensure_sticker(const models::StickerSpec& spec);
+  std::expected<void, RenderError> ensure_sticker(const models::StickerSpec& entry);
   // The frame index of the Lottie file at `seconds`, rendered and cached;
   // nothing when the file failed to load or the frame to render (logged).
   std::optional<std::size_t> ensure_lottie_frame(const std::string& path, double seconds);
