@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -429,6 +431,29 @@ TEST_F(ExportFileTest, AnyFailureLeavesTheOldFileAndNoStaging) {
       EXPECT_TRUE(recording->video.empty()) << c.name;
     }
   }
+}
+
+TEST_F(ExportFileTest, AnExceptionMidExportLeavesTheOldFileAndNoStaging) {
+  // An encoder library that throws (out of memory, say) on the second frame.
+  struct Throwing final : decoder::VideoEncoder {
+    int frames = 0;
+    std::expected<void, core::EncodeError> encode_video_frame(const decoder::VideoFrame&) override {
+      if (++frames == 2) throw std::bad_alloc();
+      return {};
+    }
+    std::expected<void, core::EncodeError> encode_audio(std::span<const float>, RationalTime) override { return {}; }
+    std::expected<void, core::EncodeError> finish() override { return {}; }
+  };
+  backend->set_encoder_factory([](const std::filesystem::path& path, const decoder::EncoderConfig&)
+                                   -> std::expected<std::unique_ptr<decoder::VideoEncoder>, core::EncodeError> {
+    write_file(path, "half an export");
+    return std::make_unique<Throwing>();
+  });
+  renderer->set_motion_blur(false);
+  EXPECT_THROW((void)export_small(), std::bad_alloc);
+  EXPECT_EQ(read_file(destination), "old export");
+  EXPECT_EQ(entries(destination.parent_path()), std::vector<std::string>{"cut.mp4"});
+  EXPECT_FALSE(renderer->motion_blur()) << "motion blur restored";
 }
 
 TEST_F(ExportFileTest, RefusalsOfThisPlatformAndOfTheDestination) {
