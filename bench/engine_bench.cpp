@@ -77,7 +77,8 @@ class NoRenderer final : public velmora::engine::Renderer {
   [[nodiscard]] bool use_proxies() const override { return true; }
   void invalidate_media_source(MediaId) override {}
   void reset_media_sources() override {}
-  std::expected<std::uint64_t, RenderError> export_to_file(const Project&, const std::filesystem::path&) override {
+  std::expected<velmora::render::ExportSummary, RenderError> export_to_file(const Project&,
+                                                                            const std::filesystem::path&) override {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
   std::expected<MediaProbe, velmora::core::DecodeError> probe(const std::filesystem::path&) override {

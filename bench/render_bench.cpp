@@ -149,7 +149,7 @@ void BM_Export300Frames720p(benchmark::State& state) {
       state.SkipWithError(written.error().message().c_str());
       break;
     }
-    frames += *written;
+    frames += written->frames;
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   std::error_code ignored;

@@ -39,7 +39,7 @@ std::string ApplyOutcome::debug() const {
           [](const Opened&) { return std::string("Opened"); },
           [](const Loaded&) { return std::string("Loaded"); },
           [](const Relinked& o) { return fmt::format("Relinked {{ media: {} }}", o.media.debug()); },
-          [](const Exported& o) { return fmt::format("Exported {{ frames: {} }}", o.frames); },
+          [](const Exported& o) { return fmt::format("Exported {{ frames: {}, audio: {} }}", o.frames, o.audio); },
           [](const SavedTemplate&) { return std::string("SavedTemplate"); },
           [](const AppliedTemplate&) { return std::string("AppliedTemplate"); },
           [](const Edited& o) { return fmt::format("Edited({})", o.outcome.debug()); },

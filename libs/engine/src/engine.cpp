@@ -82,13 +82,22 @@ void Engine::ensure_main_track() {
 
 std::expected<commands::ApplyOutcome, EngineError> Engine::export_project(const std::filesystem::path& path) {
   // Export reads the imported files themselves, never their proxies; the
-  // preview goes back to whatever it used before.
-  const bool proxies_before = renderer_->use_proxies();
-  renderer_->set_use_proxies(false);
-  auto frames = renderer_->export_to_file(project_, path);
-  renderer_->set_use_proxies(proxies_before);
-  if (!frames) return std::unexpected(EngineError(std::move(frames.error())));
-  return commands::ApplyOutcome::Exported{*frames};
+  // preview goes back to whatever it used before on every way out.
+  struct ProxiesOff {
+    Renderer& renderer;
+    bool before;
+    explicit ProxiesOff(Renderer& r) : renderer(r), before(r.use_proxies()) { renderer.set_use_proxies(false); }
+    ~ProxiesOff() { renderer.set_use_proxies(before); }
+    ProxiesOff(const ProxiesOff&) = delete;
+    ProxiesOff& operator=(const ProxiesOff&) = delete;
+  };
+  std::expected<render::ExportSummary, render::RenderError> written;
+  {
+    const ProxiesOff off(*renderer_);
+    written = renderer_->export_to_file(project_, path);
+  }
+  if (!written) return std::unexpected(EngineError(std::move(written.error())));
+  return commands::ApplyOutcome::Exported{written->frames, written->audio};
 }
 
 std::expected<commands::ApplyOutcome, EngineError> Engine::apply(commands::Command command) {

@@ -71,8 +71,8 @@ bool GpuRenderer::use_proxies() const { return renderer_.use_proxies(); }
 void GpuRenderer::invalidate_media_source(models::MediaId media) { renderer_.invalidate_media_source(media); }
 void GpuRenderer::reset_media_sources() { renderer_.reset_media_sources(); }
 
-std::expected<std::uint64_t, render::RenderError> GpuRenderer::export_to_file(const models::Project& project,
-                                                                              const std::filesystem::path& path) {
+std::expected<render::ExportSummary, render::RenderError> GpuRenderer::export_to_file(
+    const models::Project& project, const std::filesystem::path& path) {
   return render::export_to_file(renderer_, project, path);
 }
 

@@ -244,16 +244,18 @@ TEST(EngineExport, RunsWithProxiesOffAndLeavesTheSettingAsItWas) {
   }
 }
 
-TEST(EngineExport, ReportsFramesAndCountsNothing) {
-  auto [renderer, engine] = make_engine();
-  renderer->export_result = 240;
-  edit(engine, EditCommand::SetProjectName{"film"});
+TEST(EngineExport, ReportsWhatWasWrittenAndCountsNothing) {
+  for (const bool audio : {true, false}) {
+    auto [renderer, engine] = make_engine();
+    renderer->export_result = render::ExportSummary{240, audio};
+    edit(engine, EditCommand::SetProjectName{"film"});
 
-  auto outcome = engine.apply(ProjectCommand::Export{"/tmp/out.mp4"});
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(*outcome, ApplyOutcome(ApplyOutcome::Exported{240}));
-  EXPECT_EQ(engine.revision(), 1U);
-  EXPECT_EQ(engine.history().undo_steps().size(), 1U);
+    auto outcome = engine.apply(ProjectCommand::Export{"/tmp/out.mp4"});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, ApplyOutcome(ApplyOutcome::Exported{240, audio}));
+    EXPECT_EQ(engine.revision(), 1U);
+    EXPECT_EQ(engine.history().undo_steps().size(), 1U);
+  }
 }
 
 TEST(EngineExport, FailureIsARenderErrorAndProxiesAreBackOn) {

@@ -160,7 +160,7 @@ TEST_F(GpuRendererTest, ExportsThroughThePipeline) {
   const auto destination = dir / "cut.mp4";
   auto frames = renderer->export_to_file(project, destination);
   ASSERT_TRUE(frames.has_value()) << frames.error().message();
-  EXPECT_EQ(*frames, 3U);
+  EXPECT_EQ(*frames, (render::ExportSummary{3, false}));
   ASSERT_EQ(backend->recordings().size(), 1U);
   const dt::EncoderRecording& r = *backend->recordings().front();
   EXPECT_EQ(r.video.size(), 3U);

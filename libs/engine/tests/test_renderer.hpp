@@ -48,7 +48,7 @@ struct RendererState {
   bool use_proxies = true;
   std::optional<bool> use_proxies_during_export;
   std::optional<render::RenderError> frame_error;
-  std::expected<std::uint64_t, render::RenderError> export_result = 0;
+  std::expected<render::ExportSummary, render::RenderError> export_result = render::ExportSummary{};
   std::optional<SeenOverrides> last_overrides;
   std::optional<std::uint32_t> last_policy;
   PixelSize canvas{1920, 1080};
@@ -129,8 +129,8 @@ class TestRenderer final : public Renderer {
   }
   void invalidate_media_source(models::MediaId) override { state_->calls.emplace_back("invalidate_media_source"); }
   void reset_media_sources() override { state_->calls.emplace_back("reset_media_sources"); }
-  std::expected<std::uint64_t, render::RenderError> export_to_file(const models::Project&,
-                                                                   const std::filesystem::path&) override {
+  std::expected<render::ExportSummary, render::RenderError> export_to_file(const models::Project&,
+                                                                           const std::filesystem::path&) override {
     state_->calls.emplace_back("export_to_file");
     state_->use_proxies_during_export = state_->use_proxies;
     return state_->export_result;

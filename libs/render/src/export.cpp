@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "velmora/core/log.hpp"
 #include "velmora/core/video_frame.hpp"
 #include "velmora/render/export_audio.hpp"
 #include "velmora/render/resolve.hpp"
@@ -15,6 +17,8 @@ namespace velmora::render {
 namespace {
 
 __extension__ typedef __int128 Wide;
+
+constexpr std::string_view kTarget = "velmora_render::export";
 
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 
@@ -92,7 +96,7 @@ decoder::EncoderConfig export_config_with(const models::Project& project, const 
   return config;
 }
 
-std::expected<std::uint64_t, RenderError> export_observed(Renderer& renderer, const models::Project& project,
+std::expected<ExportSummary, RenderError> export_observed(Renderer& renderer, const models::Project& project,
                                                           decoder::VideoEncoder& encoder,
                                                           const ExportSettings& settings,
                                                           const ExportProgress& progress) {
@@ -106,6 +110,8 @@ std::expected<std::uint64_t, RenderError> export_observed(Renderer& renderer, co
 
   const MotionBlurOn blur(renderer);
   std::optional<ExportAudioMixer> mixer = ExportAudioMixer::for_project(project);
+  // A project with nothing audible asks for no audio stream; that is no loss.
+  bool audio_written = mixer.has_value();
   std::vector<float> samples;
 
   for (std::uint64_t i = 0; i < total; ++i) {
@@ -134,9 +140,13 @@ std::expected<std::uint64_t, RenderError> export_observed(Renderer& renderer, co
       if (auto mixed = mixer->mix_into(at, chunk); !mixed) return std::unexpected(RenderError(mixed.error()));
       if (auto sent = encoder.encode_audio(chunk, core::RationalTime{at, core::Rational{kMixSampleRate, 1}});
           !sent) {
-        // An encoder that cannot write sound gets a silent file from here on.
+        // An encoder that cannot write sound gets a silent file from here on;
+        // the picture is still worth having, but the loss must not go unseen.
         if (!is_unsupported(sent.error())) return std::unexpected(RenderError(sent.error()));
+        VELMORA_LOG_WARN(kTarget, "encoder refused audio; the export goes on without sound",
+                         {{"frame", i}, {"sample", at}, {"error", sent.error().message()}});
         mixer.reset();
+        audio_written = false;
         break;
       }
       at += frames;
@@ -146,10 +156,10 @@ std::expected<std::uint64_t, RenderError> export_observed(Renderer& renderer, co
 
   if (auto finished = encoder.finish(); !finished) return std::unexpected(RenderError(finished.error()));
   (void)go_on(total, total);
-  return total;
+  return ExportSummary{total, audio_written};
 }
 
-std::expected<std::uint64_t, RenderError> export_to_file_observed(Renderer& renderer, const models::Project& project,
+std::expected<ExportSummary, RenderError> export_to_file_observed(Renderer& renderer, const models::Project& project,
                                                                   const std::filesystem::path& destination,
                                                                   ExportSettings settings,
                                                                   const ExportProgress& progress) {
@@ -158,22 +168,22 @@ std::expected<std::uint64_t, RenderError> export_to_file_observed(Renderer& rend
   if (!staged) return std::unexpected(RenderError(std::move(staged.error())));
   const decoder::EncoderConfig config = export_config_with(project, settings);
 
-  std::expected<std::uint64_t, RenderError> frames;
+  std::expected<ExportSummary, RenderError> written;
   {
     auto encoder = decoder::open_encoder(staged->staging_file(), config);
     if (!encoder) return std::unexpected(RenderError(std::move(encoder.error())));
-    frames = export_observed(renderer, project, **encoder, settings, progress);
+    written = export_observed(renderer, project, **encoder, settings, progress);
     // The encoder goes first, so that its own clean-up has run before the
     // staged file is published or removed.
   }
-  if (!frames) return frames;
+  if (!written) return written;
   if (auto published = std::move(*staged).publish(); !published) {
     return std::unexpected(RenderError(std::move(published.error())));
   }
-  return frames;
+  return written;
 }
 
-std::expected<std::uint64_t, RenderError> export_to_file(Renderer& renderer, const models::Project& project,
+std::expected<ExportSummary, RenderError> export_to_file(Renderer& renderer, const models::Project& project,
                                                          const std::filesystem::path& destination) {
   return export_to_file_observed(renderer, project, destination, ExportSettings::for_project(project),
                                  [](std::uint64_t, std::uint64_t) { return true; });

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "renderer_fixture.hpp"
+#include "velmora/core/log.hpp"
 #include "velmora/decoder/testing.hpp"
 #include "velmora/render/export.hpp"
 #include "velmora/render/export_audio.hpp"
@@ -93,7 +96,7 @@ class ExportTest : public RendererTest {
             .has_value());
   }
 
-  std::expected<std::uint64_t, RenderError> run(ExportSettings settings, dt::RecordingEncoder::Options options = {}) {
+  std::expected<ExportSummary, RenderError> run(ExportSettings settings, dt::RecordingEncoder::Options options = {}) {
     recording->config = export_config_with(project, settings);
     dt::RecordingEncoder encoder(recording, options);
     return export_observed(*renderer, project, encoder, settings, [this](std::uint64_t done, std::uint64_t total) {
@@ -151,9 +154,11 @@ TEST(ExportFrameCount, ConvertsTheTimelineDurationToTheExportRate) {
 TEST_F(ExportTest, WritesEveryFrameInOrderAndFinishesOnce) {
   picture(kFps, 5);
   renderer->set_motion_blur(false);
+  const core::log::Capture log;
   auto frames = run(kSmall);
   ASSERT_TRUE(frames.has_value()) << frames.error().message();
-  EXPECT_EQ(*frames, 5U);
+  EXPECT_EQ(*frames, (ExportSummary{5, false})) << "nothing audible: no audio stream";
+  EXPECT_EQ(log.count(core::log::Level::Warn), 0U) << "a silent project lost nothing";
   EXPECT_EQ(blur_seen, std::vector<bool>(6, true)) << "frames render with motion blur";
   EXPECT_FALSE(renderer->motion_blur()) << "motion blur restored";
 
@@ -182,7 +187,7 @@ TEST_F(ExportTest, ConvertsTheTimelineRateToTheExportRate) {
   picture({24, 1}, 10);
   auto frames = run(ExportSettings{64, 36, {30, 1}});
   ASSERT_TRUE(frames.has_value()) << frames.error().message();
-  EXPECT_EQ(*frames, 13U);
+  EXPECT_EQ(frames->frames, 13U);
   EXPECT_EQ(recording->video.size(), 13U);
   EXPECT_EQ(recording->video.back().pts, (RationalTime{12, {30, 1}}));
 }
@@ -193,7 +198,7 @@ TEST_F(ExportTest, EmptyTimelineOrUnusableRateStillFinishes) {
     progress.clear();
     auto frames = run(ExportSettings{64, 36, rate});
     ASSERT_TRUE(frames.has_value()) << frames.error().message();
-    EXPECT_EQ(*frames, 0U);
+    EXPECT_EQ(frames->frames, 0U);
     EXPECT_EQ(recording->calls, std::vector<Call>{Call::Finish}) << rate.debug();
     EXPECT_EQ(progress, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 0}})) << rate.debug();
   }
@@ -272,7 +277,7 @@ TEST_F(ExportTest, CancelIsSeenBetweenFrames) {
 
   // Without an observer nothing cancels.
   dt::RecordingEncoder unobserved(recording = std::make_shared<dt::EncoderRecording>());
-  EXPECT_EQ(export_observed(*renderer, project, unobserved, kSmall, ExportProgress{}), 6U);
+  EXPECT_EQ(export_observed(*renderer, project, unobserved, kSmall, ExportProgress{}), (ExportSummary{6, false}));
 }
 
 // ---------------------------------------------------------------- audio
@@ -284,7 +289,7 @@ TEST_F(ExportTest, AudioBlocksFollowTheVideoFramesAtNtscRate) {
   EXPECT_EQ(export_config_with(project, settings).audio, (decoder::AudioOutputConfig{48000, 2}));
   auto frames = run(settings);
   ASSERT_TRUE(frames.has_value()) << frames.error().message();
-  ASSERT_EQ(*frames, 10U);
+  ASSERT_EQ(*frames, (ExportSummary{10, true}));
 
   const dt::EncoderRecording& r = *recording;
   EXPECT_TRUE(r.misuse.empty()) << r.misuse.front();
@@ -309,15 +314,23 @@ TEST_F(ExportTest, AudioBlocksFollowTheVideoFramesAtNtscRate) {
   EXPECT_EQ(next, 16016) << "ten NTSC frames are 16016 samples";
 }
 
-TEST_F(ExportTest, AnEncoderRefusingAudioGetsASilentFile) {
+TEST_F(ExportTest, AnEncoderRefusingAudioGetsASilentFileAndSaysSo) {
   picture(kFps, 4);
   sound(4, 0.25F, 0.25F);
+  const core::log::Capture log;
   auto frames = run(kSmall, {.refuse_audio = true});
   ASSERT_TRUE(frames.has_value()) << frames.error().message();
-  EXPECT_EQ(*frames, 4U);
+  EXPECT_EQ(*frames, (ExportSummary{4, false}));
   EXPECT_EQ(recording->calls,
             (std::vector<Call>{Call::Video, Call::Audio, Call::Video, Call::Video, Call::Video, Call::Finish}));
   EXPECT_TRUE(recording->audio.empty());
+
+  const auto warnings = log.find([](const core::log::Event& e) { return e.level == core::log::Level::Warn; });
+  ASSERT_EQ(warnings.size(), 1U) << "one warning, not one per frame";
+  EXPECT_EQ(warnings[0].target, "velmora_render::export");
+  EXPECT_EQ(warnings[0].message, "encoder refused audio; the export goes on without sound");
+  EXPECT_EQ(warnings[0].field("frame"), "0");
+  EXPECT_EQ(warnings[0].field("error"), "unsupported: test encoder writes no audio");
 }
 
 TEST_F(ExportTest, AMixFailureIsADecodeError) {
@@ -369,7 +382,7 @@ class ExportFileTest : public ExportTest {
     });
   }
 
-  std::expected<std::uint64_t, RenderError> export_small(ExportProgress observe = [](std::uint64_t, std::uint64_t) {
+  std::expected<ExportSummary, RenderError> export_small(ExportProgress observe = [](std::uint64_t, std::uint64_t) {
     return true;
   }) {
     return export_to_file_observed(*renderer, project, destination, ExportSettings{65, 37, kFps}, observe);
@@ -383,7 +396,7 @@ TEST_F(ExportFileTest, PublishesOverTheDestinationOnSuccess) {
   encoders({});
   auto frames = export_small();
   ASSERT_TRUE(frames.has_value()) << frames.error().message();
-  EXPECT_EQ(*frames, 3U);
+  EXPECT_EQ(*frames, (ExportSummary{3, false}));
   EXPECT_EQ(read_file(destination), "new export");
   EXPECT_EQ(entries(destination.parent_path()), std::vector<std::string>{"cut.mp4"});
   EXPECT_EQ(opened_at.parent_path().parent_path(), destination.parent_path());
@@ -418,6 +431,29 @@ TEST_F(ExportFileTest, AnyFailureLeavesTheOldFileAndNoStaging) {
       EXPECT_TRUE(recording->video.empty()) << c.name;
     }
   }
+}
+
+TEST_F(ExportFileTest, AnExceptionMidExportLeavesTheOldFileAndNoStaging) {
+  // An encoder library that throws (out of memory, say) on the second frame.
+  struct Throwing final : decoder::VideoEncoder {
+    int frames = 0;
+    std::expected<void, core::EncodeError> encode_video_frame(const decoder::VideoFrame&) override {
+      if (++frames == 2) throw std::bad_alloc();
+      return {};
+    }
+    std::expected<void, core::EncodeError> encode_audio(std::span<const float>, RationalTime) override { return {}; }
+    std::expected<void, core::EncodeError> finish() override { return {}; }
+  };
+  backend->set_encoder_factory([](const std::filesystem::path& path, const decoder::EncoderConfig&)
+                                   -> std::expected<std::unique_ptr<decoder::VideoEncoder>, core::EncodeError> {
+    write_file(path, "half an export");
+    return std::make_unique<Throwing>();
+  });
+  renderer->set_motion_blur(false);
+  EXPECT_THROW((void)export_small(), std::bad_alloc);
+  EXPECT_EQ(read_file(destination), "old export");
+  EXPECT_EQ(entries(destination.parent_path()), std::vector<std::string>{"cut.mp4"});
+  EXPECT_FALSE(renderer->motion_blur()) << "motion blur restored";
 }
 
 TEST_F(ExportFileTest, RefusalsOfThisPlatformAndOfTheDestination) {

@@ -118,6 +118,7 @@ struct ApplyOutcome {
   };
   struct Exported {
     std::uint64_t frames = 0;  // frames written
+    bool audio = false;        // the file carries the project's sound (false when it has none)
     friend bool operator==(const Exported&, const Exported&) = default;
   };
   struct SavedTemplate {

@@ -61,8 +61,8 @@ class GpuRenderer final : public Renderer {
   void invalidate_media_source(models::MediaId media) override;
   void reset_media_sources() override;
 
-  std::expected<std::uint64_t, render::RenderError> export_to_file(const models::Project& project,
-                                                                   const std::filesystem::path& path) override;
+  std::expected<render::ExportSummary, render::RenderError> export_to_file(const models::Project& project,
+                                                                           const std::filesystem::path& path) override;
   std::expected<MediaProbe, core::DecodeError> probe(const std::filesystem::path& path) override;
 
  private:

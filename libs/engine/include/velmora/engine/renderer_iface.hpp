@@ -21,6 +21,7 @@
 #include "velmora/models/styles.hpp"
 #include "velmora/models/transform.hpp"
 #include "velmora/render/error.hpp"
+#include "velmora/render/export.hpp"
 
 namespace velmora::engine {
 
@@ -114,10 +115,10 @@ class Renderer {
   virtual void reset_media_sources() = 0;
 
   // ---- export and probing ----
-  // Renders the whole timeline with its audio to `path`; the number of
-  // frames written.
-  virtual std::expected<std::uint64_t, render::RenderError> export_to_file(const models::Project& project,
-                                                                           const std::filesystem::path& path) = 0;
+  // Renders the whole timeline with its audio to `path`; the frames written
+  // and whether the project's sound made it into the file.
+  virtual std::expected<render::ExportSummary, render::RenderError> export_to_file(
+      const models::Project& project, const std::filesystem::path& path) = 0;
   // What a media file holds.
   virtual std::expected<MediaProbe, core::DecodeError> probe(const std::filesystem::path& path) = 0;
 };

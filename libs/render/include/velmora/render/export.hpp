@@ -4,7 +4,8 @@
 // encoder that writes into a staged file, which replaces the destination only
 // when everything succeeded.
 //
-//   auto frames = export_to_file(renderer, project, "/home/me/cut.mp4");
+//   auto written = export_to_file(renderer, project, "/home/me/cut.mp4");
+//   if (written && !written->audio) ...  // the file is silent
 //
 // For an encoder the caller opens itself:
 //   settings = settings.evened();
@@ -45,6 +46,18 @@ struct ExportSettings {
   friend bool operator==(const ExportSettings&, const ExportSettings&) = default;
 };
 
+// What an export wrote.
+struct ExportSummary {
+  std::uint64_t frames = 0;  // video frames written
+  // Whether the file carries the project's sound in full. False when the
+  // encoder refused audio (a warning is logged; the picture is still written
+  // whole), and also when the project has nothing audible: no audio stream
+  // was asked for then, and nothing was lost, so nothing is logged either.
+  bool audio = false;
+
+  friend bool operator==(const ExportSummary&, const ExportSummary&) = default;
+};
+
 // Called with (frames done, frames in total) from the exporting thread
 // between frames; answering false cancels the export. An empty one never
 // cancels.
@@ -59,13 +72,13 @@ std::uint64_t export_frame_count(core::RationalTime duration, core::Rational rat
 decoder::EncoderConfig export_config_with(const models::Project& project, const ExportSettings& settings);
 
 // The whole export at the project's own size and rate (evened).
-std::expected<std::uint64_t, RenderError> export_to_file(Renderer& renderer, const models::Project& project,
+std::expected<ExportSummary, RenderError> export_to_file(Renderer& renderer, const models::Project& project,
                                                          const std::filesystem::path& destination);
 
 // The whole export: staging beside `destination`, encoding, publishing. Any
 // failure or a cancel leaves the destination as it was and removes the
-// staging directory. The result is the number of frames written.
-std::expected<std::uint64_t, RenderError> export_to_file_observed(Renderer& renderer, const models::Project& project,
+// staging directory.
+std::expected<ExportSummary, RenderError> export_to_file_observed(Renderer& renderer, const models::Project& project,
                                                                   const std::filesystem::path& destination,
                                                                   ExportSettings settings,
                                                                   const ExportProgress& progress);
@@ -73,7 +86,7 @@ std::expected<std::uint64_t, RenderError> export_to_file_observed(Renderer& rend
 // The frame and audio loop on an encoder the caller opened and keeps: calls
 // its `finish` on success, never on failure or cancel. `settings` are used as
 // given. The renderer's motion blur is on for the run and restored after.
-std::expected<std::uint64_t, RenderError> export_observed(Renderer& renderer, const models::Project& project,
+std::expected<ExportSummary, RenderError> export_observed(Renderer& renderer, const models::Project& project,
                                                           decoder::VideoEncoder& encoder,
                                                           const ExportSettings& settings,
                                                           const ExportProgress& progress);
