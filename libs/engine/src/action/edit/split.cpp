@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "split_steps.hpp"
 #include "velmora/core/log.hpp"
+#include "velmora/engine/edit/placement.hpp"
 
 namespace velmora::engine::edit {
 
@@ -146,7 +146,7 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, TrackI
   const core::Rational rate = project.timeline.frame_rate;
   const std::int64_t length = std::max<std::int64_t>(core::resample(source.duration, rate).value, 1);
 
-  auto shift_back = split_steps::shift_clips(context, track, at, core::RationalTime{length, rate});
+  auto shift_back = shift_clips::execute(context, track, at, core::RationalTime{length, rate});
   if (!shift_back) return std::unexpected(std::move(shift_back.error()));
 
   auto added = project.add_clip(track, media, source, at);
@@ -159,7 +159,7 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, TrackI
   }
   std::vector<ActionPtr> undo;
   undo.push_back(std::move(*shift_back));
-  undo.push_back(std::make_unique<split_steps::RemoveClipAction>(*added));
+  undo.push_back(std::make_unique<RemoveClipAction>(*added));
   return Created<ClipId>{*added, std::make_unique<CompoundAction>(std::move(undo))};
 }
 
