@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "velmora/engine/dispatch.hpp"
+#include "velmora/engine/edit/refusals.hpp"
 
 namespace velmora::engine::edit {
 
@@ -13,8 +14,6 @@ namespace {
 
 using models::ClipId;
 using models::LinkId;
-
-EngineError unknown_clip(ClipId clip) { return models::ModelError(models::model_error::UnknownClip{clip}); }
 
 EngineError empty_list() { return models::ModelError::invalid_time_range(); }
 
