@@ -141,7 +141,8 @@ TEST(AddClip, SourceLengthBecomesTimelineTicksHalvesUpAtLeastOne) {
   std::int64_t at = 100;
   for (const Case& c : cases) {
     const Rational rate = engine.project().media_source(c.media)->frame_rate;
-    const ClipId id = created_clip(edit(engine, EditCommand::AddClip{t.v2, c.media, span(7, c.source_ticks, rate), ticks(at)}));
+    const ClipId id =
+        created_clip(edit(engine, EditCommand::AddClip{t.v2, c.media, span(7, c.source_ticks, rate), ticks(at)}));
     const Clip& clip = clip_of(engine, id);
     EXPECT_EQ(clip.timeline, span(at, c.clip_ticks)) << c.source_ticks << " at " << rate.num;
     EXPECT_EQ(clip.content.media()->source, span(7, c.source_ticks, rate));
