@@ -1,5 +1,6 @@
 #include "velmora/engine/engine.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -144,36 +145,38 @@ std::expected<commands::ApplyOutcome, EngineError> Engine::apply(commands::Comma
   return std::move(dispatched->outcome);
 }
 
+namespace {
+
+// Applies a step taken off one history stack and files its inverse on the
+// other. A step that fails leaves the document in doubt, so the whole
+// history goes rather than offer steps that no longer fit it.
+bool replay(ActionPtr step, EditContext ctx, History& history, void (History::*file)(ActionPtr),
+            std::string_view what) {
+  auto inverse = apply_action(std::move(step), ctx);
+  if (!inverse) {
+    core::log::error(kEngineTarget, fmt::format("{} failed ({}); clearing history to avoid corruption", what,
+                                                inverse.error().message()));
+    history.clear();
+    return false;
+  }
+  (history.*file)(std::move(*inverse));
+  return true;
+}
+
+}  // namespace
+
 bool Engine::undo() {
   ActionPtr step = history_.pop_undo();
   if (!step) return false;
-  EditContext ctx = context();
-  auto inverse = apply_action(std::move(step), ctx);
   ++revision_;
-  if (!inverse) {
-    core::log::error(kEngineTarget,
-                     fmt::format("undo failed ({}); clearing history to avoid corruption", inverse.error().message()));
-    history_.clear();
-    return false;
-  }
-  history_.push_redo(std::move(*inverse));
-  return true;
+  return replay(std::move(step), context(), history_, &History::push_redo, "undo");
 }
 
 bool Engine::redo() {
   ActionPtr step = history_.pop_redo();
   if (!step) return false;
-  EditContext ctx = context();
-  auto inverse = apply_action(std::move(step), ctx);
   ++revision_;
-  if (!inverse) {
-    core::log::error(kEngineTarget,
-                     fmt::format("redo failed ({}); clearing history to avoid corruption", inverse.error().message()));
-    history_.clear();
-    return false;
-  }
-  history_.push_undo(std::move(*inverse));
-  return true;
+  return replay(std::move(step), context(), history_, &History::push_undo, "redo");
 }
 
 void Engine::begin_group() { history_.begin_group(); }

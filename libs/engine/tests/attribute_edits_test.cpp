@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_helpers.hpp"
+#include "edit_checks.hpp"
 #include "velmora/engine/edit/attributes.hpp"
 
 namespace velmora::engine {
@@ -26,9 +26,12 @@ using models::Param;
 using models::TrackId;
 using models::TrackKind;
 using models::Vec2;
+using testing::clip_of;
+using testing::expect_refused;
 using testing::kRate;
 using testing::make_engine_with;
 using testing::refusal;
+using testing::refused;
 using testing::ticks;
 
 Param<float> constant(float v) { return Param<float>::constant(v); }
@@ -84,12 +87,6 @@ struct Fixture {
     return id;
   }
 };
-
-const Clip& clip_of(const Engine& engine, ClipId id) {
-  const Clip* c = engine.project().clip(id);
-  if (c == nullptr) throw std::runtime_error("no such clip");
-  return *c;
-}
 
 template <class T>
 std::optional<T> key_value(const Param<T>& param, std::int64_t tick) {
@@ -393,13 +390,10 @@ TEST(AttributeEdits, RefusalsHaveTheirTextsAndChangeNothing) {
   };
   auto [renderer, engine] = make_engine_with(f.project);
   const models::Project before = engine.project();
-  for (const auto& [command, text] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(refusal(engine, command), text);
-    EXPECT_EQ(engine.project(), before);
-    EXPECT_EQ(engine.revision(), 0U);
-    EXPECT_FALSE(engine.history().can_undo());
-  }
+  for (const auto& [command, text] : cases) expect_refused(engine, command, text);
+  EXPECT_EQ(engine.project(), before);
+  EXPECT_EQ(engine.revision(), 0U);
+  EXPECT_FALSE(engine.history().can_undo());
 }
 
 // An unknown clip is reported before any value is looked at.
@@ -436,7 +430,7 @@ TEST(AttributeEdits, UnknownClipComesBeforeEveryValueCheck) {
   const Fixture f;
   auto [renderer, engine] = make_engine_with(f.project);
   for (const auto& command : cases) {
-    EXPECT_EQ(refusal(engine, command), "unknown clip: ClipId#999999") << command.name();
+    EXPECT_EQ(refused(engine, command), "unknown clip: ClipId#999999") << command.name();
   }
   EXPECT_EQ(engine.project(), f.project);
   EXPECT_FALSE(engine.history().can_undo());

@@ -1,7 +1,7 @@
 #pragma once
 // A small project with one clip of each sort the clip edits care about, and
-// the checks every clip edit test repeats: a refusal changes nothing, and an
-// edit undoes and redoes exactly.
+// the check every clip edit test repeats: an edit updates its clip and undoes
+// and redoes exactly.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "engine_helpers.hpp"
+#include "edit_checks.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/track.hpp"
 
@@ -59,24 +59,6 @@ struct ClipProject {
   models::ClipId add(models::TrackId track, models::Clip clip) { return *project.timeline.add_clip(track, clip); }
 };
 
-inline const models::Clip& clip_of(const Engine& engine, models::ClipId id) {
-  const models::Clip* c = engine.project().clip(id);
-  if (c == nullptr) std::abort();
-  return *c;
-}
-
-// The command is refused with exactly `text`, and nothing changes: not the
-// project, not the history, not the revision.
-inline void expect_refused(Engine& engine, commands::Command command, const std::string& text) {
-  const models::Project before = engine.project();
-  const std::uint64_t revision = engine.revision();
-  const std::size_t steps = engine.history().undo_steps().size();
-  EXPECT_EQ(refusal(engine, std::move(command)), text);
-  EXPECT_EQ(engine.project(), before) << text;
-  EXPECT_EQ(engine.revision(), revision) << text;
-  EXPECT_EQ(engine.history().undo_steps().size(), steps) << text;
-}
-
 // The edit succeeds with Updated(clip) and records one step; undo gives the
 // project back exactly, redo gives the edited one, and undo again the first.
 inline void expect_undoable(Engine& engine, commands::Command command, models::ClipId clip) {
@@ -85,13 +67,7 @@ inline void expect_undoable(Engine& engine, commands::Command command, models::C
   const std::string name(command.edit()->name());
   EXPECT_EQ(edit(engine, std::move(command)), EditOutcome(EditOutcome::Updated{clip})) << name;
   ASSERT_EQ(engine.history().undo_steps().size(), steps + 1) << name;
-  const models::Project after = engine.project();
-  ASSERT_TRUE(engine.undo()) << name;
-  EXPECT_EQ(engine.project(), before) << name;
-  ASSERT_TRUE(engine.redo()) << name;
-  EXPECT_EQ(engine.project(), after) << name;
-  ASSERT_TRUE(engine.undo()) << name;
-  EXPECT_EQ(engine.project(), before) << name;
+  ASSERT_NO_FATAL_FAILURE(expect_undo_redo(engine, before, models::Project(engine.project()), name));
   ASSERT_TRUE(engine.redo()) << name;
 }
 

@@ -22,6 +22,7 @@ using testing::ClipProject;
 using testing::clip_of;
 using testing::edit;
 using testing::expect_refused;
+using testing::expect_undo_redo;
 using testing::expect_undoable;
 using testing::make_engine_with;
 
@@ -176,11 +177,7 @@ TEST(EffectEdits, AGroupOfEditsUndoesAsOneStep) {
   engine.commit_group();
   ASSERT_EQ(engine.history().undo_steps().size(), 1U);
   EXPECT_EQ(stack(engine, p.video), (std::vector<std::string>{"duotone", "vignette", "glow"}));
-  const models::Project after = engine.project();
-  ASSERT_TRUE(engine.undo());
-  EXPECT_EQ(engine.project(), p.project);
-  ASSERT_TRUE(engine.redo());
-  EXPECT_EQ(engine.project(), after);
+  expect_undo_redo(engine, p.project, models::Project(engine.project()));
 }
 
 }  // namespace

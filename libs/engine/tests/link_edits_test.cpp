@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "engine_helpers.hpp"
+#include "edit_checks.hpp"
 #include "velmora/engine/dispatch.hpp"
 #include "velmora/engine/edit/links.hpp"
 
@@ -27,8 +26,9 @@ using models::TrackKind;
 using models::Transition;
 using testing::edit;
 using testing::kRate;
+using testing::expect_undo_redo;
 using testing::make_engine_with;
-using testing::refusal;
+using testing::refused;
 using testing::ticks;
 
 constexpr const char* kBadRange = "invalid time range (negative or zero duration where positive required)";
@@ -65,34 +65,10 @@ struct Timeline {
   }
 };
 
-std::optional<LinkId> link_of(const Engine& engine, ClipId clip) {
-  const Clip* c = engine.project().clip(clip);
-  if (c == nullptr) throw std::runtime_error("no such clip");
-  return c->link;
-}
+std::optional<LinkId> link_of(const Engine& engine, ClipId clip) { return testing::clip_of(engine, clip).link; }
 
 const std::vector<Transition>& transitions(const Engine& engine, TrackId track) {
   return engine.project().timeline.track(track)->transitions;
-}
-
-std::string refused(Engine& engine, commands::Command command) {
-  const Project before = engine.project();
-  const std::uint64_t revision = engine.revision();
-  const std::size_t steps = engine.history().undo_steps().size();
-  std::string text = refusal(engine, std::move(command));
-  EXPECT_EQ(engine.project(), before) << text;
-  EXPECT_EQ(engine.revision(), revision) << text;
-  EXPECT_EQ(engine.history().undo_steps().size(), steps) << text;
-  return text;
-}
-
-// Undo gives the project back exactly, redo gives the edit's result again.
-void expect_undo_and_redo(Engine& engine, const Project& before, const char* what) {
-  const Project after = engine.project();
-  ASSERT_TRUE(engine.undo()) << what;
-  EXPECT_EQ(engine.project(), before) << what;
-  ASSERT_TRUE(engine.redo()) << what;
-  EXPECT_EQ(engine.project(), after) << what;
 }
 
 // ---- links ----
@@ -110,20 +86,18 @@ TEST(LinkClips, EveryLinkMakesANewGroupAndUndoPutsTheOldGroupsBack) {
   EXPECT_NE(*fresh, old);
   EXPECT_EQ(link_of(engine, t.b), fresh);
   EXPECT_EQ(link_of(engine, t.x), old);  // left behind, alone in the old group
-  expect_undo_and_redo(engine, t.project, "relink");
-  ASSERT_TRUE(engine.undo());
+  expect_undo_redo(engine, t.project, Project(engine.project()), "relink");
 
   // One member joins a clip of no group; the rest stay in the old group.
   edit(engine, EditCommand::LinkClips{{t.a, t.e}});
   EXPECT_EQ(link_of(engine, t.b), old);
   EXPECT_EQ(link_of(engine, t.e), link_of(engine, t.a));
-  expect_undo_and_redo(engine, t.project, "partial");
-  ASSERT_TRUE(engine.undo());
+  expect_undo_redo(engine, t.project, Project(engine.project()), "partial");
 
   // A clip listed twice still gets its old link back.
   edit(engine, EditCommand::LinkClips{{t.a, t.c, t.a}});
   EXPECT_EQ(link_of(engine, t.c), link_of(engine, t.a));
-  expect_undo_and_redo(engine, t.project, "repeated");
+  expect_undo_redo(engine, t.project, Project(engine.project()), "repeated");
 }
 
 TEST(UnlinkClips, DissolvesWholeGroupsAcrossTracksAndUndoRelinksThem) {
@@ -139,7 +113,7 @@ TEST(UnlinkClips, DissolvesWholeGroupsAcrossTracksAndUndoRelinksThem) {
   EXPECT_EQ(edit(engine, EditCommand::UnlinkClips{{t.b, t.e, t.y}}), EditOutcome(EditOutcome::Updated{t.b}));
   for (const ClipId clip : {t.a, t.e, t.x, t.c, t.y}) EXPECT_EQ(link_of(engine, clip), std::nullopt);
   EXPECT_EQ(link_of(engine, t.d), other);
-  expect_undo_and_redo(engine, t.project, "unlink");
+  expect_undo_redo(engine, t.project, Project(engine.project()), "unlink");
 }
 
 // ---- transitions ----
@@ -154,7 +128,7 @@ TEST(TransitionEdits, ReplacingResetsTheLengthAndUndoBringsBackTheFormerOne) {
 
   edit(engine, EditCommand::AddTransition{t.a, "wipe_left"});
   EXPECT_EQ(transitions(engine, t.v1), std::vector<Transition>{Transition::make(t.a, t.b, "wipe_left", 24)});
-  expect_undo_and_redo(engine, before, "replace");
+  expect_undo_redo(engine, before, Project(engine.project()), "replace");
 }
 
 TEST(TransitionEdits, DurationBelowOneBecomesOneAndHasNoUpperBound) {
@@ -182,7 +156,7 @@ TEST(TransitionEdits, RemovalKeepsTheOthersInOrderAndUndoPutsItBackInPlace) {
   ASSERT_NE(restore, nullptr);
   ASSERT_EQ(restore->snapshot().size(), 1U);
   EXPECT_EQ(restore->snapshot().front().first, t.v1);
-  expect_undo_and_redo(engine, t.project, "remove");
+  expect_undo_redo(engine, t.project, Project(engine.project()), "remove");
 }
 
 TEST(TransitionEdits, AGapOfOneTickIsRefusedUntilTheClipsTouch) {

@@ -30,6 +30,7 @@ using testing::ClipProject;
 using testing::clip_of;
 using testing::edit;
 using testing::expect_refused;
+using testing::expect_undo_redo;
 using testing::expect_undoable;
 using testing::make_engine_with;
 using testing::ticks;
@@ -256,11 +257,7 @@ TEST(ParamEdits, AGroupOfEditsUndoesAsOneStep) {
   edit(engine, EditCommand::SetParamConstant{p.video, ClipParam::effect(0, 1), ParamValue::vec2({0.1F, 0.1F})});
   engine.commit_group();
   ASSERT_EQ(engine.history().undo_steps().size(), 1U);
-  const models::Project after = engine.project();
-  ASSERT_TRUE(engine.undo());
-  EXPECT_EQ(engine.project(), p.project);
-  ASSERT_TRUE(engine.redo());
-  EXPECT_EQ(engine.project(), after);
+  expect_undo_redo(engine, p.project, models::Project(engine.project()));
 }
 
 TEST(RestoreParamAction, FailsWhenItsClipIsGone) {

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "engine_helpers.hpp"
+#include "edit_checks.hpp"
 #include "velmora/engine/dispatch.hpp"
 #include "velmora/engine/edit/placement.hpp"
 
@@ -27,10 +26,12 @@ using models::MediaId;
 using models::Project;
 using models::TrackId;
 using models::TrackKind;
+using testing::clip_of;
+using testing::created_clip;
 using testing::edit;
 using testing::kRate;
 using testing::make_engine_with;
-using testing::refusal;
+using testing::refused;
 using testing::ticks;
 
 constexpr const char* kBadRange = "invalid time range (negative or zero duration where positive required)";
@@ -68,34 +69,6 @@ struct Timeline {
   }
   Clip& clip(ClipId id) { return *project.timeline.clip_mut(id); }
 };
-
-const Clip& clip_of(const Engine& engine, ClipId id) {
-  const Clip* c = engine.project().clip(id);
-  if (c == nullptr) throw std::runtime_error("no such clip");
-  return *c;
-}
-
-ClipId created(const EditOutcome& outcome) {
-  const auto* c = outcome.get_if<EditOutcome::Created>();
-  if (c == nullptr) {
-    ADD_FAILURE() << "not Created: " << outcome.debug();
-    return ClipId{};
-  }
-  return c->clip;
-}
-
-// The refusal's text, after checking that it changed nothing and recorded
-// nothing.
-std::string refused(Engine& engine, commands::Command command) {
-  const Project before = engine.project();
-  const std::uint64_t revision = engine.revision();
-  const std::size_t steps = engine.history().undo_steps().size();
-  std::string text = refusal(engine, std::move(command));
-  EXPECT_EQ(engine.project(), before) << text;
-  EXPECT_EQ(engine.revision(), revision) << text;
-  EXPECT_EQ(engine.history().undo_steps().size(), steps) << text;
-  return text;
-}
 
 // ---- refusals ----
 
@@ -168,7 +141,8 @@ TEST(AddClip, SourceLengthBecomesTimelineTicksHalvesUpAtLeastOne) {
   std::int64_t at = 100;
   for (const Case& c : cases) {
     const Rational rate = engine.project().media_source(c.media)->frame_rate;
-    const ClipId id = created(edit(engine, EditCommand::AddClip{t.v2, c.media, span(7, c.source_ticks, rate), ticks(at)}));
+    const ClipId id =
+        created_clip(edit(engine, EditCommand::AddClip{t.v2, c.media, span(7, c.source_ticks, rate), ticks(at)}));
     const Clip& clip = clip_of(engine, id);
     EXPECT_EQ(clip.timeline, span(at, c.clip_ticks)) << c.source_ticks << " at " << rate.num;
     EXPECT_EQ(clip.content.media()->source, span(7, c.source_ticks, rate));
@@ -179,13 +153,13 @@ TEST(AddClip, SourceLengthBecomesTimelineTicksHalvesUpAtLeastOne) {
 TEST(AddClip, TouchingIsAcceptedMediaGoesOnAudioLanesAndStillImagesHaveNoEnd) {
   Timeline t;
   auto [renderer, engine] = make_engine_with(t.project);
-  const ClipId touching = created(edit(engine, EditCommand::AddClip{t.v1, t.video, span(0, 5), ticks(20)}));
+  const ClipId touching = created_clip(edit(engine, EditCommand::AddClip{t.v1, t.video, span(0, 5), ticks(20)}));
   EXPECT_EQ(clip_of(engine, touching).timeline, span(20, 5));
   EXPECT_EQ(engine.project().timeline.track_of(
-                created(edit(engine, EditCommand::AddClip{t.audio, t.video, span(0, 100), ticks(0)}))),
+                created_clip(edit(engine, EditCommand::AddClip{t.audio, t.video, span(0, 100), ticks(0)}))),
             t.audio);
   const ClipId still =
-      created(edit(engine, EditCommand::AddClip{t.v2, t.image, span(1'000'000, 2000, {1000, 1}), ticks(0)}));
+      created_clip(edit(engine, EditCommand::AddClip{t.v2, t.image, span(1'000'000, 2000, {1000, 1}), ticks(0)}));
   EXPECT_EQ(clip_of(engine, still).timeline, span(0, 48));
 }
 
@@ -199,7 +173,7 @@ TEST(AddClip, UndoAndRedoOfEachCreatingCommand) {
   };
   for (const EditCommand& command : commands) {
     auto [renderer, engine] = make_engine_with(t.project);
-    const ClipId id = created(edit(engine, command));
+    const ClipId id = created_clip(edit(engine, command));
     const Project after = engine.project();
     ASSERT_NE(engine.project().clip(id), nullptr) << command.name();
     ASSERT_TRUE(engine.undo());
@@ -220,7 +194,7 @@ TEST(DuplicateClip, CopyKeepsEverythingButIdPlaceAndLink) {
   a.volume = models::Param<float>::keyframed({{0, 0.5F, models::Easing::linear(), std::nullopt},
                                               {8, 1.0F, models::Easing::linear(), std::nullopt}});
   auto [renderer, engine] = make_engine_with(t.project);
-  const ClipId copy = created(edit(engine, EditCommand::DuplicateClip{t.a, t.v2, ticks(33)}));
+  const ClipId copy = created_clip(edit(engine, EditCommand::DuplicateClip{t.a, t.v2, ticks(33)}));
   EXPECT_NE(copy, t.a);
   Clip expected = t.clip(t.a);
   expected.id = copy;

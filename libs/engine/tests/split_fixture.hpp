@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "engine_helpers.hpp"
+#include "edit_checks.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/transition.hpp"
 
@@ -101,18 +101,6 @@ struct Doc {
   }
 };
 
-inline const Clip& clip_of(const Engine& engine, ClipId id) {
-  const Clip* c = engine.project().timeline.clip(id);
-  if (c == nullptr) throw std::runtime_error("no clip " + id.display());
-  return *c;
-}
-
-inline const models::Track& track_of(const Engine& engine, TrackId id) {
-  const models::Track* t = engine.project().timeline.track(id);
-  if (t == nullptr) throw std::runtime_error("no track " + id.display());
-  return *t;
-}
-
 // [start, length] of a clip on the timeline.
 inline std::pair<std::int64_t, std::int64_t> span(const Engine& engine, ClipId id) {
   const TimeRange& r = clip_of(engine, id).timeline;
@@ -123,37 +111,6 @@ inline TimeRange source_of(const Engine& engine, ClipId id) {
   const models::ClipSource::Media* m = clip_of(engine, id).content.media();
   if (m == nullptr) throw std::runtime_error("not a media clip");
   return m->source;
-}
-
-inline ClipId created_clip(const EditOutcome& outcome) {
-  const auto* created = outcome.get_if<EditOutcome::Created>();
-  if (created == nullptr) {
-    ADD_FAILURE() << "expected Created, got " << outcome.debug();
-    return ClipId{};
-  }
-  return created->clip;
-}
-
-// The command is refused with `text`, and the project, the history and the
-// revision are as they were.
-inline void expect_refused(Engine& engine, commands::Command command, const std::string& text) {
-  const models::Project before = engine.project();
-  const std::size_t steps = engine.history().undo_steps().size();
-  const std::uint64_t revision = engine.revision();
-  EXPECT_EQ(refusal(engine, std::move(command)), text);
-  EXPECT_TRUE(engine.project() == before) << "a refused edit changed the project";
-  EXPECT_EQ(engine.history().undo_steps().size(), steps);
-  EXPECT_EQ(engine.revision(), revision);
-}
-
-// Undo gives back `before` exactly, and redo gives back `after` exactly.
-inline void expect_undo_redo(Engine& engine, const models::Project& before, const models::Project& after) {
-  ASSERT_TRUE(engine.undo());
-  EXPECT_TRUE(engine.project() == before) << "undo did not restore the project";
-  ASSERT_TRUE(engine.redo());
-  EXPECT_TRUE(engine.project() == after) << "redo did not give the edit back";
-  ASSERT_TRUE(engine.undo());
-  EXPECT_TRUE(engine.project() == before) << "a second undo did not restore the project";
 }
 
 }  // namespace velmora::engine::testing

@@ -19,7 +19,7 @@ template <auto... Fields, class Edit>
 ActionResult replace_fields(EditContext& context, ClipId clip, Edit&& edit) {
   const Clip* current = context.project.clip(clip);
   if (current == nullptr) {
-    return std::unexpected(EngineError(models::ModelError(models::model_error::UnknownClip{clip})));
+    return std::unexpected(unknown_clip(clip));
   }
   auto inverse = ReplaceClipFieldsAction<Fields...>::of(*current);
   if (auto done = std::forward<Edit>(edit)(context.project); !done) {

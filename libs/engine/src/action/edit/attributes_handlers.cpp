@@ -3,19 +3,10 @@
 
 #include <utility>
 
-#include "../handlers.hpp"
+#include "handled.hpp"
 #include "velmora/engine/edit/attributes.hpp"
 
 namespace velmora::engine::handlers {
-
-namespace {
-
-HandlerResult clip_updated(models::ClipId clip, ActionResult inverse) {
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{commands::EditOutcome::Updated{clip}, std::move(*inverse)};
-}
-
-}  // namespace
 
 HandlerResult handle(EditCommand::SetGenerator&& command, EditContext& context) {
   return clip_updated(command.clip, edit::set_generator::execute(context, command.clip, std::move(command.generator)));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "velmora/engine/edit/params.hpp"
+#include "velmora/engine/edit/refusals.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::engine::edit {
@@ -15,8 +16,6 @@ namespace {
 
 using models::ClipId;
 using models::ModelError;
-
-EngineError unknown_clip(ClipId clip) { return ModelError(models::model_error::UnknownClip{clip}); }
 
 ActionResult failed(ModelError error) { return std::unexpected(EngineError(std::move(error))); }
 

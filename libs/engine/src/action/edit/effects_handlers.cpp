@@ -2,19 +2,10 @@
 
 #include <utility>
 
-#include "../handlers.hpp"
+#include "handled.hpp"
 #include "velmora/engine/edit/effects.hpp"
 
 namespace velmora::engine::handlers {
-
-namespace {
-
-HandlerResult clip_updated(models::ClipId clip, ActionResult inverse) {
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{commands::EditOutcome::Updated{clip}, std::move(*inverse)};
-}
-
-}  // namespace
 
 HandlerResult handle(EditCommand::AddEffect&& command, EditContext& context) {
   return clip_updated(command.clip, edit::set_effect::add_effect(context, command.clip, command.effect_id));

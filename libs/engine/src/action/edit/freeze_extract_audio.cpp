@@ -8,8 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "split_steps.hpp"
 #include "velmora/engine/edit/freeze.hpp"
+#include "velmora/engine/edit/links.hpp"
+#include "velmora/engine/edit/placement.hpp"
 #include "velmora/engine/edit/tracks.hpp"
 
 namespace velmora::engine::edit::extract_audio {
@@ -106,7 +107,7 @@ std::expected<Plan, EngineError> build_plan(const models::Project& project, Clip
     if (timeline.detached_to_audio_lane(clip)) {
       return refuse(fmt::format("clip {} already has extracted audio", clip.display()));
     }
-    if (const auto other = split_steps::other_linked(timeline, *c->link, clip)) {
+    if (const auto other = other_linked(timeline, *c->link, clip)) {
       return refuse(fmt::format("clip {} is linked to {}; unlink the group before extracting audio", clip.display(),
                                 other->display()));
     }
@@ -141,16 +142,16 @@ std::expected<Created<ClipId>, EngineError> apply_atomically(EditContext& contex
     steps.push_back(
         std::make_unique<InsertTrackAction>(std::move(plan.new_track->track), plan.new_track->position));
   }
-  steps.push_back(std::make_unique<split_steps::InsertClipAction>(std::move(plan.companion), plan.target));
-  steps.push_back(std::make_unique<split_steps::SetClipLinksAction>(
-      split_steps::SetClipLinksAction::Links{{plan.clip, plan.link}, {companion, plan.link}}));
+  steps.push_back(std::make_unique<InsertClipAction>(std::move(plan.companion), plan.target));
+  steps.push_back(std::make_unique<SetClipLinksAction>(
+      SetClipLinksAction::Links{{plan.clip, plan.link}, {companion, plan.link}}));
 
   std::vector<ActionPtr> inverses;
   inverses.reserve(steps.size());
   for (ActionPtr& step : steps) {
     auto inverse = apply_action(std::move(step), context);
     if (!inverse) {
-      split_steps::roll_back(context, std::move(inverses), inverse.error(), kTarget, "extract-audio");
+      roll_back(context, std::move(inverses), inverse.error(), kTarget, "extract-audio");
       return std::unexpected(std::move(inverse.error()));
     }
     inverses.push_back(std::move(*inverse));

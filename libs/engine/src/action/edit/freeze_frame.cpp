@@ -8,8 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "split_steps.hpp"
+#include "velmora/core/log.hpp"
 #include "velmora/engine/edit/freeze.hpp"
+#include "velmora/engine/edit/links.hpp"
+#include "velmora/engine/edit/placement.hpp"
 #include "velmora/engine/edit/split.hpp"
 
 namespace velmora::engine::edit::freeze_frame {
@@ -137,7 +139,7 @@ std::expected<Plan, EngineError> build_plan(const models::Project& project, Clip
   }
 
   if (c->link) {
-    if (const auto other = split_steps::other_linked(timeline, *c->link, clip)) {
+    if (const auto other = other_linked(timeline, *c->link, clip)) {
       return refuse(fmt::format("clip {} is linked to {}; unlink the group before freezing a frame", clip.display(),
                                 other->display()));
     }
@@ -172,10 +174,6 @@ std::expected<Plan, EngineError> build_plan(const models::Project& project, Clip
 
 }  // namespace
 
-void rollback(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error) {
-  split_steps::roll_back(context, std::move(inverses), error, kTarget, "freeze-frame");
-}
-
 std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId clip, RationalTime at,
                                                     RationalTime duration) {
   auto planned = build_plan(context.project, clip, at, duration);
@@ -184,13 +182,13 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId
 
   std::vector<ActionPtr> inverses;
   const auto fail = [&](EngineError error) -> std::unexpected<EngineError> {
-    rollback(context, std::move(inverses), error);
+    roll_back(context, std::move(inverses), error, kTarget, "freeze-frame");
     return std::unexpected(std::move(error));
   };
 
   if (plan.clear_link) {
-    split_steps::SetClipLinksAction::Links unlinked{{plan.clip, std::nullopt}};
-    auto inverse = apply_action(std::make_unique<split_steps::SetClipLinksAction>(std::move(unlinked)), context);
+    SetClipLinksAction::Links unlinked{{plan.clip, std::nullopt}};
+    auto inverse = apply_action(std::make_unique<SetClipLinksAction>(std::move(unlinked)), context);
     if (!inverse) return fail(std::move(inverse.error()));
     inverses.push_back(std::move(*inverse));
   }
@@ -202,14 +200,14 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId
     inverses.push_back(std::move(split->inverse));
   }
   {
-    auto inverse = split_steps::shift_clips(context, plan.track, plan.at, plan.duration);
+    auto inverse = shift_clips::execute(context, plan.track, plan.at, plan.duration);
     if (!inverse) return fail(std::move(inverse.error()));
     inverses.push_back(std::move(*inverse));
   }
   const ClipId still = plan.still.id;
   {
     auto inverse =
-        apply_action(std::make_unique<split_steps::InsertClipAction>(std::move(plan.still), plan.track), context);
+        apply_action(std::make_unique<InsertClipAction>(std::move(plan.still), plan.track), context);
     if (!inverse) return fail(std::move(inverse.error()));
     inverses.push_back(std::move(*inverse));
   }
@@ -217,3 +215,19 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId
 }
 
 }  // namespace velmora::engine::edit::freeze_frame
+
+namespace velmora::engine::edit {
+
+void roll_back(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error,
+               std::string_view target, std::string_view edit) {
+  for (auto it = inverses.rbegin(); it != inverses.rend(); ++it) {
+    auto undone = apply_action(std::move(*it), context);
+    if (!undone) {
+      core::log::error(target,
+                       fmt::format("{} rollback failed after {}: {}", edit, error.message(), undone.error().message()));
+      return;
+    }
+  }
+}
+
+}  // namespace velmora::engine::edit

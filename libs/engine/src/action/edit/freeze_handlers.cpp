@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "../handlers.hpp"
+#include "handled.hpp"
 #include "velmora/engine/edit/freeze.hpp"
 
 namespace velmora::engine::handlers {
@@ -12,15 +12,11 @@ namespace velmora::engine::handlers {
 using commands::EditOutcome;
 
 HandlerResult handle(EditCommand::ExtractAudio&& command, EditContext& context) {
-  auto extracted = edit::extract_audio::execute(context, command.clip, command.track);
-  if (!extracted) return std::unexpected(std::move(extracted.error()));
-  return Handled{EditOutcome::Created{extracted->id}, std::move(extracted->inverse)};
+  return clip_created(edit::extract_audio::execute(context, command.clip, command.track));
 }
 
 HandlerResult handle(EditCommand::FreezeFrame&& command, EditContext& context) {
-  auto frozen = edit::freeze_frame::execute(context, command.clip, command.at, command.duration);
-  if (!frozen) return std::unexpected(std::move(frozen.error()));
-  return Handled{EditOutcome::Created{frozen->id}, std::move(frozen->inverse)};
+  return clip_created(edit::freeze_frame::execute(context, command.clip, command.at, command.duration));
 }
 
 }  // namespace velmora::engine::handlers

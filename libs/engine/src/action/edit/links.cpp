@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <ranges>
+#include <tuple>
 #include <unordered_set>
 
 #include "velmora/engine/dispatch.hpp"
+#include "velmora/engine/edit/refusals.hpp"
 
 namespace velmora::engine::edit {
 
@@ -12,8 +14,6 @@ namespace {
 
 using models::ClipId;
 using models::LinkId;
-
-EngineError unknown_clip(ClipId clip) { return models::ModelError(models::model_error::UnknownClip{clip}); }
 
 EngineError empty_list() { return models::ModelError::invalid_time_range(); }
 
@@ -51,6 +51,21 @@ ActionResult SetClipLinksAction::apply(EditContext& context) {
   }
   std::ranges::reverse(former);
   return std::make_unique<SetClipLinksAction>(std::move(former));
+}
+
+std::optional<ClipId> other_linked(const models::Timeline& timeline, LinkId link, ClipId except) {
+  for (const models::Track& track : timeline.tracks_ordered()) {
+    const models::Clip* first = nullptr;
+    for (const auto& [id, c] : track.clips) {
+      if (id == except || c.link != link) continue;
+      if (first == nullptr ||
+          std::tie(c.timeline.start.value, id) < std::tie(first->timeline.start.value, first->id)) {
+        first = &c;
+      }
+    }
+    if (first != nullptr) return first->id;
+  }
+  return std::nullopt;
 }
 
 namespace link_clips {

@@ -2,21 +2,12 @@
 
 #include <utility>
 
-#include "../handlers.hpp"
+#include "handled.hpp"
 #include "velmora/engine/edit/links.hpp"
 
 namespace velmora::engine::handlers {
 
-namespace {
-
 using commands::EditOutcome;
-
-HandlerResult clip_updated(models::ClipId clip, ActionResult inverse) {
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::Updated{clip}, std::move(*inverse)};
-}
-
-}  // namespace
 
 HandlerResult handle(EditCommand::AddTransition&& command, EditContext& context) {
   return clip_updated(command.clip, edit::set_transition::add_transition(context, command.clip, command.transition_id));
@@ -32,15 +23,11 @@ HandlerResult handle(EditCommand::SetTransition&& command, EditContext& context)
 
 // Dispatch refuses an empty list before either handler runs.
 HandlerResult handle(EditCommand::LinkClips&& command, EditContext& context) {
-  auto inverse = edit::link_clips::execute(context, command.clips);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::Updated{command.clips.front()}, std::move(*inverse)};
+  return handled(EditOutcome::Updated{command.clips.front()}, edit::link_clips::execute(context, command.clips));
 }
 
 HandlerResult handle(EditCommand::UnlinkClips&& command, EditContext& context) {
-  auto inverse = edit::link_clips::unlink(context, command.clips);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::Updated{command.clips.front()}, std::move(*inverse)};
+  return handled(EditOutcome::Updated{command.clips.front()}, edit::link_clips::unlink(context, command.clips));
 }
 
 }  // namespace velmora::engine::handlers

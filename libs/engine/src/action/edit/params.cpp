@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "velmora/engine/edit/refusals.hpp"
 #include "velmora/models/effects.hpp"
 #include "velmora/models/generator.hpp"
 #include "velmora/models/project.hpp"
@@ -213,8 +214,6 @@ bool exchange(const Slot<T>& slot, std::optional<ParamState>& state) {
   }
   return true;
 }
-
-EngineError unknown_clip(ClipId clip) { return ModelError(models::model_error::UnknownClip{clip}); }
 
 EngineError missing_param(ClipId clip, const ClipParam& param) {
   return ModelError::invalid_parameter(fmt::format("clip {} has no parameter {}", clip, param.debug()));

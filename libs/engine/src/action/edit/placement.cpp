@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "velmora/engine/edit/refusals.hpp"
+
 namespace velmora::engine::edit {
 
 namespace {
@@ -12,8 +14,6 @@ using core::RationalTime;
 using core::TimeRange;
 using models::ClipId;
 using models::TrackId;
-
-EngineError unknown_clip(ClipId clip) { return models::ModelError(models::model_error::UnknownClip{clip}); }
 
 std::expected<Created<ClipId>, EngineError> created(std::expected<ClipId, models::ModelError> added) {
   if (!added) return std::unexpected(EngineError(std::move(added.error())));

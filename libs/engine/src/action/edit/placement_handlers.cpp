@@ -2,26 +2,12 @@
 
 #include <utility>
 
-#include "../handlers.hpp"
+#include "handled.hpp"
 #include "velmora/engine/edit/placement.hpp"
 
 namespace velmora::engine::handlers {
 
-namespace {
-
 using commands::EditOutcome;
-
-HandlerResult clip_created(std::expected<edit::Created<models::ClipId>, EngineError> added) {
-  if (!added) return std::unexpected(std::move(added.error()));
-  return Handled{EditOutcome::Created{added->id}, std::move(added->inverse)};
-}
-
-HandlerResult clip_updated(models::ClipId clip, ActionResult inverse) {
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::Updated{clip}, std::move(*inverse)};
-}
-
-}  // namespace
 
 HandlerResult handle(EditCommand::AddClip&& command, EditContext& context) {
   return clip_created(edit::add_clip::execute(context, command.track, command.media, command.source, command.start));
@@ -45,15 +31,13 @@ HandlerResult handle(EditCommand::TrimClip&& command, EditContext& context) {
 }
 
 HandlerResult handle(EditCommand::RemoveClip&& command, EditContext& context) {
-  auto inverse = apply_action(std::make_unique<edit::RemoveClipAction>(command.clip), context);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::Removed{command.clip}, std::move(*inverse)};
+  return handled(EditOutcome::Removed{command.clip},
+                 apply_action(std::make_unique<edit::RemoveClipAction>(command.clip), context));
 }
 
 HandlerResult handle(EditCommand::ShiftClips&& command, EditContext& context) {
-  auto inverse = edit::shift_clips::execute(context, command.track, command.from, command.delta);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::ShiftedTrack{command.track}, std::move(*inverse)};
+  return handled(EditOutcome::ShiftedTrack{command.track},
+                 edit::shift_clips::execute(context, command.track, command.from, command.delta));
 }
 
 }  // namespace velmora::engine::handlers

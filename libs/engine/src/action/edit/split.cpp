@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "split_steps.hpp"
 #include "velmora/core/log.hpp"
+#include "velmora/engine/edit/placement.hpp"
+#include "velmora/engine/edit/refusals.hpp"
 
 namespace velmora::engine::edit {
 
@@ -21,8 +22,6 @@ using models::TrackId;
 constexpr const char* kRippleInsertTarget = "velmora_engine::action::edit::ripple_insert";
 
 __extension__ typedef __int128 Wide;
-
-EngineError unknown_clip(ClipId clip) { return models::ModelError(models::model_error::UnknownClip{clip}); }
 
 // After a cut is made or closed, the transition on the far edge of the clip
 // belongs to the part that now ends there: it moves from `from` to `to`. A
@@ -69,9 +68,7 @@ ActionResult ReapplySplitAction::apply(EditContext& context) {
 ActionResult RestoreRippleAction::apply(EditContext& context) {
   models::Timeline& timeline = context.project.timeline;
   models::Track* track = timeline.track_mut(track_);
-  if (track == nullptr) {
-    return std::unexpected(EngineError(models::ModelError(models::model_error::UnknownTrack{track_})));
-  }
+  if (track == nullptr) return std::unexpected(unknown_track(track_));
   const std::int64_t start = clip_.timeline.start.value;
   const std::int64_t gap = clip_.timeline.duration.value;
   const core::Rational rate = clip_.timeline.duration.rate;
@@ -146,7 +143,7 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, TrackI
   const core::Rational rate = project.timeline.frame_rate;
   const std::int64_t length = std::max<std::int64_t>(core::resample(source.duration, rate).value, 1);
 
-  auto shift_back = split_steps::shift_clips(context, track, at, core::RationalTime{length, rate});
+  auto shift_back = shift_clips::execute(context, track, at, core::RationalTime{length, rate});
   if (!shift_back) return std::unexpected(std::move(shift_back.error()));
 
   auto added = project.add_clip(track, media, source, at);
@@ -159,7 +156,7 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, TrackI
   }
   std::vector<ActionPtr> undo;
   undo.push_back(std::move(*shift_back));
-  undo.push_back(std::make_unique<split_steps::RemoveClipAction>(*added));
+  undo.push_back(std::make_unique<RemoveClipAction>(*added));
   return Created<ClipId>{*added, std::make_unique<CompoundAction>(std::move(undo))};
 }
 

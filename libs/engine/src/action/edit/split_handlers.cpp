@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "../handlers.hpp"
+#include "handled.hpp"
 #include "velmora/engine/edit/split.hpp"
 
 namespace velmora::engine::handlers {
@@ -11,21 +11,15 @@ namespace velmora::engine::handlers {
 using commands::EditOutcome;
 
 HandlerResult handle(EditCommand::SplitClip&& command, EditContext& context) {
-  auto split = edit::split_clip::execute(context, command.clip, command.at);
-  if (!split) return std::unexpected(std::move(split.error()));
-  return Handled{EditOutcome::Created{split->id}, std::move(split->inverse)};
+  return clip_created(edit::split_clip::execute(context, command.clip, command.at));
 }
 
 HandlerResult handle(EditCommand::RippleDelete&& command, EditContext& context) {
-  auto inverse = edit::ripple_delete::execute(context, command.clip);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::Removed{command.clip}, std::move(*inverse)};
+  return handled(EditOutcome::Removed{command.clip}, edit::ripple_delete::execute(context, command.clip));
 }
 
 HandlerResult handle(EditCommand::RippleInsert&& command, EditContext& context) {
-  auto inserted = edit::ripple_insert::execute(context, command.track, command.media, command.source, command.at);
-  if (!inserted) return std::unexpected(std::move(inserted.error()));
-  return Handled{EditOutcome::Created{inserted->id}, std::move(inserted->inverse)};
+  return clip_created(edit::ripple_insert::execute(context, command.track, command.media, command.source, command.at));
 }
 
 }  // namespace velmora::engine::handlers

@@ -3,35 +3,23 @@
 #include <optional>
 #include <utility>
 
-#include "../handlers.hpp"
+#include "handled.hpp"
 #include "velmora/engine/edit/markers.hpp"
 #include "velmora/engine/edit/project_settings.hpp"
 #include "velmora/engine/edit/tracks.hpp"
 
 namespace velmora::engine::handlers {
 
-namespace {
-
 using commands::EditOutcome;
 
-HandlerResult track_updated(models::TrackId track, ActionResult inverse) {
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::UpdatedTrack{track}, std::move(*inverse)};
-}
-
-}  // namespace
-
 HandlerResult handle(EditCommand::AddTrack&& command, EditContext& context) {
-  auto added =
-      edit::add_track::execute(context, command.kind, std::move(command.name), command.position, command.pinned);
-  if (!added) return std::unexpected(std::move(added.error()));
-  return Handled{EditOutcome::CreatedTrack{added->id}, std::move(added->inverse)};
+  return created<EditOutcome::CreatedTrack>(
+      edit::add_track::execute(context, command.kind, std::move(command.name), command.position, command.pinned));
 }
 
 HandlerResult handle(EditCommand::RemoveTrack&& command, EditContext& context) {
-  auto inverse = apply_action(std::make_unique<edit::RemoveTrackAction>(command.track), context);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::RemovedTrack{command.track}, std::move(*inverse)};
+  return handled(EditOutcome::RemovedTrack{command.track},
+                 apply_action(std::make_unique<edit::RemoveTrackAction>(command.track), context));
 }
 
 HandlerResult handle(EditCommand::MoveTrack&& command, EditContext& context) {
@@ -64,21 +52,18 @@ HandlerResult handle(EditCommand::SetTrackDuckSource&& command, EditContext& con
 }
 
 HandlerResult handle(EditCommand::AddMarker&& command, EditContext& context) {
-  auto added = edit::marker::add(context, command.at, std::move(command.name), command.color);
-  if (!added) return std::unexpected(std::move(added.error()));
-  return Handled{EditOutcome::CreatedMarker{added->id}, std::move(added->inverse)};
+  return created<EditOutcome::CreatedMarker>(
+      edit::marker::add(context, command.at, std::move(command.name), command.color));
 }
 
 HandlerResult handle(EditCommand::RemoveMarker&& command, EditContext& context) {
-  auto inverse = apply_action(std::make_unique<edit::RemoveMarkerAction>(command.marker), context);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::RemovedMarker{command.marker}, std::move(*inverse)};
+  return handled(EditOutcome::RemovedMarker{command.marker},
+                 apply_action(std::make_unique<edit::RemoveMarkerAction>(command.marker), context));
 }
 
 HandlerResult handle(EditCommand::SetMarker&& command, EditContext& context) {
-  auto inverse = edit::marker::set(context, command.marker, command.at, std::move(command.name), command.color);
-  if (!inverse) return std::unexpected(std::move(inverse.error()));
-  return Handled{EditOutcome::UpdatedMarker{command.marker}, std::move(*inverse)};
+  return handled(EditOutcome::UpdatedMarker{command.marker},
+                 edit::marker::set(context, command.marker, command.at, std::move(command.name), command.color));
 }
 
 HandlerResult handle(EditCommand::SetProjectName&& command, EditContext& context) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "velmora/engine/edit/refusals.hpp"
+
 namespace velmora::engine::edit {
 
 namespace {
@@ -16,8 +18,6 @@ std::optional<std::size_t> position_of(const models::Timeline& timeline, TrackId
   if (it == timeline.order.end()) return std::nullopt;
   return static_cast<std::size_t>(it - timeline.order.begin());
 }
-
-EngineError unknown_track(TrackId track) { return models::ModelError(models::model_error::UnknownTrack{track}); }
 
 std::size_t to_position(std::uint64_t position) {
   // Positions past the end mean the top; on a narrower size_t keep that meaning.

@@ -14,6 +14,7 @@
 
 #include "velmora/core/time.hpp"
 #include "velmora/engine/action.hpp"
+#include "velmora/engine/edit/refusals.hpp"
 #include "velmora/engine/error.hpp"
 #include "velmora/models/animation.hpp"
 #include "velmora/models/chroma.hpp"
@@ -58,9 +59,7 @@ class ReplaceClipFieldsAction final : public EditAction {
   // Fails only when the clip is gone.
   ActionResult apply(EditContext& context) override {
     models::Clip* target = context.project.timeline.clip_mut(clip_);
-    if (target == nullptr) {
-      return std::unexpected(EngineError(models::ModelError(models::model_error::UnknownClip{clip_})));
-    }
+    if (target == nullptr) return std::unexpected(unknown_clip(clip_));
     Values replaced{std::move(target->*Fields)...};
     std::apply([target](auto&... values) { ((target->*Fields = std::move(values)), ...); }, values_);
     return std::make_unique<ReplaceClipFieldsAction>(clip_, std::move(replaced));

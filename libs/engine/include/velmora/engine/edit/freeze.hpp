@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "velmora/core/time.hpp"
@@ -31,10 +32,13 @@ namespace freeze_frame {
 // `duration`, and a still clip fills the gap. Returns the still.
 std::expected<Created<models::ClipId>, EngineError> execute(EditContext& context, models::ClipId clip,
                                                             core::RationalTime at, core::RationalTime duration);
-
-// Applies the inverses of the steps already done, newest first; a failure
-// is logged and ends the rollback.
-void rollback(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error);
 }  // namespace freeze_frame
+
+// Puts back the steps of a composite edit that failed with `error`: applies
+// the inverses newest first and drops what they return. A failing inverse is
+// logged under `target` as "{edit} rollback failed after {error}: {its error}"
+// and ends the rollback.
+void roll_back(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error,
+               std::string_view target, std::string_view edit);
 
 }  // namespace velmora::engine::edit

@@ -13,6 +13,7 @@
 #include "velmora/engine/action.hpp"
 #include "velmora/engine/error.hpp"
 #include "velmora/models/ids.hpp"
+#include "velmora/models/timeline.hpp"
 
 namespace velmora::engine::edit {
 
@@ -30,6 +31,11 @@ class SetClipLinksAction final : public EditAction {
  private:
   Links links_;
 };
+
+// The first clip other than `except` carrying `link`: tracks in display
+// order, within a track the earliest by (start, id).
+[[nodiscard]] std::optional<models::ClipId> other_linked(const models::Timeline& timeline, models::LinkId link,
+                                                         models::ClipId except);
 
 namespace link_clips {
 // Puts the clips into one new link group, even when they already share one;
