@@ -9,6 +9,8 @@
 #include "velmora/models/animation.hpp"
 #include "velmora/models/easing.hpp"
 
+#include "bounce.hpp"
+
 namespace velmora::render::animation {
 
 namespace {
@@ -19,21 +21,7 @@ constexpr float kMinSpeed = 0.25F;
 // A second of ticks when the rate has no numerator: no loop ever repeats.
 constexpr float kEndlessSecond = 9.223372e18F;
 
-float bounce_out(float f) {
-  constexpr float n = 7.5625F;
-  constexpr float d = 2.75F;
-  if (f < 1.0F / d) return n * f * f;
-  if (f < 2.0F / d) {
-    const float t = f - 1.5F / d;
-    return n * t * t + 0.75F;
-  }
-  if (f < 2.5F / d) {
-    const float t = f - 2.25F / d;
-    return n * t * t + 0.9375F;
-  }
-  const float t = f - 2.625F / d;
-  return n * t * t + 0.984375F;
-}
+using render::detail::bounce_out;
 
 AnimationDelta delta(float offset_y, float scale, float rotation, float opacity) {
   return AnimationDelta{Vec2{0.0F, offset_y}, scale, rotation, opacity};

@@ -9,6 +9,8 @@
 
 #include "velmora/text/animated.hpp"
 
+#include "bounce.hpp"
+
 namespace velmora::render::text_anim {
 
 namespace {
@@ -18,22 +20,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // NaN counts as 0.
 float clamp_unit(float v) { return v > 0.0F ? (v < 1.0F ? v : 1.0F) : 0.0F; }
 
-// The bounce-out curve of the entrance presets, in doubles.
-double bounce_out(double f) {
-  constexpr double n = 7.5625;
-  constexpr double d = 2.75;
-  if (f < 1.0 / d) return n * f * f;
-  if (f < 2.0 / d) {
-    const double t = f - 1.5 / d;
-    return n * t * t + 0.75;
-  }
-  if (f < 2.5 / d) {
-    const double t = f - 2.25 / d;
-    return n * t * t + 0.9375;
-  }
-  const double t = f - 2.625 / d;
-  return n * t * t + 0.984375;
-}
+using render::detail::bounce_out;
 
 float visible_when(bool on) { return on ? 1.0F : 0.0F; }
 
