@@ -71,12 +71,12 @@ Result<bool> read_bool(const Value& v) {
 }
 
 Result<std::string> read_string(const Value& v) {
-  if (v.is_string()) return v.as_string();
+  if (v.is_string()) return std::string(v.as_string());
   return std::unexpected(invalid_type(v, "a string"));
 }
 
 Result<std::string_view> read_str(const Value& v) {
-  if (v.is_string()) return std::string_view(v.as_string());
+  if (v.is_string()) return v.as_string();
   return std::unexpected(invalid_type(v, "a string"));
 }
 

@@ -204,7 +204,10 @@ TEST(JsonParse, NestingLimit) {
 
   // Siblings do not add up: only nesting counts.
   std::string wide = "[";
-  for (int i = 0; i < 300; ++i) wide += (i ? "," : "") + nested_arrays(127);
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) wide += ',';
+    wide += nested_arrays(127);
+  }
   wide += "]";
   EXPECT_TRUE(parse(wide).has_value());
 
@@ -224,7 +227,7 @@ TEST(JsonParse, WhiteSpaceAroundAndBetweenTokens) {
 TEST(JsonParse, ObjectMembersSortedByKeyBytes) {
   const Value v = parse_ok(R"({"b": 1, "B": 2, "ab": 3, "a": 4, "é": 5, "": 6})");
   std::vector<std::string> keys;
-  for (const Member& m : v.as_object()) keys.push_back(m.key());
+  for (const Member& m : v.as_object()) keys.emplace_back(m.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "ab", "b", "\xC3\xA9"}));
   EXPECT_EQ(v.find("ab")->as_u64(), 3U);
 }

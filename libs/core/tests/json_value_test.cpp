@@ -36,7 +36,7 @@ TEST(JsonValue, ObjectEditsKeepKeysSortedAndUnique) {
   o.insert_or_assign("version", Value(2));
   o["new"] = Value(true);
   std::string keys;
-  for (const Member& m : o) keys += m.key() + ",";
+  for (const Member& m : o) (keys += m.key()) += ",";
   EXPECT_EQ(keys, "app,new,project,version,");
   EXPECT_EQ(o.find("version")->as_i64(), 2);
   EXPECT_EQ(o.find("missing"), nullptr);
