@@ -570,8 +570,12 @@ class Parser {
     out.kind_ = Kind::Array;
     if (const std::size_t n = values_.size - base; n != 0) {
       Array& a = out.u_.array;
+      const Value* const vs = values_.data + base;
+      bool plain = true;
+      for (std::size_t i = 0; i < n; ++i) plain = plain && !vs[i].owns_heap();
       a.h_ = arena_.allocate(n, sizeof(Value));
-      detail::relocate(a.data(), values_.data + base, n);
+      out.flags_ = container_flags(plain, a.h_);
+      detail::relocate(a.data(), vs, n);
       a.h_->size = static_cast<std::uint32_t>(n);
       values_.size = base;
     }
@@ -622,9 +626,15 @@ class Parser {
     ++p_;
     new (&out.u_.object) Object();
     out.kind_ = Kind::Object;
-    build_object(out.u_.object, base);
+    const bool plain = build_object(out.u_.object, base);
+    out.flags_ = container_flags(plain, out.u_.object.h_);
     --depth_;
     return true;
+  }
+
+  static std::uint8_t container_flags(bool plain, const detail::BlockHeader* h) {
+    return static_cast<std::uint8_t>((plain ? Value::kPlainElements : 0) |
+                                     (h->chunk != nullptr ? Value::kArenaBlock : 0));
   }
 
   // The first eight bytes of a key, as a number that orders like the bytes
@@ -650,13 +660,17 @@ class Parser {
   }
 
   // Moves members_[base..] into `obj` sorted by key, keeping the last of
-  // each repeated key.
-  void build_object(Object& obj, std::size_t base) {
+  // each repeated key. True when no member owns memory.
+  bool build_object(Object& obj, std::size_t base) {
     const std::size_t n = members_.size - base;
-    if (n == 0) return;
+    if (n == 0) return true;
     Member* const ms = members_.data + base;
     prefixes_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) prefixes_[i] = key_prefix(ms[i]);
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      prefixes_[i] = key_prefix(ms[i]);
+      plain = plain && ms[i].key_size_ <= Member::kInlineKey && !ms[i].value_.owns_heap();
+    }
     auto cmp = [&](std::uint32_t a, std::uint32_t b) { return compare_keys(ms[a], prefixes_[a], ms[b], prefixes_[b]); };
 
     bool in_order = true;
@@ -668,7 +682,7 @@ class Parser {
       detail::relocate(dst, ms, n);
       obj.h_->size = static_cast<std::uint32_t>(n);
       members_.size = base;
-      return;
+      return plain;
     }
     order_.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) order_[i] = i;
@@ -691,11 +705,13 @@ class Parser {
         m.~Member();
         continue;
       }
-      detail::relocate(dst + kept, &m, 1);
+      // One member at a time: a fixed-size copy, no call.
+      std::memcpy(static_cast<void*>(dst + kept), static_cast<const void*>(&m), sizeof(Member));
       ++kept;
     }
     obj.h_->size = kept;
     members_.size = base;
+    return plain;
   }
 
   // Where the tree's containers live.

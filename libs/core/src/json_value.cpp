@@ -41,13 +41,29 @@ constexpr std::size_t kChunkHead = (sizeof(Chunk) + 15) / 16 * 16;
 }  // namespace
 
 void release_block(BlockHeader* h) noexcept {
-  Chunk* c = h->chunk;
-  if (c == nullptr) {
+  ReleaseBatch batch;
+  batch.release(h);
+}
+
+void ReleaseBatch::release(BlockHeader* h) noexcept {
+  if (h->capacity == 0) return;
+  if (h->chunk == nullptr) {
     deallocate(h);
-  } else if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    c->~Chunk();
-    deallocate(c);
+  } else {
+    release_from(h->chunk);
   }
+}
+
+void ReleaseBatch::flush() noexcept {
+  if (count_ != 0 && chunk_->live.fetch_sub(count_, std::memory_order_acq_rel) == count_) {
+    chunk_->~Chunk();
+    deallocate(chunk_);
+  }
+  count_ = 0;
+}
+
+Chunk* chunk_of(const BlockHeader* h) noexcept {
+  return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(h) & ~std::uintptr_t{kChunkBytes - 1});
 }
 
 BlockHeader* BlockArena::allocate(std::size_t capacity, std::size_t element_size) {
@@ -59,7 +75,9 @@ BlockHeader* BlockArena::allocate(std::size_t capacity, std::size_t element_size
     h->chunk = nullptr;
   } else {
     if (static_cast<std::size_t>(end_ - next_) < bytes) {
-      char* raw = static_cast<char*>(detail::allocate(kChunkBytes));
+      // Aligned to its size, so a block finds its chunk from its address.
+      char* raw = static_cast<char*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
+      if (raw == nullptr) throw std::bad_alloc();
       retire();
       chunk_ = new (raw) Chunk{kFillingBias};
       next_ = raw + kChunkHead;
@@ -159,14 +177,6 @@ detail::BlockHeader* copy_block(const detail::BlockHeader* h) {
   return n;
 }
 
-template <typename T>
-void free_block(detail::BlockHeader* h) noexcept {
-  if (h->capacity == 0) return;
-  T* e = elements<T>(h);
-  for (std::uint32_t i = 0, n = h->size; i < n; ++i) e[i].~T();
-  detail::release_block(h);
-}
-
 }  // namespace
 
 // ---- Array ----
@@ -197,7 +207,19 @@ Array& Array::operator=(Array&& other) noexcept {
   return *this;
 }
 
-void Array::release() noexcept { free_block<Value>(std::exchange(h_, &detail::empty_block)); }
+void Array::release() noexcept {
+  detail::ReleaseBatch batch;
+  release_into(batch);
+}
+
+void Array::release_into(detail::ReleaseBatch& batch) noexcept {
+  detail::BlockHeader* h = std::exchange(h_, &detail::empty_block);
+  Value* e = elements<Value>(h);
+  for (std::uint32_t i = 0, n = h->size; i < n; ++i) {
+    if (e[i].owns_heap()) e[i].destroy_into(batch);
+  }
+  batch.release(h);
+}
 
 void Array::reserve(std::size_t n) {
   if (n > capacity()) h_ = resize_block<Value>(h_, n);
@@ -298,7 +320,20 @@ Object& Object::operator=(Object&& other) noexcept {
   return *this;
 }
 
-void Object::release() noexcept { free_block<Member>(std::exchange(h_, &detail::empty_block)); }
+void Object::release() noexcept {
+  detail::ReleaseBatch batch;
+  release_into(batch);
+}
+
+void Object::release_into(detail::ReleaseBatch& batch) noexcept {
+  detail::BlockHeader* h = std::exchange(h_, &detail::empty_block);
+  Member* m = elements<Member>(h);
+  for (std::uint32_t i = 0, n = h->size; i < n; ++i) {
+    if (m[i].key_size_ > Member::kInlineKey) detail::deallocate(m[i].key_.heap);
+    if (m[i].value_.owns_heap()) m[i].value_.destroy_into(batch);
+  }
+  batch.release(h);
+}
 
 void Object::reserve(std::size_t n) {
   if (n > h_->capacity) h_ = resize_block<Member>(h_, n);
@@ -420,21 +455,36 @@ void Value::set_string(std::string_view s) {
 }
 
 void Value::destroy_owned() noexcept {
+  detail::ReleaseBatch batch;
+  destroy_into(batch);
+  kind_ = Kind::Null;
+  flags_ = 0;
+}
+
+// Leaves the value dead: only for values being destroyed.
+void Value::destroy_into(detail::ReleaseBatch& batch) noexcept {
+  constexpr std::uint8_t kPlainArena = kPlainElements | kArenaBlock;
   switch (kind_) {
     case Kind::String:
       detail::deallocate(u_.heap.data);
       break;
     case Kind::Array:
-      u_.array.~Array();
+      if ((flags_ & kPlainArena) == kPlainArena) {
+        batch.release_from(detail::chunk_of(u_.array.h_));
+      } else {
+        u_.array.release_into(batch);
+      }
       break;
     case Kind::Object:
-      u_.object.~Object();
+      if ((flags_ & kPlainArena) == kPlainArena) {
+        batch.release_from(detail::chunk_of(u_.object.h_));
+      } else {
+        u_.object.release_into(batch);
+      }
       break;
     default:
       break;
   }
-  kind_ = Kind::Null;
-  flags_ = 0;
 }
 
 void Value::copy_from(const Value& other) {
@@ -449,10 +499,12 @@ void Value::copy_from(const Value& other) {
     case Kind::Array:
       new (&u_.array) Array(other.u_.array);
       kind_ = Kind::Array;
+      flags_ = other.flags_ & kPlainElements;  // the copied elements are of the same kinds
       return;
     case Kind::Object:
       new (&u_.object) Object(other.u_.object);
       kind_ = Kind::Object;
+      flags_ = other.flags_ & kPlainElements;
       return;
     default:
       break;
@@ -476,6 +528,7 @@ const Array& Value::as_array() const {
 }
 Array& Value::as_array() {
   assert(kind_ == Kind::Array);
+  flags_ = 0;
   return u_.array;
 }
 const Object& Value::as_object() const {
@@ -484,6 +537,7 @@ const Object& Value::as_object() const {
 }
 Object& Value::as_object() {
   assert(kind_ == Kind::Object);
+  flags_ = 0;
   return u_.object;
 }
 
@@ -515,7 +569,7 @@ std::optional<double> Value::as_f64() const {
 
 const Value* Value::find(std::string_view key) const { return kind_ == Kind::Object ? u_.object.find(key) : nullptr; }
 
-Value* Value::find(std::string_view key) { return kind_ == Kind::Object ? u_.object.find(key) : nullptr; }
+Value* Value::find(std::string_view key) { return kind_ == Kind::Object ? as_object().find(key) : nullptr; }
 
 bool operator==(const Value& a, const Value& b) {
   if (a.kind_ != b.kind_) return false;

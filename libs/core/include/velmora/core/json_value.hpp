@@ -57,6 +57,33 @@ void deallocate(void* p) noexcept;
 // Gives back the memory of a block whose elements are gone.
 void release_block(BlockHeader* h) noexcept;
 
+// Releases of arena blocks gathered per chunk while a tree is freed, so that
+// its chunks' counts change once per run of blocks instead of once per block.
+class ReleaseBatch {
+ public:
+  ReleaseBatch() = default;
+  ReleaseBatch(const ReleaseBatch&) = delete;
+  ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+  ~ReleaseBatch() { flush(); }
+  // A block whose elements are gone (the empty block included).
+  void release(BlockHeader* h) noexcept;
+  // A block known to come from the chunk at `chunk`.
+  void release_from(Chunk* chunk) noexcept {
+    if (chunk != chunk_) {
+      flush();
+      chunk_ = chunk;
+    }
+    ++count_;
+  }
+  void flush() noexcept;
+
+ private:
+  Chunk* chunk_ = nullptr;
+  std::uint64_t count_ = 0;
+};
+// The chunk an arena block lies in (chunks are aligned to their size).
+Chunk* chunk_of(const BlockHeader* h) noexcept;
+
 // Hands out the blocks of a parsed tree from large chunks, so that building
 // and freeing a tree of many small containers costs few malloc calls. Each
 // chunk counts the blocks still alive in it and is freed with the last one,
@@ -137,7 +164,9 @@ class Array {
 
  private:
   friend class Parser;
+  friend class Value;
   void release() noexcept;
+  void release_into(detail::ReleaseBatch& batch) noexcept;
   // Room for one more element at the end.
   Value* grow_for_one();
   detail::BlockHeader* h_ = &detail::empty_block;
@@ -185,11 +214,13 @@ class Object {
 
  private:
   friend class Parser;
+  friend class Value;
   [[nodiscard]] Member* data();
   [[nodiscard]] const Member* data() const;
   [[nodiscard]] std::size_t lower_bound(std::string_view key) const;
   Value& insert_at(std::size_t i, std::string_view key, Value&& value);
   void release() noexcept;
+  void release_into(detail::ReleaseBatch& batch) noexcept;
   detail::BlockHeader* h_ = &detail::empty_block;
 };
 
@@ -289,6 +320,12 @@ class Value {
 
   static constexpr std::uint8_t kNegative = 1;    // integers
   static constexpr std::uint8_t kHeapString = 2;  // strings longer than kInline
+  // An array or object whose elements own no memory (scalars, inline strings
+  // and keys), so freeing it need not visit them, and one whose block the
+  // parser's arena made, so freeing it need not read the block. The parser
+  // sets them; every accessor that could change the elements clears them.
+  static constexpr std::uint8_t kPlainElements = 4;
+  static constexpr std::uint8_t kArenaBlock = 8;
   static constexpr std::size_t kInline = 16;
 
   struct HeapString {
@@ -318,6 +355,7 @@ class Value {
   }
   void set_string(std::string_view s);
   void destroy_owned() noexcept;
+  void destroy_into(detail::ReleaseBatch& batch) noexcept;
   void copy_from(const Value& other);
 
   Kind kind_ = Kind::Null;
