@@ -10,6 +10,10 @@
 
 #include "velmora/core/json_write.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora::core::json {
 namespace {
 
@@ -178,6 +182,22 @@ class Parser {
   void skip_ws() {
     const char* p = p_;
     const char* const end = end_;
+    if (p < end && byte(*p) > ' ') return;
+#if defined(__SSE2__)
+    // A pretty document is mostly line breaks and indentation: sixteen bytes
+    // at a time.
+    while (end - p >= 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
+      const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\t')));
+      const auto not_space = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(space, other))) & 0xFFFFU;
+      if (not_space != 0) {
+        p_ = p + std::countr_zero(not_space);
+        return;
+      }
+      p += 16;
+    }
+#endif
     while (p < end) {
       const unsigned char c = byte(*p);
       if (c > ' ') break;
@@ -391,6 +411,20 @@ class Parser {
   // ---- strings ----
   // The first byte at or after `p` that ends a plain run of a string, or end_.
   const char* skip_plain(const char* p) const {
+#if defined(__SSE2__)
+    while (end_ - p >= 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Signed bytes below 0x20 are the control characters and every byte
+      // from 0x80 up.
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\\'))),
+                       _mm_cmplt_epi8(b, _mm_set1_epi8(0x20)));
+      if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special)); mask != 0) {
+        return p + std::countr_zero(mask);
+      }
+      p += 16;
+    }
+#endif
     if constexpr (kLittleEndian) {
       while (end_ - p >= 8) {
         const std::uint64_t special = string_special_bytes(load8(p));
@@ -596,7 +630,7 @@ class Parser {
         std::string_view key;
         if (!scan_string(key)) return false;
         const std::size_t slot = members_.size;
-        (new (members_.push()) Member())->set_key(key);
+        store_key(*new (members_.push()) Member(), key);
         skip_ws();
         if (p_ == end_) return fail_eof("EOF while parsing an object");
         if (*p_ != ':') return fail("expected `:`", p_);
@@ -632,6 +666,27 @@ class Parser {
     return true;
   }
 
+  // Member::set_key, with short keys of the input copied as two words.
+  void store_key(Member& m, std::string_view key) const {
+    const std::size_t n = key.size();
+    if (!kLittleEndian || n > Member::kInlineKey || key.data() < begin_ || end_ - key.data() < 16) {
+      m.set_key(key);
+      return;
+    }
+    std::uint64_t lo = load8(key.data());
+    std::uint64_t hi = load8(key.data() + 8);
+    // Only the key's own bytes, zeros after them.
+    if (n < 8) {
+      lo &= (std::uint64_t{1} << (8 * n)) - 1;
+      hi = 0;
+    } else if (n < 16) {
+      hi &= (std::uint64_t{1} << (8 * (n - 8))) - 1;
+    }
+    std::memcpy(m.key_.small, &lo, 8);
+    std::memcpy(m.key_.small + 8, &hi, 8);
+    m.key_size_ = static_cast<std::uint32_t>(n);
+  }
+
   static std::uint8_t container_flags(bool plain, const detail::BlockHeader* h) {
     return static_cast<std::uint8_t>((plain ? Value::kPlainElements : 0) |
                                      (h->chunk != nullptr ? Value::kArenaBlock : 0));
@@ -645,7 +700,8 @@ class Parser {
     return w;
   }
 
-  // Three-way comparison of keys by their unsigned bytes, a prefix first.
+  // Three-way comparison of keys by their unsigned bytes, given their
+  // prefixes.
   static int compare_keys(const Member& a, std::uint64_t pa, const Member& b, std::uint64_t pb) {
     if (pa != pb) return pa < pb ? -1 : 1;
     // Equal first eight bytes: when either key is that short, it is a prefix
@@ -665,16 +721,27 @@ class Parser {
     const std::size_t n = members_.size - base;
     if (n == 0) return true;
     Member* const ms = members_.data + base;
-    prefixes_.resize(n);
-    bool plain = true;
-    for (std::size_t i = 0; i < n; ++i) {
-      prefixes_[i] = key_prefix(ms[i]);
-      plain = plain && ms[i].key_size_ <= Member::kInlineKey && !ms[i].value_.owns_heap();
+    // Records are small: their prefixes and order fit on the stack.
+    constexpr std::size_t kSmall = 24;
+    std::array<std::uint64_t, kSmall> small_prefixes;
+    std::array<std::uint32_t, kSmall> small_order;
+    if (n > kSmall) {
+      prefixes_.resize(n);
+      order_.resize(n);
     }
-    auto cmp = [&](std::uint32_t a, std::uint32_t b) { return compare_keys(ms[a], prefixes_[a], ms[b], prefixes_[b]); };
+    std::uint64_t* const prefix = n > kSmall ? prefixes_.data() : small_prefixes.data();
+    std::uint32_t* const order = n > kSmall ? order_.data() : small_order.data();
+    auto cmp = [ms, prefix](std::uint32_t a, std::uint32_t b) {
+      return compare_keys(ms[a], prefix[a], ms[b], prefix[b]);
+    };
 
+    bool plain = true;
     bool in_order = true;
-    for (std::uint32_t i = 1; i < n && in_order; ++i) in_order = cmp(i - 1, i) < 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      plain = plain && ms[i].key_size_ <= Member::kInlineKey && !ms[i].value_.owns_heap();
+      prefix[i] = key_prefix(ms[i]);
+      if (i > 0 && in_order) in_order = cmp(i - 1, i) < 0;
+    }
     obj.h_ = arena_.allocate(n, sizeof(Member));
     Member* const dst = obj.data();
     if (in_order) {
@@ -684,24 +751,23 @@ class Parser {
       members_.size = base;
       return plain;
     }
-    order_.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) order_[i] = i;
-    if (n <= 24) {
-      // Records are small: insertion sort is stable and fastest here.
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+    if (n <= kSmall) {
+      // Insertion sort is stable and fastest for a few members.
       for (std::size_t i = 1; i < n; ++i) {
-        const std::uint32_t x = order_[i];
+        const std::uint32_t x = order[i];
         std::size_t j = i;
-        for (; j > 0 && cmp(x, order_[j - 1]) < 0; --j) order_[j] = order_[j - 1];
-        order_[j] = x;
+        for (; j > 0 && cmp(x, order[j - 1]) < 0; --j) order[j] = order[j - 1];
+        order[j] = x;
       }
     } else {
-      std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return cmp(a, b) < 0; });
+      std::stable_sort(order, order + n, [&cmp](std::uint32_t a, std::uint32_t b) { return cmp(a, b) < 0; });
     }
     std::uint32_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      Member& m = ms[order_[i]];
-      if (i + 1 < n && cmp(order_[i], order_[i + 1]) == 0) {
-        ms[order_[i + 1]].repeated_ = true;
+      Member& m = ms[order[i]];
+      if (i + 1 < n && cmp(order[i], order[i + 1]) == 0) {
+        ms[order[i + 1]].repeated_ = true;
         m.~Member();
         continue;
       }

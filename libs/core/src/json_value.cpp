@@ -34,9 +34,7 @@ struct Chunk {
 
 namespace {
 constexpr std::uint64_t kFillingBias = std::uint64_t{1} << 62;
-constexpr std::size_t kChunkBytes = 256 * 1024;
-// Larger blocks get their own malloc, so a chunk wastes little at its end.
-constexpr std::size_t kLargestArenaBlock = kChunkBytes / 16;
+constexpr std::size_t kChunkBytes = BlockArena::kChunkBytes;
 constexpr std::size_t kChunkHead = (sizeof(Chunk) + 15) / 16 * 16;
 }  // namespace
 
@@ -66,11 +64,11 @@ Chunk* chunk_of(const BlockHeader* h) noexcept {
   return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(h) & ~std::uintptr_t{kChunkBytes - 1});
 }
 
-BlockHeader* BlockArena::allocate(std::size_t capacity, std::size_t element_size) {
+BlockHeader* BlockArena::allocate_slow(std::size_t capacity, std::size_t element_size) {
   if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   const std::size_t bytes = sizeof(BlockHeader) + capacity * element_size;
   BlockHeader* h = nullptr;
-  if (bytes > kLargestArenaBlock) {
+  if (bytes > kLargestBlock) {
     h = static_cast<BlockHeader*>(detail::allocate(bytes));
     h->chunk = nullptr;
   } else {
@@ -215,6 +213,7 @@ void Array::release() noexcept {
 void Array::release_into(detail::ReleaseBatch& batch) noexcept {
   detail::BlockHeader* h = std::exchange(h_, &detail::empty_block);
   Value* e = elements<Value>(h);
+  for (std::uint32_t i = 0, n = h->size; i < n; ++i) e[i].prefetch_for_release();
   for (std::uint32_t i = 0, n = h->size; i < n; ++i) {
     if (e[i].owns_heap()) e[i].destroy_into(batch);
   }
@@ -328,6 +327,7 @@ void Object::release() noexcept {
 void Object::release_into(detail::ReleaseBatch& batch) noexcept {
   detail::BlockHeader* h = std::exchange(h_, &detail::empty_block);
   Member* m = elements<Member>(h);
+  for (std::uint32_t i = 0, n = h->size; i < n; ++i) m[i].value_.prefetch_for_release();
   for (std::uint32_t i = 0, n = h->size; i < n; ++i) {
     if (m[i].key_size_ > Member::kInlineKey) detail::deallocate(m[i].key_.heap);
     if (m[i].value_.owns_heap()) m[i].value_.destroy_into(batch);
@@ -357,6 +357,12 @@ Value* Object::find(std::string_view key) { return const_cast<Value*>(static_cas
 bool Object::is_repeated(std::string_view key) const {
   const std::size_t i = lower_bound(key);
   return i < size() && data()[i].key() == key && data()[i].repeated_;
+}
+
+void Object::prefetch_members() const noexcept {
+  for (const Member& m : *this) {
+    if (m.value_.kind_ >= Kind::Array) __builtin_prefetch(m.value_.block());
+  }
 }
 
 bool Object::has_repeated_keys() const {

@@ -94,11 +94,28 @@ class BlockArena {
   BlockArena(const BlockArena&) = delete;
   BlockArena& operator=(const BlockArena&) = delete;
   ~BlockArena() { retire(); }
+  static constexpr std::size_t kChunkBytes = 256 * 1024;
+  // Larger blocks get their own malloc, so a chunk wastes little at its end.
+  static constexpr std::size_t kLargestBlock = kChunkBytes / 16;
+
   // A block with room for `capacity` elements of `element_size` bytes; its
   // size is 0.
-  BlockHeader* allocate(std::size_t capacity, std::size_t element_size);
+  BlockHeader* allocate(std::size_t capacity, std::size_t element_size) {
+    const std::size_t bytes = sizeof(BlockHeader) + capacity * element_size;
+    if (bytes > static_cast<std::size_t>(end_ - next_) || bytes > kLargestBlock) {
+      return allocate_slow(capacity, element_size);
+    }
+    auto* h = reinterpret_cast<BlockHeader*>(next_);
+    next_ += bytes;
+    ++handed_out_;
+    h->size = 0;
+    h->capacity = static_cast<std::uint32_t>(capacity);
+    h->chunk = chunk_;
+    return h;
+  }
 
  private:
+  BlockHeader* allocate_slow(std::size_t capacity, std::size_t element_size);
   void retire() noexcept;
   Chunk* chunk_ = nullptr;
   char* next_ = nullptr;
@@ -202,6 +219,10 @@ class Object {
   // is the last one).
   [[nodiscard]] bool is_repeated(std::string_view key) const;
   [[nodiscard]] bool has_repeated_keys() const;
+
+  // Asks the processor to start loading the members' own arrays and
+  // objects, for a reader about to visit every member.
+  void prefetch_members() const noexcept;
 
   // Sets the member, keeping the order; returns the stored value.
   Value& insert_or_assign(std::string_view key, Value value);
@@ -356,6 +377,16 @@ class Value {
   void set_string(std::string_view s);
   void destroy_owned() noexcept;
   void destroy_into(detail::ReleaseBatch& batch) noexcept;
+  // The block of an array or object.
+  [[nodiscard]] const void* block() const noexcept {
+    return kind_ == Kind::Array ? static_cast<const void*>(u_.array.h_) : u_.object.h_;
+  }
+  // Starts loading the block that freeing this value will read, if any.
+  void prefetch_for_release() const noexcept {
+    if (kind_ >= Kind::Array && (flags_ & (kPlainElements | kArenaBlock)) != (kPlainElements | kArenaBlock)) {
+      __builtin_prefetch(block());
+    }
+  }
   void copy_from(const Value& other);
 
   Kind kind_ = Kind::Null;
