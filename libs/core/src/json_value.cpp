@@ -519,60 +519,6 @@ void Value::copy_from(const Value& other) {
   std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(Value));
 }
 
-bool Value::as_bool() const {
-  assert(kind_ == Kind::Bool);
-  return u_.boolean;
-}
-std::string_view Value::as_string() const {
-  assert(kind_ == Kind::String);
-  if ((flags_ & kHeapString) != 0) return {u_.heap.data, u_.heap.size};
-  return {u_.small, small_size_};
-}
-const Array& Value::as_array() const {
-  assert(kind_ == Kind::Array);
-  return u_.array;
-}
-Array& Value::as_array() {
-  assert(kind_ == Kind::Array);
-  flags_ = 0;
-  return u_.array;
-}
-const Object& Value::as_object() const {
-  assert(kind_ == Kind::Object);
-  return u_.object;
-}
-Object& Value::as_object() {
-  assert(kind_ == Kind::Object);
-  flags_ = 0;
-  return u_.object;
-}
-
-std::optional<std::uint64_t> Value::as_u64() const {
-  if (kind_ != Kind::Integer || ((flags_ & kNegative) != 0 && u_.uint != 0)) return std::nullopt;
-  return u_.uint;
-}
-
-std::optional<std::int64_t> Value::as_i64() const {
-  if (kind_ != Kind::Integer) return std::nullopt;
-  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  const std::uint64_t m = u_.uint;
-  if ((flags_ & kNegative) != 0) {
-    if (m > kMax + 1) return std::nullopt;
-    return m == kMax + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(m);
-  }
-  if (m > kMax) return std::nullopt;
-  return static_cast<std::int64_t>(m);
-}
-
-std::optional<double> Value::as_f64() const {
-  if (kind_ == Kind::Float) return u_.real;
-  if (kind_ == Kind::Integer) {
-    const double m = static_cast<double>(u_.uint);
-    return (flags_ & kNegative) != 0 ? -m : m;
-  }
-  return std::nullopt;
-}
-
 const Value* Value::find(std::string_view key) const { return kind_ == Kind::Object ? u_.object.find(key) : nullptr; }
 
 Value* Value::find(std::string_view key) { return kind_ == Kind::Object ? as_object().find(key) : nullptr; }

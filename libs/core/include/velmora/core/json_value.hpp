@@ -15,12 +15,14 @@
 // which lets containers grow with realloc and the parser build a container
 // with one copy of its elements.
 
+#include <cassert>
 #include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -474,6 +476,62 @@ Value& Array::emplace_back(Args&&... args) {
   Value* slot = new (grow_for_one()) Value(std::move(tmp));
   ++h_->size;
   return *slot;
+}
+
+// ---- Value, inline parts ----
+
+inline bool Value::as_bool() const {
+  assert(kind_ == Kind::Bool);
+  return u_.boolean;
+}
+inline std::string_view Value::as_string() const {
+  assert(kind_ == Kind::String);
+  if ((flags_ & kHeapString) != 0) return {u_.heap.data, u_.heap.size};
+  return {u_.small, small_size_};
+}
+inline const Array& Value::as_array() const {
+  assert(kind_ == Kind::Array);
+  return u_.array;
+}
+inline Array& Value::as_array() {
+  assert(kind_ == Kind::Array);
+  flags_ = 0;
+  return u_.array;
+}
+inline const Object& Value::as_object() const {
+  assert(kind_ == Kind::Object);
+  return u_.object;
+}
+inline Object& Value::as_object() {
+  assert(kind_ == Kind::Object);
+  flags_ = 0;
+  return u_.object;
+}
+
+inline std::optional<std::uint64_t> Value::as_u64() const {
+  if (kind_ != Kind::Integer || ((flags_ & kNegative) != 0 && u_.uint != 0)) return std::nullopt;
+  return u_.uint;
+}
+
+inline std::optional<std::int64_t> Value::as_i64() const {
+  if (kind_ != Kind::Integer) return std::nullopt;
+  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::uint64_t m = u_.uint;
+  if ((flags_ & kNegative) != 0) {
+    if (m > kMax + 1) return std::nullopt;
+    return m == kMax + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(m);
+  }
+  if (m > kMax) return std::nullopt;
+  return static_cast<std::int64_t>(m);
+}
+
+inline std::optional<double> Value::as_f64() const {
+  if (kind_ == Kind::Float) return u_.real;
+  if (kind_ == Kind::Integer) {
+    const double m = static_cast<double>(u_.uint);
+    return (flags_ & kNegative) != 0 ? -m : m;
+  }
+  return std::nullopt;
 }
 
 // ---- Object, inline parts ----
