@@ -9,8 +9,9 @@
 // flagged, for the readers that must refuse repeats.
 //
 // Layout: a value is 24 bytes. Strings of up to 16 bytes and member names of
-// up to 16 bytes live inline; arrays and objects hold one heap block each (a
-// count, a capacity, then the elements). Every payload is plain bytes or a
+// up to 16 bytes live inline; arrays and objects hold one block each (a
+// count, a capacity, then the elements), which for a parsed tree comes from
+// the parser's arena. Every payload is plain bytes or a
 // pointer to a block, so values and members move by copying their bytes,
 // which lets containers grow with realloc and the parser build a container
 // with one copy of its elements.
@@ -134,7 +135,8 @@ void relocate(T* dst, const T* src, std::size_t n) noexcept {
 
 }  // namespace detail
 
-// A JSON array: a vector of values in one heap block (none when empty).
+// A JSON array: a vector of values in one block (the shared empty block when
+// empty).
 class Array {
  public:
   using value_type = Value;
