@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "velmora/core/json_parse.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/project_file.hpp"
 
@@ -150,6 +151,19 @@ void BM_ProjectFromText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(text->size()) * state.iterations());
 }
 BENCHMARK(BM_ProjectFromText)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The JSON tree of the project text alone, built and freed, without records.
+void BM_ProjectTextParse(benchmark::State& state) {
+  const auto text = project_file::to_text(make_project(state.range(0)));
+  if (!text) std::abort();
+  for (auto _ : state) {
+    auto tree = velmora::core::json::parse(*text);
+    if (!tree) std::abort();
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text->size()) * state.iterations());
+}
+BENCHMARK(BM_ProjectTextParse)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

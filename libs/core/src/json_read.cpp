@@ -3,6 +3,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velmora::core::json {
@@ -24,6 +25,11 @@ Result<T> read_signed(const Value& v, std::string_view name) {
     return std::unexpected(invalid_value(v, name));
   }
   return static_cast<T>(*i);
+}
+
+// Names are short and mostly differ in length or first byte.
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
 std::optional<std::size_t> index_of(std::string_view name, std::span<const std::string_view> names) {
@@ -71,12 +77,12 @@ Result<bool> read_bool(const Value& v) {
 }
 
 Result<std::string> read_string(const Value& v) {
-  if (v.is_string()) return v.as_string();
+  if (v.is_string()) return std::string(v.as_string());
   return std::unexpected(invalid_type(v, "a string"));
 }
 
 Result<std::string_view> read_str(const Value& v) {
-  if (v.is_string()) return std::string_view(v.as_string());
+  if (v.is_string()) return v.as_string();
   return std::unexpected(invalid_type(v, "a string"));
 }
 
@@ -118,10 +124,13 @@ Result<void> read_record(const Value& v, std::string_view record, std::span<cons
       seen = heap_bits.data();
     }
     auto is_seen = [&](std::size_t i) { return ((seen[i / 64] >> (i % 64)) & 1U) != 0; };
-    for (const Member& m : v.as_object()) {
+    const Object& object = v.as_object();
+    object.prefetch_members();
+    for (const Member& m : object) {
+      const std::string_view key = m.key();
       std::size_t i = 0;
       for (; i < fields.size(); ++i) {
-        if (fields[i].name == m.key() || (!fields[i].alias.empty() && fields[i].alias == m.key())) break;
+        if (same_name(fields[i].name, key) || (!fields[i].alias.empty() && same_name(fields[i].alias, key))) break;
       }
       if (i == fields.size()) {
         if (rules.refuse_unknown_fields) {

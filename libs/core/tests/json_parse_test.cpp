@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "velmora/core/json.hpp"
 
@@ -204,7 +207,10 @@ TEST(JsonParse, NestingLimit) {
 
   // Siblings do not add up: only nesting counts.
   std::string wide = "[";
-  for (int i = 0; i < 300; ++i) wide += (i ? "," : "") + nested_arrays(127);
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) wide += ',';
+    wide += nested_arrays(127);
+  }
   wide += "]";
   EXPECT_TRUE(parse(wide).has_value());
 
@@ -224,9 +230,60 @@ TEST(JsonParse, WhiteSpaceAroundAndBetweenTokens) {
 TEST(JsonParse, ObjectMembersSortedByKeyBytes) {
   const Value v = parse_ok(R"({"b": 1, "B": 2, "ab": 3, "a": 4, "é": 5, "": 6})");
   std::vector<std::string> keys;
-  for (const Member& m : v.as_object()) keys.push_back(m.key());
+  for (const Member& m : v.as_object()) keys.emplace_back(m.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "ab", "b", "\xC3\xA9"}));
   EXPECT_EQ(v.find("ab")->as_u64(), 3U);
+
+  // Keys that differ only past their first eight bytes, in a zero byte, or
+  // by length, and keys too long to be stored inline.
+  const Value w = parse_ok(
+      R"({"abcdefgh_long_key_2": 1, "abcdefgh": 2, "abcdefgh_long_key_1": 3, "abcdefg\u0000": 4,)"
+      R"( "abcdefg": 5, "abcdefgh\u0000": 6, "abcdefgh_long_key_1x": 7, "\u00ff": 8, "abcdefgh_": 9})");
+  keys.clear();
+  for (const Member& m : w.as_object()) keys.emplace_back(m.key());
+  const std::vector<std::string> expected = {"abcdefg",
+                                             std::string("abcdefg\0", 8),
+                                             "abcdefgh",
+                                             std::string("abcdefgh\0", 9),
+                                             "abcdefgh_",
+                                             "abcdefgh_long_key_1",
+                                             "abcdefgh_long_key_1x",
+                                             "abcdefgh_long_key_2",
+                                             "\xC3\xBF"};
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(w.find("abcdefgh_long_key_1")->as_u64(), 3U);
+  EXPECT_EQ(w.find(std::string_view("abcdefg\0", 8))->as_u64(), 4U);
+  EXPECT_FALSE(w.as_object().has_repeated_keys());
+}
+
+// Decimals short enough for the exact fast path and longer ones read by the
+// general routine must both give the correctly rounded double.
+TEST(JsonParse, FloatsReadAsTheNearestDouble) {
+  std::uint64_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed >> 33;
+  };
+  auto random_digits = [&](std::size_t n) {
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i) d += static_cast<char>('0' + next() % 10);
+    return d;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    // Up to about twenty-five digits in all, so both roads are taken.
+    std::string text = next() % 2 == 0 ? "-" : "";
+    text += next() % 4 == 0 ? std::string("0") : std::to_string(1 + next() % 9) + random_digits(next() % 12);
+    const std::string fraction = random_digits(next() % 14);
+    if (!fraction.empty()) text += "." + fraction;
+    if (fraction.empty() || next() % 2 == 0) text += fmt::format("e{}", static_cast<int>(next() % 61) - 30);
+    SCOPED_TRACE(text);
+    double expected = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(ec, std::errc{});
+    const Value v = parse_ok(text);
+    ASSERT_TRUE(v.is_float());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*v.as_f64()), std::bit_cast<std::uint64_t>(expected));
+  }
 }
 
 TEST(JsonParse, RepeatedKeyKeepsLastValueAndIsFlagged) {

@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "velmora/core/json.hpp"
 
@@ -36,7 +38,7 @@ TEST(JsonValue, ObjectEditsKeepKeysSortedAndUnique) {
   o.insert_or_assign("version", Value(2));
   o["new"] = Value(true);
   std::string keys;
-  for (const Member& m : o) keys += m.key() + ",";
+  for (const Member& m : o) (keys += m.key()) += ",";
   EXPECT_EQ(keys, "app,new,project,version,");
   EXPECT_EQ(o.find("version")->as_i64(), 2);
   EXPECT_EQ(o.find("missing"), nullptr);
@@ -75,6 +77,55 @@ TEST(JsonValue, AssigningAPartOfItselfIsSafe) {
   *list = list->as_array()[0];
   EXPECT_EQ(list->as_array().size(), 3U);
   EXPECT_EQ(list->as_array()[2].as_string(), "here");
+}
+
+TEST(JsonValue, ArrayEdits) {
+  Array a{1, "two", Array{3}};
+  for (int i = 0; i < 10; ++i) a.push_back(a[1]);  // its own element, while the block grows
+  a.emplace_back("a string long enough to be kept apart");
+  a.erase(a.begin());
+  a.pop_back();
+  ASSERT_EQ(a.size(), 12U);
+  EXPECT_EQ(a[0].as_string(), "two");
+  EXPECT_EQ(a[1], Value(Array{3}));
+  EXPECT_EQ(a.back().as_string(), "two");
+  Array copy = a;
+  a.clear();
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(copy.size(), 12U);
+  EXPECT_NE(Value(a), Value(copy));
+}
+
+TEST(JsonValue, PartsOfAParsedTreeOutliveIt) {
+  // Enough containers to fill many of the parser's blocks of memory.
+  std::string text = "[";
+  for (int i = 0; i < 20000; ++i) {
+    text += fmt::format(R"({}{{"id": {}, "name": "member name number {}", "tags": [1, 2]}})", i > 0 ? "," : "", i, i);
+  }
+  text += "]";
+  auto tree = parse(text);
+  ASSERT_TRUE(tree.has_value());
+  Array& all = tree->as_array();
+  Value first = std::move(all[0]);
+  const Value last = all.back();
+  Array left;
+  Array right;
+  for (int i = 1; i < 20000; ++i) (i % 2 == 0 ? left : right).push_back(std::move(all[static_cast<std::size_t>(i)]));
+  *tree = Value();
+
+  // Edits on containers the parser made.
+  first.as_object().insert_or_assign("added", Value("x"));
+  Array& tags = first.find("tags")->as_array();
+  tags.push_back(tags[0]);
+  first.as_object().remove("id");
+  EXPECT_EQ(*to_compact(first), R"({"added":"x","name":"member name number 0","tags":[1,2,1]})");
+
+  // The two halves freed on two threads at once.
+  std::thread a([held = std::move(left)]() mutable { held = Array(); });
+  std::thread b([held = std::move(right)]() mutable { held.clear(); });
+  a.join();
+  b.join();
+  EXPECT_EQ(last.find("name")->as_string(), "member name number 19999");
 }
 
 }  // namespace

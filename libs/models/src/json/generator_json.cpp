@@ -182,7 +182,7 @@ void write_generator(json::Writer& w, const Generator& generator) {
 
 json::Result<Generator> read_generator(const json::Value& v) {
   if (v.is_string()) {
-    const std::string& name = v.as_string();
+    const std::string_view name = v.as_string();
     const std::optional<GeneratorKind> kind = kind_named(name);
     if (!kind) return std::unexpected(unknown(v, name));
     switch (*kind) {

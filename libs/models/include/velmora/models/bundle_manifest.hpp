@@ -18,13 +18,13 @@ struct BundleManifest {
   friend bool operator==(const BundleManifest&, const BundleManifest&) = default;
 };
 
-// Reads the text of "bundle.json" straight from the characters, without
-// building a tree: an object with "format_version", "name" and
-// "min_schema_version" (any order, other keys skipped with their values, a
+// Reads the text of "bundle.json": an object with "format_version", "name"
+// and "min_schema_version" (any order, other keys skipped with their values, a
 // repeated field refused), or an array of the three values in that order.
 // Only strict JSON is accepted, nested at most 128 levels deep, with nothing
-// but white space after the value. The first fault ends the read; its error
-// carries the line and column where it was found.
+// but white space after the value; a text that is not such JSON fails with the
+// parser's fault. Otherwise the first fault in the order of the text ends the
+// read. Every error carries the line and column where it was found.
 core::json::Result<BundleManifest> parse_manifest(std::string_view text);
 
 // The manifest as a JSON object with its members in declaration order
