@@ -14,42 +14,46 @@ float velmora_sd_ellipse(vec2 p, vec2 r) {
   return k1 * (k1 - 1.0) / k2;
 }
 
-// Exact distance to a closed polygon of n vertices, negative inside.
-const int VELMORA_MAX_POLY = 40;
-
-float velmora_sd_polygon(vec2 p, vec2 v[VELMORA_MAX_POLY], int n) {
-  float d = dot(p - v[0], p - v[0]);
-  float s = 1.0;
-  int j = n - 1;
-  for (int i = 0; i < n; ++i) {
-    vec2 e = v[j] - v[i];
-    vec2 w = p - v[i];
-    vec2 b = w - e * clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
-    d = min(d, dot(b, b));
-    bool c1 = p.y >= v[i].y;
-    bool c2 = p.y < v[j].y;
-    bool c3 = e.x * w.y > e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    j = i;
-  }
-  return s * sqrt(d);
+// Exact distance to a closed polygon, one edge (a, b) at a time: `d` keeps the
+// smallest squared distance, `s` flips on each crossing of the winding test.
+// Streaming the edges keeps the vertices out of a per-pixel array, which a
+// software rasteriser would index lane by lane.
+void velmora_poly_edge(vec2 p, vec2 a, vec2 b, inout float d, inout float s) {
+  vec2 e = b - a;
+  vec2 w = p - a;
+  vec2 q = w - e * clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
+  d = min(d, dot(q, q));
+  bool c1 = p.y >= a.y;
+  bool c2 = p.y < b.y;
+  bool c3 = e.x * w.y > e.y * w.x;
+  if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
 }
 
-// Star pointing up: n points, inner radius fraction f, rounding rho.
+// Star pointing up: n points, inner radius fraction f, rounding rho. The star
+// is symmetric about the vertical axis, so the point folds into the right
+// half and meets only the n edges there: the distance is the same, and a ray
+// towards +x from a right-half point crosses no left-half edge. The vertices
+// walk the circle by a fixed rotation rather than a sine and cosine each.
 float velmora_sd_star(vec2 p, float points, float inner, vec2 half_size, float rho) {
   float n = floor(clamp(points, 3.0, 20.0));
   float f = clamp(inner, 0.05, 1.0);
-  float hx = max(half_size.x - rho, 0.5);
-  float hy = max(half_size.y - rho, 0.5);
-  int count = int(2.0 * n);
-  vec2 v[VELMORA_MAX_POLY];
-  for (int k = 0; k < count; ++k) {
-    float fk = float(k);
-    float angle = -1.5707963267948966 + fk * 3.14159265358979 / n;
-    float radius = (k % 2 == 0) ? 1.0 : f;
-    v[k] = vec2(cos(angle) * radius * hx, sin(angle) * radius * hy);
+  vec2 h = vec2(max(half_size.x - rho, 0.5), max(half_size.y - rho, 0.5));
+  vec2 q = vec2(abs(p.x), p.y);
+  int edges = int(n);
+  float step_angle = 3.14159265358979 / n;
+  vec2 rot = vec2(cos(step_angle), sin(step_angle));
+  // Vertex k sits at angle -pi/2 + k * step; odd vertices are the inner ones.
+  vec2 dir = vec2(0.0, -1.0);
+  vec2 prev = dir * h;
+  float d = dot(q - prev, q - prev);
+  float s = 1.0;
+  for (int k = 1; k <= edges; ++k) {
+    dir = vec2(dir.x * rot.x - dir.y * rot.y, dir.x * rot.y + dir.y * rot.x);
+    vec2 v = dir * ((k % 2 == 0) ? 1.0 : f) * h;
+    velmora_poly_edge(q, v, prev, d, s);
+    prev = v;
   }
-  return velmora_sd_polygon(p, v, count) - rho;
+  return s * sqrt(d) - rho;
 }
 
 float velmora_sd_heart(vec2 p, vec2 half_size) {
@@ -86,14 +90,21 @@ float velmora_sd_arrow(vec2 p, vec2 half_size) {
   float hy = half_size.y;
   float head = min(hx, hy);
   float shaft = 0.4 * hy;
-  vec2 v[VELMORA_MAX_POLY];
-  for (int k = 0; k < VELMORA_MAX_POLY; ++k) v[k] = vec2(0.0);
-  v[0] = vec2(hx, 0.0);
-  v[1] = vec2(hx - head, -hy);
-  v[2] = vec2(hx - head, -shaft);
-  v[3] = vec2(-hx, -shaft);
-  v[4] = vec2(-hx, shaft);
-  v[5] = vec2(hx - head, shaft);
-  v[6] = vec2(hx - head, hy);
-  return velmora_sd_polygon(p, v, 7);
+  vec2 v0 = vec2(hx, 0.0);
+  vec2 v1 = vec2(hx - head, -hy);
+  vec2 v2 = vec2(hx - head, -shaft);
+  vec2 v3 = vec2(-hx, -shaft);
+  vec2 v4 = vec2(-hx, shaft);
+  vec2 v5 = vec2(hx - head, shaft);
+  vec2 v6 = vec2(hx - head, hy);
+  float d = dot(p - v0, p - v0);
+  float s = 1.0;
+  velmora_poly_edge(p, v0, v6, d, s);
+  velmora_poly_edge(p, v1, v0, d, s);
+  velmora_poly_edge(p, v2, v1, d, s);
+  velmora_poly_edge(p, v3, v2, d, s);
+  velmora_poly_edge(p, v4, v3, d, s);
+  velmora_poly_edge(p, v5, v4, d, s);
+  velmora_poly_edge(p, v6, v5, d, s);
+  return s * sqrt(d);
 }

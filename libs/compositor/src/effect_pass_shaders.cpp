@@ -107,9 +107,11 @@ void fs() {
 
 #undef VELMORA_EFFECT_BINDINGS
 
+// Blits go between canvas-sized targets, so the texel under the fragment is
+// the one to copy: fetching it skips the filter a sampler would run.
 constexpr std::string_view kBlit = R"(
 layout(binding = 0) uniform sampler2D tex;
-void fs() { o_color = texture(tex, v_uv); }
+void fs() { o_color = texelFetch(tex, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 }  // namespace

@@ -18,17 +18,21 @@ namespace {
   "  vec4 params;\n"                                         \
   "} u;\n"
 
+// Both sides and the destination are canvas-sized: each fragment reads the
+// texels under it.
 constexpr std::string_view kCrossfade = VELMORA_TRANSITION_BINDINGS R"(
 void fs() {
   float t = clamp(u.params.x, 0.0, 1.0);
-  o_color = mix(texture(outgoing_tex, v_uv), texture(incoming_tex, v_uv), t);
+  ivec2 xy = ivec2(gl_FragCoord.xy);
+  o_color = mix(texelFetch(outgoing_tex, xy, 0), texelFetch(incoming_tex, xy, 0), t);
 }
 )";
 
 constexpr std::string_view kWipe = VELMORA_TRANSITION_BINDINGS R"(
 void fs() {
   float t = clamp(u.params.x, 0.0, 1.0);
-  o_color = v_uv.x <= t ? texture(incoming_tex, v_uv) : texture(outgoing_tex, v_uv);
+  ivec2 xy = ivec2(gl_FragCoord.xy);
+  o_color = v_uv.x <= t ? texelFetch(incoming_tex, xy, 0) : texelFetch(outgoing_tex, xy, 0);
 }
 )";
 
