@@ -442,29 +442,50 @@ class Parser {
   bool scan_string(std::string_view& out) {
     const char* const start = p_;
     const char* p = p_;
-    for (;;) {
-      p = skip_plain(p);
-      if (p == end_) return fail_eof("EOF while parsing a string");
-      const unsigned char c = byte(*p);
-      if (c == '"') {
+    switch (scan_plain(p)) {
+      case Stop::Failed: return false;
+      case Stop::Quote:
         out = std::string_view(start, static_cast<std::size_t>(p - start));
         p_ = p + 1;
         return true;
+      case Stop::Backslash: break;
+    }
+    // A backslash: the rest is decoded into the buffer.
+    decoded_.assign(start, p);
+    p_ = p;
+    if (!decode_escaped()) return false;
+    out = decoded_;
+    return true;
+  }
+
+  enum class Stop { Quote, Backslash, Failed };
+
+  // Moves `p` over plain characters and whole UTF-8 sequences to the next
+  // quote or backslash; a bad byte or the end of the text fails.
+  Stop scan_plain(const char*& p) {
+    for (;;) {
+      p = skip_plain(p);
+      if (p == end_) {
+        fail_eof("EOF while parsing a string");
+        return Stop::Failed;
       }
+      const unsigned char c = byte(*p);
+      if (c == '"') return Stop::Quote;
       if (c >= 0x80) {
         const std::size_t len = detail::utf8_multibyte_length(reinterpret_cast<const unsigned char*>(p),
                                                               reinterpret_cast<const unsigned char*>(end_));
-        if (len == 0) return fail("invalid UTF-8 in string", p);
+        if (len == 0) {
+          fail("invalid UTF-8 in string", p);
+          return Stop::Failed;
+        }
         p += len;
         continue;
       }
-      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", p);
-      // A backslash: the rest is decoded into the buffer.
-      decoded_.assign(start, p);
-      p_ = p;
-      if (!decode_escaped()) return false;
-      out = decoded_;
-      return true;
+      if (c < 0x20) {
+        fail("control character (\\u0000-\\u001F) found while parsing a string", p);
+        return Stop::Failed;
+      }
+      return Stop::Backslash;
     }
   }
 
@@ -473,25 +494,12 @@ class Parser {
   bool decode_escaped() {
     const char* run = p_;
     for (;;) {
-      p_ = skip_plain(p_);
-      if (p_ == end_) return fail_eof("EOF while parsing a string");
-      const unsigned char c = byte(*p_);
-      if (c == '"') {
-        decoded_.append(run, p_);
-        ++p_;
-        return true;
-      }
-      if (c >= 0x80) {
-        const std::size_t len = detail::utf8_multibyte_length(reinterpret_cast<const unsigned char*>(p_),
-                                                              reinterpret_cast<const unsigned char*>(end_));
-        if (len == 0) return fail("invalid UTF-8 in string", p_);
-        p_ += len;
-        continue;
-      }
-      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", p_);
-      // Backslash.
+      const Stop stop = scan_plain(p_);
+      if (stop == Stop::Failed) return false;
       decoded_.append(run, p_);
       ++p_;
+      if (stop == Stop::Quote) return true;
+      // Backslash.
       if (p_ == end_) return fail_eof("EOF while parsing a string");
       switch (*p_) {
         case '"':

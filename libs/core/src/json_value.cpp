@@ -188,27 +188,22 @@ Array::Array(std::initializer_list<Value> values) {
 Array::Array(const Array& other) : h_(copy_block<Value>(other.h_)) {}
 
 Array& Array::operator=(const Array& other) {
-  if (this != &other) {
-    detail::BlockHeader* copy = copy_block<Value>(other.h_);
-    release();
-    h_ = copy;
-  }
+  if (this != &other) adopt(copy_block<Value>(other.h_));
   return *this;
 }
 
 Array& Array::operator=(Array&& other) noexcept {
-  if (this != &other) {
-    detail::BlockHeader* taken = std::exchange(other.h_, &detail::empty_block);
-    release();
-    h_ = taken;
-  }
+  if (this != &other) adopt(std::exchange(other.h_, &detail::empty_block));
   return *this;
 }
 
-void Array::release() noexcept {
+void Array::adopt(detail::BlockHeader* h) noexcept {
   detail::ReleaseBatch batch;
   release_into(batch);
+  h_ = h;
 }
+
+void Array::release() noexcept { adopt(&detail::empty_block); }
 
 void Array::release_into(detail::ReleaseBatch& batch) noexcept {
   detail::BlockHeader* h = std::exchange(h_, &detail::empty_block);
@@ -302,27 +297,22 @@ void Member::set_key(std::string_view key) {
 Object::Object(const Object& other) : h_(copy_block<Member>(other.h_)) {}
 
 Object& Object::operator=(const Object& other) {
-  if (this != &other) {
-    detail::BlockHeader* copy = copy_block<Member>(other.h_);
-    release();
-    h_ = copy;
-  }
+  if (this != &other) adopt(copy_block<Member>(other.h_));
   return *this;
 }
 
 Object& Object::operator=(Object&& other) noexcept {
-  if (this != &other) {
-    detail::BlockHeader* taken = std::exchange(other.h_, &detail::empty_block);
-    release();
-    h_ = taken;
-  }
+  if (this != &other) adopt(std::exchange(other.h_, &detail::empty_block));
   return *this;
 }
 
-void Object::release() noexcept {
+void Object::adopt(detail::BlockHeader* h) noexcept {
   detail::ReleaseBatch batch;
   release_into(batch);
+  h_ = h;
 }
+
+void Object::release() noexcept { adopt(&detail::empty_block); }
 
 void Object::release_into(detail::ReleaseBatch& batch) noexcept {
   detail::BlockHeader* h = std::exchange(h_, &detail::empty_block);

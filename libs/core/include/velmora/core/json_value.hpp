@@ -186,6 +186,8 @@ class Array {
  private:
   friend class Parser;
   friend class Value;
+  // Frees the held block (the empty block after) and takes `h` in its place.
+  void adopt(detail::BlockHeader* h) noexcept;
   void release() noexcept;
   void release_into(detail::ReleaseBatch& batch) noexcept;
   // Room for one more element at the end.
@@ -244,6 +246,8 @@ class Object {
   [[nodiscard]] const Member* data() const;
   [[nodiscard]] std::size_t lower_bound(std::string_view key) const;
   Value& insert_at(std::size_t i, std::string_view key, Value&& value);
+  // Frees the held block (the empty block after) and takes `h` in its place.
+  void adopt(detail::BlockHeader* h) noexcept;
   void release() noexcept;
   void release_into(detail::ReleaseBatch& batch) noexcept;
   detail::BlockHeader* h_ = &detail::empty_block;
