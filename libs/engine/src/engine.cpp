@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "velmora/core/log.hpp"
+#include "velmora/core/overloaded.hpp"
 #include "velmora/engine/dispatch.hpp"
 
 namespace velmora::engine {
@@ -15,11 +16,6 @@ namespace {
 constexpr const char* kEngineTarget = "velmora_engine::engine";
 constexpr const char* kUntitled = "untitled";
 constexpr core::Rational kDefaultRate{24, 1};
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 // The track a fresh session starts with and that an opened project without a
 // main track gets: an enabled Video track named "Main".
@@ -112,7 +108,7 @@ std::expected<commands::ApplyOutcome, EngineError> Engine::apply(commands::Comma
   if (!dispatched) return std::unexpected(std::move(dispatched.error()));
 
   using commands::ApplyOutcome;
-  std::visit(Overloaded{
+  std::visit(core::Overloaded{
                  [this](const ApplyOutcome::Saved&) { saved_revision_ = revision_; },
                  [this](const ApplyOutcome::Opened&) {
                    ensure_main_track();

@@ -1,18 +1,11 @@
 #include "velmora/engine/error.hpp"
 
+#include "velmora/core/overloaded.hpp"
+
 namespace velmora::engine {
 
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
-}  // namespace
-
 std::string EngineError::message() const {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const engine_error::Model& e) { return e.error.message(); },
                         [](const engine_error::Time& e) { return e.error.message(); },
                         [](const engine_error::Render& e) { return e.error.message(); },

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "velmora/core/overloaded.hpp"
 #include "handlers.hpp"
 
 namespace velmora::engine {
@@ -11,11 +12,6 @@ namespace {
 
 using commands::EditCommand;
 using commands::ProjectCommand;
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 constexpr const char* kDuckRefusal = "audio ducking needs the decoder's audio reader (deferred on mobile-support)";
 constexpr const char* kBeatsRefusal =
@@ -77,7 +73,7 @@ bool is_structural(const EditCommand& command) {
 }
 
 std::expected<Dispatched, EngineError> dispatch(commands::Command command, EditContext& context) {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [&context](EditCommand&& edit) { return dispatch_edit(std::move(edit), context); },
                         [&context](ProjectCommand&& project) { return dispatch_project(std::move(project), context); },
                     },
