@@ -159,6 +159,31 @@ void BM_CompositeOneKind(benchmark::State& state) {
 }
 BENCHMARK(BM_CompositeOneKind)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 1280x720 bitmap under a mask of each kind (0 linear ... 5 star), against
+// the unmasked bitmap of BM_CompositeOneKind/0.
+void BM_CompositeMasked(benchmark::State& state) {
+  auto& f = fixture();
+  if (!f.compositor) {
+    state.SkipWithError(f.failure.c_str());
+    return;
+  }
+  CompositeLayer layer = make_layers(f, 1).front();
+  layer.mask = LayerMask{.kind = static_cast<std::uint32_t>(state.range(0)), .feather = 0.05F, .size_x = 0.8F,
+                         .size_y = 0.8F};
+  const std::vector<CompositorLayer> frame = {compositor_layer::Layer{layer}};
+  const Canvas canvas{1920, 1080, {16, 16, 16, 255}};
+  ImageSink sink;
+  for (auto _ : state) {
+    auto done = f.compositor->render_compositor_layers_into(*f.ctx, canvas, frame, sink);
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(sink.bytes().data());
+  }
+}
+BENCHMARK(BM_CompositeMasked)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

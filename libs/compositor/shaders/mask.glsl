@@ -10,8 +10,25 @@ float velmora_mask_alpha(vec2 local, vec2 half_size, float kind_value, float fea
   p = vec2(cr * p.x - sr * p.y, sr * p.x + cr * p.y);
   p = p / geo.zw;
   float aa = 1.0 + feather * min(half_size.x, half_size.y);
-  int kind = int(floor(kind_value + 0.5));
   float d;
+#ifdef VELMORA_MASK_KIND
+  // A module per mask kind: a software rasteriser runs both sides of a
+  // branch, so the chain below costs every kind's distance on every pixel.
+#if VELMORA_MASK_KIND == 0
+  d = -p.x;
+#elif VELMORA_MASK_KIND == 1
+  d = p.x;
+#elif VELMORA_MASK_KIND == 2
+  d = velmora_sd_ellipse(p, half_size);
+#elif VELMORA_MASK_KIND == 3
+  d = velmora_sd_round_box(p, half_size, roundness * 0.5 * min(half_size.x, half_size.y));
+#elif VELMORA_MASK_KIND == 4
+  d = velmora_sd_heart(p, half_size);
+#else
+  d = velmora_sd_star(p, 5.0, 0.5, half_size, 0.0);
+#endif
+#else
+  int kind = int(floor(kind_value + 0.5));
   if (kind == 0) {
     d = -p.x;
   } else if (kind == 1) {
@@ -25,6 +42,7 @@ float velmora_mask_alpha(vec2 local, vec2 half_size, float kind_value, float fea
   } else {
     d = velmora_sd_star(p, 5.0, 0.5, half_size, 0.0);
   }
+#endif
   float alpha = clamp(0.5 - d / (2.0 * aa), 0.0, 1.0);
   if (invert > 0.5) alpha = 1.0 - alpha;
   return alpha;

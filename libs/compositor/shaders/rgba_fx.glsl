@@ -49,10 +49,12 @@ void fs() {
     graded = velmora_vignette(graded, v_quad, p.grade_adj2.w);
     s = vec4(graded * s.a, s.a);
   }
+#ifndef VELMORA_NO_MASK
   if (fx.mask.w > 0.5) {
     s = s * velmora_mask_alpha(v_local, fx.half_size.xy, fx.mask.x, fx.mask.y, fx.mask.z, fx.mask_geo,
                                fx.half_size.z, fx.half_size.w);
   }
+#endif
   o_color = s * p.trans_opacity.z;
 }
 #endif

@@ -33,10 +33,12 @@ void fs() {
   c = velmora_grade(c, p.grade_adj0, p.grade_adj1, p.grade_adj2);
   c = velmora_yuv_sharpen(c, v_uv);
   c = velmora_vignette(c, v_quad, p.grade_adj2.w);
+#ifndef VELMORA_NO_MASK
   if (fx.mask.w > 0.5) {
     alpha *= velmora_mask_alpha(v_local, fx.half_size.xy, fx.mask.x, fx.mask.y, fx.mask.z, fx.mask_geo,
                                 fx.half_size.z, fx.half_size.w);
   }
+#endif
   o_color = vec4(c, alpha);
 }
 #endif

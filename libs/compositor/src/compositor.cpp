@@ -144,6 +144,23 @@ gpu::GpuResult<gpu::RenderPipeline> Compositor::shape_pipeline(const gpu::Device
   return slot;
 }
 
+gpu::GpuResult<gpu::RenderPipeline> Compositor::fx_pipeline(const gpu::Device& device, PipelineKind kind,
+                                                            std::optional<std::uint32_t> mask_kind,
+                                                            bool graded) const {
+  const std::size_t mask_slot = mask_kind ? std::min<std::uint32_t>(*mask_kind, 5) : 6;
+  auto& slot = fx_pipelines_[kind == PipelineKind::RgbaFx ? 1 : 0][graded ? 1 : 0][mask_slot];
+  if (slot) return slot;
+  const auto index = static_cast<std::size_t>(kind);
+  const std::string label = fmt::format("{}.{}{}", kSpecs[index].pipeline,
+                                        mask_kind ? std::to_string(mask_slot) : std::string("none"),
+                                        graded ? ".graded" : "");
+  const auto module = device.create_shader_module({label, shaders::fx_module_source(kind, mask_kind, graded)});
+  auto made = build_instanced_pipeline(device, label, layouts_[index], module, kSpecs[index].blend, {});
+  if (!made) return std::unexpected(std::move(made.error()));
+  slot = std::move(*made);
+  return slot;
+}
+
 const LutTexture* Compositor::cached_lut(const std::string& key) const {
   const auto it = luts_.find(key);
   return it == luts_.end() ? nullptr : &it->second;

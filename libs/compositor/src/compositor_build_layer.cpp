@@ -40,6 +40,11 @@ gpu::GpuResult<gpu::Buffer> uniform_buffer(const gpu::Device& device, const char
 
 std::uint32_t half_up(std::uint32_t v) { return v / 2 + v % 2; }
 
+std::optional<std::uint32_t> mask_kind(const CompositeLayer& layer) {
+  if (!layer.mask) return std::nullopt;
+  return layer.mask->kind;
+}
+
 }  // namespace
 
 std::expected<PlaneTexture, CompositorError> upload_plane(const gpu::Device& device, const gpu::Queue& queue,
@@ -189,6 +194,9 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       return finish_group(PipelineKind::Rgba, "velmora.rgba.bg",
                           {{0, view}, {1, sampler_}, {2, BufferBinding{*uniforms}}});
     }
+    auto variant = fx_pipeline(device, PipelineKind::RgbaFx, mask_kind(layer), out.graded);
+    if (!variant) return gpu_failure(variant.error());
+    out.render_pipeline = std::move(*variant);
     auto uniforms = make_uniform("velmora.rgba_fx.placement", placement);
     if (!uniforms) return gpu_failure(uniforms.error());
     const auto effects_record = pack_effects(layer);
@@ -241,6 +249,9 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       entries.push_back({4, BufferBinding{*uniforms}});
       return finish_group(PipelineKind::Yuv, "velmora.yuv.bg", std::move(entries));
     }
+    auto variant = fx_pipeline(device, PipelineKind::YuvFx, mask_kind(layer), out.graded);
+    if (!variant) return gpu_failure(variant.error());
+    out.render_pipeline = std::move(*variant);
     auto uniforms = make_uniform("velmora.yuv_fx.placement", placement);
     if (!uniforms) return gpu_failure(uniforms.error());
     const auto effects_record = pack_effects(layer);

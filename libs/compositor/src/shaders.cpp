@@ -2,6 +2,8 @@
 
 #include "velmora/compositor/shaders.hpp"
 
+#include <algorithm>
+
 namespace velmora::compositor::shaders {
 
 std::string layer_module_source(PipelineKind kind, bool graded) {
@@ -24,6 +26,13 @@ std::string layer_module_source(PipelineKind kind, bool graded) {
     case PipelineKind::Glyphs: text += glyph_source(); break;
   }
   return text;
+}
+
+std::string fx_module_source(PipelineKind kind, std::optional<std::uint32_t> mask_kind, bool graded) {
+  const std::string head =
+      mask_kind ? "#define VELMORA_MASK_KIND " + std::to_string(std::min<std::uint32_t>(*mask_kind, 5)) + "\n"
+                : std::string("#define VELMORA_NO_MASK 1\n");
+  return head + layer_module_source(kind, graded);
 }
 
 std::string shape_module_source(std::uint32_t shape_kind, bool graded) {

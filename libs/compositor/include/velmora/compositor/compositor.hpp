@@ -162,6 +162,12 @@ class Compositor {
   // use; labelled "velmora.sdf.<kind>" (plus ".graded").
   [[nodiscard]] gpu::GpuResult<gpu::RenderPipeline> shape_pipeline(const gpu::Device& device, std::uint32_t shape_kind,
                                                                    bool graded) const;
+  // The pipeline of YuvFx or RgbaFx layers with one mask kind (or none), made
+  // on first use; labelled "velmora.yuv_fx.<kind>" / "velmora.rgba_fx.<kind>"
+  // ("none" without a mask, plus ".graded").
+  [[nodiscard]] gpu::GpuResult<gpu::RenderPipeline> fx_pipeline(const gpu::Device& device, PipelineKind kind,
+                                                                std::optional<std::uint32_t> mask_kind,
+                                                                bool graded) const;
   [[nodiscard]] const gpu::Sampler& sampler() const { return sampler_; }
   [[nodiscard]] const std::optional<TargetCache>& target_cache() const { return target_; }
   [[nodiscard]] std::size_t lut_cache_len() const { return luts_.size(); }
@@ -188,6 +194,8 @@ class Compositor {
   std::array<gpu::RenderPipeline, kPipelineCount> graded_pipelines_;
   // By shape kind, plain then graded; filled on first use.
   mutable std::array<std::array<gpu::RenderPipeline, 6>, 2> shape_pipelines_;
+  // [YuvFx, RgbaFx][graded][mask kind 0-5, 6 without a mask]
+  mutable std::array<std::array<std::array<gpu::RenderPipeline, 7>, 2>, 2> fx_pipelines_;
   std::array<gpu::BindGroupLayout, kPipelineCount> layouts_;
   gpu::Sampler sampler_;
   // Offscreen pool and pass pipelines; never null.

@@ -3,6 +3,8 @@
 // module is the colour-grade library, a newline, then (for the two effect
 // capable shaders) the mask-and-chroma library, then the shader's own text.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,11 @@ std::string_view glyph_source();
 // "#define VELMORA_GRADED 1" and a newline; an ungraded one leaves the grade
 // out (its uniforms are then ignored).
 std::string layer_module_source(PipelineKind kind, bool graded = false);
+
+// The module of an effect-capable layer (YuvFx or RgbaFx) for one mask kind:
+// its module after "#define VELMORA_MASK_KIND <kind>" (kinds above 5 are the
+// star, 5) or, without a mask, "#define VELMORA_NO_MASK 1", and a newline.
+std::string fx_module_source(PipelineKind kind, std::optional<std::uint32_t> mask_kind, bool graded);
 
 // The module of a signed-distance shape layer of one shape kind: the Sdf
 // module after "#define VELMORA_SDF_KIND <kind>" and a newline.
