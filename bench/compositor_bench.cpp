@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "velmora/compositor/compositor.hpp"
@@ -112,15 +113,8 @@ std::vector<CompositeLayer> make_layers(const Fixture& f, int count) {
   return layers;
 }
 
-void BM_CompositeFrame(benchmark::State& state) {
-  auto& f = fixture();
-  if (!f.compositor) {
-    state.SkipWithError(f.failure.c_str());
-    return;
-  }
-  const auto layers = make_layers(f, static_cast<int>(state.range(0)));
-  std::vector<CompositorLayer> frame;
-  for (const auto& l : layers) frame.emplace_back(std::in_place_type<compositor_layer::Layer>, std::cref(l));
+// Composites `frame` on a 1920x1080 canvas once per iteration.
+void composite_frames(benchmark::State& state, Fixture& f, std::span<const CompositorLayer> frame) {
   const Canvas canvas{1920, 1080, {16, 16, 16, 255}};
   ImageSink sink;
   for (auto _ : state) {
@@ -131,6 +125,18 @@ void BM_CompositeFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink.bytes().data());
   }
+}
+
+void BM_CompositeFrame(benchmark::State& state) {
+  auto& f = fixture();
+  if (!f.compositor) {
+    state.SkipWithError(f.failure.c_str());
+    return;
+  }
+  const auto layers = make_layers(f, static_cast<int>(state.range(0)));
+  std::vector<CompositorLayer> frame;
+  for (const auto& l : layers) frame.emplace_back(std::in_place_type<compositor_layer::Layer>, std::cref(l));
+  composite_frames(state, f, frame);
   state.counters["layers"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_CompositeFrame)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -146,16 +152,7 @@ void BM_CompositeOneKind(benchmark::State& state) {
   const auto all = make_layers(f, 4);
   const auto& layer = all[static_cast<std::size_t>(state.range(0))];
   const std::vector<CompositorLayer> frame = {compositor_layer::Layer{layer}};
-  const Canvas canvas{1920, 1080, {16, 16, 16, 255}};
-  ImageSink sink;
-  for (auto _ : state) {
-    auto done = f.compositor->render_compositor_layers_into(*f.ctx, canvas, frame, sink);
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(sink.bytes().data());
-  }
+  composite_frames(state, f, frame);
 }
 BENCHMARK(BM_CompositeOneKind)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -171,16 +168,7 @@ void BM_CompositeMasked(benchmark::State& state) {
   layer.mask = LayerMask{.kind = static_cast<std::uint32_t>(state.range(0)), .feather = 0.05F, .size_x = 0.8F,
                          .size_y = 0.8F};
   const std::vector<CompositorLayer> frame = {compositor_layer::Layer{layer}};
-  const Canvas canvas{1920, 1080, {16, 16, 16, 255}};
-  ImageSink sink;
-  for (auto _ : state) {
-    auto done = f.compositor->render_compositor_layers_into(*f.ctx, canvas, frame, sink);
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(sink.bytes().data());
-  }
+  composite_frames(state, f, frame);
 }
 BENCHMARK(BM_CompositeMasked)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

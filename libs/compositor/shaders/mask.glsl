@@ -10,25 +10,15 @@ float velmora_mask_alpha(vec2 local, vec2 half_size, float kind_value, float fea
   p = vec2(cr * p.x - sr * p.y, sr * p.x + cr * p.y);
   p = p / geo.zw;
   float aa = 1.0 + feather * min(half_size.x, half_size.y);
-  float d;
+  // A module made for one mask kind fixes `kind`, and the compiler drops the
+  // other branches: a software rasteriser runs both sides of a branch, so the
+  // chain would otherwise cost every kind's distance on each pixel.
 #ifdef VELMORA_MASK_KIND
-  // A module per mask kind: a software rasteriser runs both sides of a
-  // branch, so the chain below costs every kind's distance on every pixel.
-#if VELMORA_MASK_KIND == 0
-  d = -p.x;
-#elif VELMORA_MASK_KIND == 1
-  d = p.x;
-#elif VELMORA_MASK_KIND == 2
-  d = velmora_sd_ellipse(p, half_size);
-#elif VELMORA_MASK_KIND == 3
-  d = velmora_sd_round_box(p, half_size, roundness * 0.5 * min(half_size.x, half_size.y));
-#elif VELMORA_MASK_KIND == 4
-  d = velmora_sd_heart(p, half_size);
-#else
-  d = velmora_sd_star(p, 5.0, 0.5, half_size, 0.0);
-#endif
+  const int kind = VELMORA_MASK_KIND;
 #else
   int kind = int(floor(kind_value + 0.5));
+#endif
+  float d;
   if (kind == 0) {
     d = -p.x;
   } else if (kind == 1) {
@@ -42,7 +32,6 @@ float velmora_mask_alpha(vec2 local, vec2 half_size, float kind_value, float fea
   } else {
     d = velmora_sd_star(p, 5.0, 0.5, half_size, 0.0);
   }
-#endif
   float alpha = clamp(0.5 - d / (2.0 * aa), 0.0, 1.0);
   if (invert > 0.5) alpha = 1.0 - alpha;
   return alpha;
