@@ -90,14 +90,27 @@ models::Project make_project(const std::filesystem::path& still) {
   return p;
 }
 
+// The project with its still written to disk, removed again when done.
+struct StillProject {
+  std::filesystem::path still = write_still();
+  models::Project project = make_project(still);
+  StillProject() = default;
+  StillProject(const StillProject&) = delete;
+  StillProject& operator=(const StillProject&) = delete;
+  ~StillProject() {
+    std::error_code ignored;
+    std::filesystem::remove(still, ignored);
+  }
+};
+
 void BM_Render300Frames1080p(benchmark::State& state) {
   auto renderer = render::Renderer::new_headless();
   if (!renderer) {
     state.SkipWithError(renderer.error().message().c_str());
     return;
   }
-  const std::filesystem::path still = write_still();
-  const models::Project project = make_project(still);
+  const StillProject fixture;
+  const models::Project& project = fixture.project;
   std::int64_t frames = 0;
   for (auto _ : state) {
     for (std::int64_t tick = 0; tick < kFrames; ++tick) {
@@ -111,8 +124,6 @@ void BM_Render300Frames1080p(benchmark::State& state) {
     }
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  std::error_code ignored;
-  std::filesystem::remove(still, ignored);
 }
 BENCHMARK(BM_Render300Frames1080p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -137,8 +148,8 @@ void BM_Export300Frames720p(benchmark::State& state) {
     state.SkipWithError(renderer.error().message().c_str());
     return;
   }
-  const std::filesystem::path still = write_still();
-  const models::Project project = make_project(still);
+  const StillProject fixture;
+  const models::Project& project = fixture.project;
   const render::ExportSettings settings{1280, 720, kFps};
   std::uint64_t frames = 0;
   for (auto _ : state) {
@@ -152,8 +163,6 @@ void BM_Export300Frames720p(benchmark::State& state) {
     frames += written->frames;
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  std::error_code ignored;
-  std::filesystem::remove(still, ignored);
 }
 BENCHMARK(BM_Export300Frames720p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
