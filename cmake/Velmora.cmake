@@ -49,7 +49,7 @@ function(velmora_library name)
     if(test_sources)
       add_executable(velmora_${name}_tests ${test_sources})
       target_include_directories(velmora_${name}_tests PRIVATE
-        ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/testing/include)
       target_link_libraries(velmora_${name}_tests PRIVATE velmora_${name} GTest::gtest GTest::gtest_main GTest::gmock)
       velmora_target_flags(velmora_${name}_tests)
       gtest_discover_tests(velmora_${name}_tests

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "velmora/compositor/lut.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::compositor {
 namespace {
@@ -185,20 +185,14 @@ TEST(CubeLutTexels, ClampsAndRoundsHalfAway) {
 
 class CubeLutLoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-lut-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::filesystem::path write(const std::string& name, const std::string& text) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
 
-  std::filesystem::path dir_;
+  velmora::test_support::TempDir temp_{"velmora-lut"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(CubeLutLoad, ReadsAndParsesAFile) {

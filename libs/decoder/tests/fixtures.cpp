@@ -7,10 +7,8 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <fstream>
@@ -326,29 +324,6 @@ velmora::core::RgbaImage solid(std::uint32_t width, std::uint32_t height, std::u
 std::array<std::uint8_t, 4> pixel(const velmora::core::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
   const std::size_t at = (std::size_t{y} * image.width + x) * 4;
   return {image.pixels.at(at), image.pixels.at(at + 1), image.pixels.at(at + 2), image.pixels.at(at + 3)};
-}
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("velmora-decoder-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::filesystem::path TempDir::write(const std::string& name, const Bytes& bytes) const {
-  const auto file = path_ / name;
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return file;
-}
-
-std::filesystem::path TempDir::write(const std::string& name, std::string_view text) const {
-  return write(name, Bytes(text.begin(), text.end()));
 }
 
 }  // namespace fixtures

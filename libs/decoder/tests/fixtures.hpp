@@ -13,6 +13,7 @@
 
 #include "velmora/core/codec_error.hpp"
 #include "velmora/core/image.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace fixtures {
 
@@ -89,20 +90,7 @@ velmora::core::RgbaImage solid(std::uint32_t width, std::uint32_t height, std::u
                                std::uint8_t b, std::uint8_t a);
 std::array<std::uint8_t, 4> pixel(const velmora::core::RgbaImage& image, std::uint32_t x, std::uint32_t y);
 
-// A fresh directory per test, removed at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path write(const std::string& name, const Bytes& bytes) const;
-  std::filesystem::path write(const std::string& name, std::string_view text) const;
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = velmora::test_support::TempDir;
 
 // Largest single operator-new request made while a watch is alive.
 class AllocationWatch {

@@ -3,7 +3,6 @@
 // adapter exists at all.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +20,7 @@
 #include "velmora/engine/engine.hpp"
 #include "velmora/engine/gpu_renderer.hpp"
 #include "velmora/render/export.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::engine {
 namespace {
@@ -57,15 +57,6 @@ class EngineGpuTest : public ::testing::Test {
     engine = std::make_unique<Engine>(std::move(*made));
     ASSERT_TRUE(engine->new_session().has_value());
     ASSERT_TRUE(engine->project().timeline.main_track().has_value());
-
-    dir = std::filesystem::temp_directory_path() /
-          ("velmora-engine-gpu-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
   }
 
   models::MediaId import(const std::filesystem::path& path) {
@@ -90,7 +81,8 @@ class EngineGpuTest : public ::testing::Test {
   }
 
   std::unique_ptr<Engine> engine;
-  std::filesystem::path dir;
+  velmora::test_support::TempDir temp{"velmora-engine-gpu"};
+  const std::filesystem::path dir = temp.path();
 };
 
 TEST_F(EngineGpuTest, ImportedStillIsDrawnCentredAndUndoTakesItAway) {

@@ -2,7 +2,6 @@
 // will do); skipped only where no GPU adapter exists at all.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "velmora/decoder/testing.hpp"
 #include "velmora/engine/gpu_renderer.hpp"
 #include "velmora/render/export.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::engine {
 namespace {
@@ -49,21 +49,13 @@ class GpuRendererTest : public ::testing::Test {
                                                             {255, 0, 0, 255}}},
                                                  TimeRange{{0, kFps}, {3, kFps}}))
                     .has_value());
-
-    dir = std::filesystem::temp_directory_path() /
-          ("velmora-gpu-renderer-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
   }
 
   static constexpr models::ClipId kClip{7};
   std::unique_ptr<GpuRenderer> renderer;
   models::Project project;
-  std::filesystem::path dir;
+  velmora::test_support::TempDir temp{"velmora-gpu-renderer"};
+  const std::filesystem::path dir = temp.path();
 };
 
 TEST_F(GpuRendererTest, FramesEqualTheRenderersOwnWithEachOverrideCarriedOver) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "velmora/core/log.hpp"
 #include "velmora/models/project_file.hpp"
 #include "velmora/models/template.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::engine {
 namespace {
@@ -57,14 +57,6 @@ std::string read_file(const fs::path& path) {
 
 class ProjectCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::canonical(fs::temp_directory_path()) /
-           fmt::format("velmora-project-commands-{}-{}", ::getpid(), counter.fetch_add(1));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A file in the test directory (canonical path), holding `bytes`.
   fs::path file(const std::string& name, const std::string& bytes = "bytes") {
     const fs::path path = dir_ / name;
@@ -91,7 +83,8 @@ class ProjectCommands : public ::testing::Test {
     return s;
   }
 
-  fs::path dir_;
+  velmora::test_support::TempDir temp_{"velmora-project-commands"};
+  const fs::path dir_ = temp_.path();
 };
 
 // Whatever the refused command was, the engine is as it was.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "velmora/models/bundle.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::models::template_bundle {
 namespace {
@@ -117,14 +117,10 @@ std::string message_of(const ModelError& e) { return e.message(); }
 class BundleInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "velmora-bundle-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     bundle_ = root_ / "t1.tar";
     cache_ = root_ / "cache";
     target_ = cache_ / "templates" / "t1";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::vector<Entry> good_entries() const {
     return {good_manifest(), file("template.velmorat", "{\"template\": true}\n"), dir("media"),
@@ -142,7 +138,8 @@ class BundleInstall : public ::testing::Test {
     EXPECT_FALSE(fs::exists(cache_));
   }
 
-  fs::path root_;
+  velmora::test_support::TempDir temp_{"velmora-bundle"};
+  const fs::path root_ = temp_.path();
   fs::path bundle_;
   fs::path cache_;
   fs::path target_;

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "velmora/models/media.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::models {
 namespace {
@@ -41,17 +40,16 @@ TEST(SameFile, PathsEqualAsPathsNeedNoFile) {
 class SameFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velmora-media-test-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "clips");
     std::ofstream(dir_ / "clips" / "a.mp4") << "a";
     std::ofstream(dir_ / "clips" / "b.mp4") << "b";
     fs::create_symlink(dir_ / "clips" / "a.mp4", dir_ / "link.mp4");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
 
-  fs::path dir_;
+  velmora::test_support::TempDir temp_{"velmora-media-test"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(SameFileOnDisk, ResolvesLinksDotDotAndRelativePaths) {

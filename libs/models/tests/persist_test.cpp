@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "velmora/models/persist.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::models {
 namespace {
@@ -128,15 +129,12 @@ std::uint32_t current_umask() {
 class PersistTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (stdfs::path(::testing::TempDir()) / "velmora-persist-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     dest_ = dir_ / "project.velmora";
   }
   void TearDown() override {
     std::error_code ec;
+    // A test may have taken the owner's rights away; the directory goes after this.
     stdfs::permissions(dir_, stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    stdfs::remove_all(dir_, ec);
   }
 
   static void put(const stdfs::path& p, std::string_view contents, std::uint32_t mode = 0644) {
@@ -166,7 +164,8 @@ class PersistTest : public ::testing::Test {
   }
   [[nodiscard]] std::vector<std::string> names() const { return names(dir_); }
 
-  stdfs::path dir_;
+  velmora::test_support::TempDir temp_{"velmora-persist"};
+  const stdfs::path dir_ = temp_.path();
   stdfs::path dest_;
 };
 

@@ -3,9 +3,7 @@
 // file reads and writes, and a project that uses most of what a file holds.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -14,30 +12,13 @@
 #include <string_view>
 
 #include "velmora/models/project.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::models::file_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-projfile-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-  [[nodiscard]] fs::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+using TempDir = velmora::test_support::TempDir;
 
 inline std::string read_file(const fs::path& p) {
   std::error_code ec;

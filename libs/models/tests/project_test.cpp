@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "velmora/models/project.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::models {
 namespace {
@@ -81,13 +80,12 @@ TEST_F(ProjectTest, FindMediaByPath) {
   EXPECT_EQ(p.find_media_by_path("/m/clips/b.mp4/"), MediaId(2));
   EXPECT_FALSE(p.find_media_by_path("/m/clips/c.mp4"));
 
-  const fs::path dir = fs::temp_directory_path() / ("velmora-project-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const velmora::test_support::TempDir temp("velmora-project-test");
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "real.mp4") << "x";
   fs::create_symlink(dir / "real.mp4", dir / "link.mp4");
   p.add_media(video_file(3, (dir / "link.mp4").string()));
   EXPECT_EQ(p.find_media_by_path((dir / "real.mp4").string()), MediaId(3));
-  fs::remove_all(dir);
 }
 
 TEST_F(ProjectTest, RemoveMedia) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include "velmora/core/image.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/render/renderer.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::render::testing {
 
@@ -83,15 +83,6 @@ class RendererTest : public ::testing::Test {
     project.timeline = models::Timeline::make(kFps);
     project.timeline.canvas.aspect = models::CanvasAspect::Ratio16x9;
     project.timeline.canvas.background = {0, 0, 255};
-
-    dir = std::filesystem::temp_directory_path() /
-          ("velmora-render-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
   }
 
   models::TrackId track(models::TrackKind kind) {
@@ -138,7 +129,8 @@ class RendererTest : public ::testing::Test {
 
   std::optional<Renderer> renderer;
   models::Project project;
-  std::filesystem::path dir;
+  velmora::test_support::TempDir temp{"velmora-render"};
+  const std::filesystem::path dir = temp.path();
   std::uint64_t next_id = 1;
 };
 

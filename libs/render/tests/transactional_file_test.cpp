@@ -18,6 +18,7 @@
 
 #include "velmora/core/log.hpp"
 #include "velmora/render/transactional_file.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::render {
 namespace {
@@ -66,18 +67,10 @@ bool has_staging_shape(const std::string& name) {
 class TransactionalFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "velmora-txfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     outside_ = dir_ / "outside";
     fs::create_directory(outside_);
     write_file(outside_ / "keep.txt", "precious");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Every staging directory left in the test directory.
   [[nodiscard]] std::vector<std::string> staging_dirs() const {
     std::vector<std::string> out;
@@ -90,7 +83,8 @@ class TransactionalFileTest : public ::testing::Test {
     EXPECT_EQ(read_file(outside_ / "keep.txt"), "precious");
   }
 
-  fs::path dir_;
+  velmora::test_support::TempDir temp_{"velmora-txfile"};
+  const fs::path dir_ = temp_.path();
   fs::path outside_;  // stands for files the export must never touch
 };
 
