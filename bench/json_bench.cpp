@@ -1,11 +1,13 @@
 // Throughput of the JSON core on a project-sized document: 5,000 clips laid
-// out like the project file (about 5 MB of pretty text).
+// out like the project file (about 5 MB of pretty text), and the cost of one
+// small document such as an assistant's tool call or a meta file.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "velmora/core/json.hpp"
@@ -251,6 +253,25 @@ void BM_Parse(benchmark::State& state) {
   state.counters["doc_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+
+// 231 bytes: what the assistant's stream and the meta and chat files parse
+// many times a second.
+constexpr std::string_view kSmallDocument =
+    R"({"id":"call_7f3a9c21b","type":"function","name":"split_clip","arguments":{"clip_id":42,"at":{"value":1200,)"
+    R"("rate":{"num":24,"den":1}},"ripple":false},"status":"pending","created_at":"2024-05-14T09:31:07Z",)"
+    R"("tags":["edit","timeline"]})";
+static_assert(kSmallDocument.size() == 231);
+
+void BM_ParseSmall(benchmark::State& state) {
+  for (auto _ : state) {
+    auto v = json::parse(kSmallDocument);
+    benchmark::DoNotOptimize(v);
+    if (!v) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kSmallDocument.size()));
+}
+BENCHMARK(BM_ParseSmall)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseAndReadRecords(benchmark::State& state) {
   const std::string& text = document();

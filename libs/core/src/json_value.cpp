@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace velmora::core::json {
 
@@ -36,6 +37,40 @@ namespace {
 constexpr std::uint64_t kFillingBias = std::uint64_t{1} << 62;
 constexpr std::size_t kChunkBytes = BlockArena::kChunkBytes;
 constexpr std::size_t kChunkHead = (sizeof(Chunk) + 15) / 16 * 16;
+
+// Each thread keeps the last chunk it freed for the next arena it fills, so a
+// stream of small documents costs no allocation of a whole chunk (an mmap and
+// munmap of fresh pages) per parse. Both are trivially destructible, so they
+// stay usable while the thread's other thread-locals are destroyed.
+thread_local Chunk* spare_chunk = nullptr;
+thread_local bool spare_closed = false;
+
+struct SpareChunkOwner {
+  ~SpareChunkOwner() {
+    spare_closed = true;
+    if (spare_chunk != nullptr) deallocate(std::exchange(spare_chunk, nullptr));
+  }
+};
+
+void free_chunk(Chunk* chunk) noexcept {
+  chunk->~Chunk();
+  if (spare_chunk == nullptr && !spare_closed) {
+    // Registers the owner that frees the spare when the thread ends.
+    thread_local SpareChunkOwner owner;
+    spare_chunk = chunk;
+    return;
+  }
+  deallocate(chunk);
+}
+
+char* take_chunk_memory() {
+  if (spare_chunk != nullptr) return reinterpret_cast<char*>(std::exchange(spare_chunk, nullptr));
+  // Aligned to its size, so a block finds its chunk from its address.
+  char* raw = static_cast<char*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
+  if (raw == nullptr) throw std::bad_alloc();
+  return raw;
+}
+
 }  // namespace
 
 void release_block(BlockHeader* h) noexcept {
@@ -53,10 +88,7 @@ void ReleaseBatch::release(BlockHeader* h) noexcept {
 }
 
 void ReleaseBatch::flush() noexcept {
-  if (count_ != 0 && chunk_->live.fetch_sub(count_, std::memory_order_acq_rel) == count_) {
-    chunk_->~Chunk();
-    deallocate(chunk_);
-  }
+  if (count_ != 0 && chunk_->live.fetch_sub(count_, std::memory_order_acq_rel) == count_) free_chunk(chunk_);
   count_ = 0;
 }
 
@@ -73,9 +105,7 @@ BlockHeader* BlockArena::allocate_slow(std::size_t capacity, std::size_t element
     h->chunk = nullptr;
   } else {
     if (static_cast<std::size_t>(end_ - next_) < bytes) {
-      // Aligned to its size, so a block finds its chunk from its address.
-      char* raw = static_cast<char*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
-      if (raw == nullptr) throw std::bad_alloc();
+      char* raw = take_chunk_memory();
       retire();
       chunk_ = new (raw) Chunk{kFillingBias};
       next_ = raw + kChunkHead;
@@ -95,10 +125,7 @@ BlockHeader* BlockArena::allocate_slow(std::size_t capacity, std::size_t element
 void BlockArena::retire() noexcept {
   if (chunk_ == nullptr) return;
   const std::uint64_t unused = kFillingBias - handed_out_;
-  if (chunk_->live.fetch_sub(unused, std::memory_order_acq_rel) == unused) {
-    chunk_->~Chunk();
-    deallocate(chunk_);
-  }
+  if (chunk_->live.fetch_sub(unused, std::memory_order_acq_rel) == unused) free_chunk(chunk_);
   chunk_ = nullptr;
   next_ = end_ = nullptr;
 }

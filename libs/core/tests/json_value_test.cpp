@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "velmora/core/json.hpp"
 
@@ -126,6 +127,25 @@ TEST(JsonValue, PartsOfAParsedTreeOutliveIt) {
   a.join();
   b.join();
   EXPECT_EQ(last.find("name")->as_string(), "member name number 19999");
+}
+
+TEST(JsonValue, SmallDocumentsReuseMemoryWithoutSharingIt) {
+  // A freed tree's memory serves the next parse; trees alive at the same
+  // time never share it, whichever thread parsed or frees them.
+  const auto doc = [](int i) { return fmt::format(R"({{"list":[{},{{"k":"v{}"}}],"n":{}}})", i, i, i); };
+  std::vector<Value> alive;
+  for (int i = 0; i < 200; ++i) {
+    auto tree = parse(doc(i));
+    ASSERT_TRUE(tree.has_value());
+    if (i % 3 == 0) alive.push_back(std::move(*tree));
+  }
+  Value from_thread;
+  std::thread([&] { from_thread = *parse(doc(1000)); }).join();
+  for (std::size_t j = 0; j < alive.size(); ++j) EXPECT_EQ(*to_compact(alive[j]), doc(static_cast<int>(j * 3)));
+  alive.clear();
+  auto after = parse(doc(2000));
+  EXPECT_EQ(*to_compact(from_thread), doc(1000));
+  EXPECT_EQ(*to_compact(*after), doc(2000));
 }
 
 }  // namespace
