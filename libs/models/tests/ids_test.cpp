@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <limits>
 #include <set>
 #include <thread>
@@ -10,16 +12,35 @@
 namespace velmora::models {
 namespace {
 
-// The counters are process-wide; each test uses its own id type where it
-// depends on the counter's exact value.
+// The counters are process-wide and other suites of this binary hand out ids
+// too: each test starts from fresh counters and puts the old values back, so
+// the suites pass in any order and repeated.
+class Ids : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto all = counters();
+    for (std::size_t i = 0; i < all.size(); ++i) saved_[i] = all[i]->exchange(1);
+  }
+  void TearDown() override {
+    const auto all = counters();
+    for (std::size_t i = 0; i < all.size(); ++i) all[i]->store(saved_[i]);
+  }
 
-TEST(Ids, FreshCountersStartAtOneIndependently) {
+ private:
+  static std::array<std::atomic<std::uint64_t>*, 7> counters() {
+    return {&ClipId::counter(), &TrackId::counter(),    &MediaId::counter(),  &MarkerId::counter(),
+            &LinkId::counter(), &TemplateId::counter(), &ProjectId::counter()};
+  }
+  std::array<std::uint64_t, 7> saved_{};
+};
+
+TEST_F(Ids, FreshCountersStartAtOneIndependently) {
   EXPECT_EQ(TemplateId::next().value().value(), 1U);
   EXPECT_EQ(ProjectId::next().value().value(), 1U);
   EXPECT_EQ(TemplateId::next().value().value(), 2U);
 }
 
-TEST(Ids, ObserveRaisesNeverLowers) {
+TEST_F(Ids, ObserveRaisesNeverLowers) {
   MarkerId::observe(MarkerId(41));
   EXPECT_EQ(MarkerId::next().value().value(), 42U);
   MarkerId::observe(MarkerId(10));  // below the counter: no change
@@ -30,7 +51,7 @@ TEST(Ids, ObserveRaisesNeverLowers) {
   EXPECT_EQ(MarkerId::next().value().value(), 51U);
 }
 
-TEST(Ids, TopOfRangeIsRefusedNotWrapped) {
+TEST_F(Ids, TopOfRangeIsRefusedNotWrapped) {
   LinkId::observe(LinkId(std::numeric_limits<std::uint64_t>::max()));
   EXPECT_EQ(LinkId::counter().load(), std::numeric_limits<std::uint64_t>::max());
   const auto next = LinkId::next();
@@ -39,7 +60,7 @@ TEST(Ids, TopOfRangeIsRefusedNotWrapped) {
   EXPECT_EQ(LinkId::counter().load(), std::numeric_limits<std::uint64_t>::max());
 }
 
-TEST(Ids, ConcurrentNextNeverRepeats) {
+TEST_F(Ids, ConcurrentNextNeverRepeats) {
   constexpr int kThreads = 4;
   constexpr int kPer = 2000;
   std::vector<std::vector<std::uint64_t>> seen(kThreads);
@@ -58,7 +79,7 @@ TEST(Ids, ConcurrentNextNeverRepeats) {
   EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kPer));
 }
 
-TEST(Ids, PrintedForms) {
+TEST_F(Ids, PrintedForms) {
   EXPECT_EQ(ClipId(7).display(), "ClipId#7");
   EXPECT_EQ(fmt::format("{}", MarkerId(12)), "MarkerId#12");
   EXPECT_EQ(TrackId(3).debug(), "TrackId(3)");
