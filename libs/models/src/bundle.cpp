@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "velmora/core/atomic_file.hpp"
 #include "velmora/core/io_error.hpp"
 
 namespace velmora::models::template_bundle {
@@ -259,17 +260,25 @@ std::expected<Fd, ModelError> open_dirs(int root, std::span<const std::string_vi
   return current;
 }
 
-std::expected<void, ModelError> write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_failure(errno));
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
+ModelError io_failure(const core::IoError& error) { return invalid(error.message()); }
+
+// A new file in the staging tree, written and synced before the tree is
+// renamed into place, so that a crash never leaves an installation of empty
+// files. An entry the archive repeats replaces the earlier one.
+std::expected<core::AtomicFile, ModelError> create_staged_file(core::FileOps& ops, int parent, std::string_view name) {
+  const core::PathAt path(parent, std::string(name));
+  const auto this_name = [&]() -> std::expected<core::PathAt, core::IoError> { return path; };
+  // Mode 0666 before the umask: the archive's owner, permission, setuid and
+  // setgid bits are never restored.
+  auto file = core::AtomicFile::create(ops, this_name, 1, 0666);
+  if (file) return std::move(*file);
+  if (file.error().kind() != core::IoErrorKind::AlreadyExists) return std::unexpected(io_failure(file.error()));
+  auto status = ops.inspect(path);
+  if (status && status->type == core::FileType::Directory) return std::unexpected(os_failure(EISDIR));
+  if (auto removed = ops.remove_file(path); !removed) return std::unexpected(io_failure(removed.error()));
+  auto again = core::AtomicFile::create(ops, this_name, 1, 0666);
+  if (!again) return std::unexpected(io_failure(again.error()));
+  return std::move(*again);
 }
 
 std::expected<void, ModelError> write_entry(TarReader& reader, archive_entry* entry, std::string_view path, int root,
@@ -283,11 +292,9 @@ std::expected<void, ModelError> write_entry(TarReader& reader, archive_entry* en
   }
   auto parent = open_dirs(root, std::span(names).first(names.size() - 1));
   if (!parent) return std::unexpected(std::move(parent.error()));
-  // Mode 0666 before the umask: the archive's owner, permission, setuid and
-  // setgid bits are never restored.
-  Fd file(::openat(parent->get(), std::string(names.back()).c_str(),
-                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!file.valid()) return std::unexpected(os_failure(errno));
+  core::PosixFileOps ops;
+  auto file = create_staged_file(ops, parent->get(), names.back());
+  if (!file) return std::unexpected(std::move(file.error()));
   std::vector<char> buffer(kCopyBuffer);
   for (;;) {
     auto n = reader.read(buffer.data(), buffer.size());
@@ -296,9 +303,25 @@ std::expected<void, ModelError> write_entry(TarReader& reader, archive_entry* en
     // Counted as written, not as declared: a header cannot lie its way past
     // the bound.
     if (auto r = tally.add_bytes(*n); !r) return r;
-    if (auto r = write_all(file.get(), buffer.data(), *n); !r) return r;
+    if (auto r = file->write(std::string_view(buffer.data(), *n)); !r) return std::unexpected(io_failure(r.error()));
   }
-  return file.close();
+  if (auto r = file->sync(); !r) return std::unexpected(io_failure(r.error()));
+  if (auto r = file->keep(); !r) return std::unexpected(io_failure(r.error()));
+  return {};
+}
+
+// The directories of the staged tree, so that their entries are on the
+// device before the tree is renamed into place.
+std::expected<void, ModelError> sync_tree(const fs::path& staging) {
+  core::PosixFileOps ops;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+    if (auto r = ops.sync_directory(it->path()); !r) return std::unexpected(io_failure(r.error()));
+  }
+  if (ec) return std::unexpected(os_failure(ec.value()));
+  if (auto r = ops.sync_directory(staging); !r) return std::unexpected(io_failure(r.error()));
+  return {};
 }
 
 std::expected<void, ModelError> unpack(const fs::path& bundle, const fs::path& staging, const InstallLimits& limits) {
@@ -535,8 +558,12 @@ std::expected<InstalledBundle, ModelError> install(const fs::path& bundle, const
   if (finish) {
     if (auto r = finish(StagedBundle{*manifest, *staging, *target}); !r) return std::unexpected(std::move(r.error()));
   }
+  if (auto r = sync_tree(*staging); !r) return std::unexpected(std::move(r.error()));
   if (auto r = put_in_place(*staging, *target); !r) return std::unexpected(std::move(r.error()));
   leftovers.keep_parents = true;
+  // The rename itself, on the device; the installation stands either way.
+  core::PosixFileOps ops;
+  if (auto r = ops.sync_directory(target->parent_path()); !r) return std::unexpected(io_failure(r.error()));
   return InstalledBundle{std::move(*manifest), *target, *target / kTemplateEntry};
 }
 

@@ -48,11 +48,11 @@ class FaultyFs : public StdPersistenceFs {
   // The nth write stores nothing.
   int zero_write_at = 0;
 
-  std::expected<FileStatus, IoError> inspect(const stdfs::path& p) override {
+  std::expected<FileStatus, IoError> inspect(const core::PathAt& p) override {
     if (auto e = enter(Op::Inspect)) return std::unexpected(*e);
     return StdPersistenceFs::inspect(p);
   }
-  std::expected<FileHandle, IoError> create_exclusive(const stdfs::path& p, std::uint32_t mode) override {
+  std::expected<FileHandle, IoError> create_exclusive(const core::PathAt& p, std::uint32_t mode) override {
     if (auto e = enter(Op::Create)) return std::unexpected(*e);
     return StdPersistenceFs::create_exclusive(p, mode);
   }
@@ -77,23 +77,23 @@ class FaultyFs : public StdPersistenceFs {
     if (e) return std::unexpected(*e);
     return r;
   }
-  std::expected<void, IoError> rename(const stdfs::path& from, const stdfs::path& to) override {
+  std::expected<void, IoError> rename(const core::PathAt& from, const core::PathAt& to) override {
     if (auto e = enter(Op::Rename)) return std::unexpected(*e);
     return StdPersistenceFs::rename(from, to);
   }
-  std::expected<void, IoError> create_directory(const stdfs::path& p, std::uint32_t mode) override {
+  std::expected<void, IoError> create_directory(const core::PathAt& p, std::uint32_t mode) override {
     if (auto e = enter(Op::CreateDir)) return std::unexpected(*e);
     return StdPersistenceFs::create_directory(p, mode);
   }
-  std::expected<void, IoError> remove_file(const stdfs::path& p) override {
+  std::expected<void, IoError> remove_file(const core::PathAt& p) override {
     if (auto e = enter(Op::RemoveFile)) return std::unexpected(*e);
     return StdPersistenceFs::remove_file(p);
   }
-  std::expected<void, IoError> remove_directory(const stdfs::path& p) override {
+  std::expected<void, IoError> remove_directory(const core::PathAt& p) override {
     if (auto e = enter(Op::RemoveDir)) return std::unexpected(*e);
     return StdPersistenceFs::remove_directory(p);
   }
-  std::expected<void, IoError> sync_directory(const stdfs::path& p) override {
+  std::expected<void, IoError> sync_directory(const core::PathAt& p) override {
     if (auto e = enter(Op::SyncDir)) return std::unexpected(*e);
     return StdPersistenceFs::sync_directory(p);
   }

@@ -50,6 +50,51 @@ void LottieState::evict_to_budget(std::uint64_t budget, std::uint64_t current) {
   }
 }
 
+ImagePtr StillCache::touch(models::MediaId media, std::uint64_t stamp) {
+  auto found = entries_.find(media);
+  if (found == entries_.end()) return nullptr;
+  found->second.stamp = stamp;
+  return found->second.image;
+}
+
+void StillCache::insert(models::MediaId media, ImagePtr image, std::uint64_t stamp) {
+  erase(media);
+  bytes_ += image->pixels.size();
+  entries_.emplace(media, Entry{std::move(image), stamp});
+  evict_to_budget(stamp);
+}
+
+void StillCache::set_budget(std::uint64_t budget, std::uint64_t stamp) {
+  budget_ = budget;
+  evict_to_budget(stamp);
+}
+
+void StillCache::erase(models::MediaId media) {
+  auto found = entries_.find(media);
+  if (found == entries_.end()) return;
+  bytes_ -= found->second.image->pixels.size();
+  entries_.erase(found);
+}
+
+void StillCache::clear() {
+  entries_.clear();
+  bytes_ = 0;
+}
+
+void StillCache::evict_to_budget(std::uint64_t current) {
+  while (bytes_ > budget_) {
+    auto victim = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->second.stamp == current) continue;
+      if (victim == entries_.end() || it->second.stamp < victim->second.stamp) victim = it;
+    }
+    // Everything left belongs to the frame being drawn.
+    if (victim == entries_.end()) return;
+    bytes_ -= victim->second.image->pixels.size();
+    entries_.erase(victim);
+  }
+}
+
 std::optional<compositor::LutRef> layer_lut(const std::optional<LayerLut>& reference,
                                             const std::unordered_map<std::string, CubeLutState>& luts) {
   if (!reference) return std::nullopt;
@@ -63,13 +108,13 @@ std::optional<compositor::LutRef> layer_lut(const std::optional<LayerLut>& refer
 using media_cache::kLogTarget;
 
 std::expected<void, RenderError> Renderer::ensure_still(const models::Project& project, models::MediaId media) {
-  if (caches_.stills.contains(media)) return {};
+  if (caches_.stills.touch(media, frames_rendered_)) return {};
   const models::MediaSource* source = project.media_source(media);
   if (source == nullptr) return std::unexpected(RenderError::media_not_found(media));
   // Stills always come from the media's own file, never a proxy.
   auto image = decoder::decode_image(source->path);
   if (!image) return std::unexpected(RenderError(image.error()));
-  caches_.stills.emplace(media, std::make_shared<const core::RgbaImage>(std::move(*image)));
+  caches_.stills.insert(media, std::make_shared<const core::RgbaImage>(std::move(*image)), frames_rendered_);
   return {};
 }
 

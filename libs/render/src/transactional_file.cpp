@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "velmora/core/atomic_file.hpp"
 #include "velmora/core/log.hpp"
 
 namespace velmora::render {
@@ -209,14 +210,20 @@ std::expected<TransactionalFile, IoError> TransactionalFile::create(const std::f
     UniqueFd staging_fd(::openat(parent_fd.get(), dir_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!staging_fd.valid()) return std::unexpected(abandon(last_os_error()));
 
-    UniqueFd file_fd(::openat(staging_fd.get(), staging_name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file_fd.valid()) {
-      const IoError error = last_os_error();
+    // Created and closed at once: the encoder opens it by name.
+    core::PosixFileOps ops;
+    auto staged = core::AtomicFile::create(
+        ops, [&]() -> std::expected<core::PathAt, IoError> { return core::PathAt(staging_fd.get(), staging_name); },
+        1, 0666);
+    if (!staged) {
       staging_fd.reset();
-      abandon(error);
-      if (error.kind() == IoErrorKind::AlreadyExists) continue;
-      return std::unexpected(error);
+      abandon(staged.error());
+      if (staged.error().kind() == IoErrorKind::AlreadyExists) continue;
+      return std::unexpected(staged.error());
+    }
+    if (auto kept = staged->keep(); !kept) {
+      staging_fd.reset();
+      return std::unexpected(abandon(kept.error()));
     }
 
     TransactionalFile file;
@@ -292,45 +299,41 @@ std::expected<void, IoError> TransactionalFile::cleanup() {
 std::expected<void, IoError> TransactionalFile::publish() && {
   // Whatever happens, this call owns the value; leaving it removes the staging directory.
   TransactionalFile self(std::move(*this));
-  struct stat info {};
+  core::PosixFileOps ops;
+  const core::PathAt destination(self.parent_fd_, self.destination_name_);
+  const core::PathAt staging(self.staging_fd_, self.staging_file_name_);
 
-  if (::fstatat(self.parent_fd_, self.destination_name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(info.st_mode)) return std::unexpected(not_regular_destination());
-  } else if (errno != ENOENT) {
-    return std::unexpected(last_os_error());
+  if (auto found = ops.inspect(destination); found) {
+    if (found->type != core::FileType::Regular) return std::unexpected(not_regular_destination());
+  } else if (found.error().kind() != IoErrorKind::NotFound) {
+    return std::unexpected(found.error());
   }
 
-  if (::fstatat(self.staging_fd_, self.staging_file_name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::unexpected(last_os_error());
-  }
-  if (!S_ISREG(info.st_mode)) {
+  auto written = ops.inspect(staging);
+  if (!written) return std::unexpected(written.error());
+  if (written->type != core::FileType::Regular) {
     return std::unexpected(invalid_input("export staging path is not a regular file after encoding"));
   }
 
-  {
-    // O_NONBLOCK: a FIFO swapped in after the check must not hang the export.
-    UniqueFd fd(::openat(self.staging_fd_, self.staging_file_name_.c_str(),
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return std::unexpected(last_os_error());
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_os_error());
-    if (!S_ISREG(info.st_mode)) {
-      return std::unexpected(invalid_input("opened export staging artifact is not a regular file"));
-    }
-    if (::fsync(fd.get()) != 0) return std::unexpected(last_os_error());
+  // Opened without blocking: a FIFO swapped in after the check must not hang the export.
+  auto file = core::AtomicFile::adopt(ops, staging);
+  if (!file) return std::unexpected(file.error());
+  auto opened = file->status();
+  if (!opened) return std::unexpected(opened.error());
+  if (opened->type != core::FileType::Regular) {
+    return std::unexpected(invalid_input("opened export staging artifact is not a regular file"));
   }
+  if (auto synced = file->sync(); !synced) return synced;
+  (void)file->close();  // read-only: its close loses nothing
 
-  if (auto synced = sync_directory_fd(self.staging_fd_); !synced) return synced;
-
-  if (::renameat(self.staging_fd_, self.staging_file_name_.c_str(), self.parent_fd_,
-                 self.destination_name_.c_str()) != 0) {
-    return std::unexpected(last_os_error());
-  }
+  if (auto synced = file->sync_directory(core::PathAt(self.staging_fd_, "")); !synced) return synced;
+  if (auto installed = file->install(destination); !installed) return installed;
 
   // Committed: what follows can only be logged.
   if (auto cleaned = self.cleanup(); !cleaned) {
     warn_io("export committed but its staging directory could not be removed", cleaned.error());
   }
-  if (auto synced = sync_directory_fd(self.parent_fd_); !synced) {
+  if (auto synced = file->sync_directory(core::PathAt(self.parent_fd_, "")); !synced) {
     warn_io("export committed but its destination directory could not be synchronized", synced.error());
   }
   return {};

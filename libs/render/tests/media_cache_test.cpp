@@ -74,5 +74,49 @@ TEST(LottieState, EvictsLeastRecentlyUsedFramesButNeverTheCurrentOnes) {
   EXPECT_TRUE(state.frames.contains(3) && state.frames.contains(4));
 }
 
+// A w x 1 still: 4 w bytes of pixels.
+ImagePtr still(std::uint32_t w) { return std::make_shared<const core::RgbaImage>(core::RgbaImage::transparent(w, 1)); }
+
+TEST(StillCache, EvictsLeastRecentlyDrawnStillsButNeverTheCurrentRenders) {
+  StillCache cache(100);
+  const models::MediaId a{1}, b{2}, c{3}, d{4};
+  cache.insert(a, still(10), 1);  // 40 bytes
+  cache.insert(b, still(10), 2);
+  EXPECT_EQ(cache.bytes(), 80U);
+  EXPECT_NE(cache.touch(a, 3), nullptr);  // a is now newer than b
+
+  cache.insert(c, still(10), 3);  // 120 bytes: b, the least recently drawn, goes
+  EXPECT_FALSE(cache.contains(b));
+  EXPECT_TRUE(cache.contains(a) && cache.contains(c));
+  EXPECT_EQ(cache.bytes(), 80U);
+  EXPECT_EQ(cache.touch(b, 3), nullptr);
+
+  // Render 4 draws d and a together: both stay, c goes, and the frame may
+  // pass the budget while it is drawn.
+  EXPECT_NE(cache.touch(a, 4), nullptr);
+  cache.insert(d, still(20), 4);
+  EXPECT_FALSE(cache.contains(c));
+  EXPECT_EQ(cache.size(), 2U);
+  EXPECT_EQ(cache.bytes(), 120U);
+
+  // The next render's first still pushes out as many older ones as it takes.
+  cache.insert(c, still(20), 5);
+  EXPECT_EQ(cache.size(), 1U);
+  EXPECT_EQ(cache.bytes(), 80U);
+
+  cache.insert(c, still(10), 5);  // replacing a still counts its new size only
+  EXPECT_EQ(cache.bytes(), 40U);
+  cache.insert(a, still(10), 5);
+  cache.set_budget(40, 6);  // a lower budget evicts at once, oldest first
+  EXPECT_EQ(cache.size(), 1U);
+  EXPECT_EQ(cache.bytes(), 40U);
+  cache.erase(cache.contains(a) ? a : c);
+  EXPECT_EQ(cache.bytes(), 0U);
+  cache.insert(a, still(1), 7);
+  cache.clear();
+  EXPECT_EQ(cache.size(), 0U);
+  EXPECT_EQ(cache.bytes(), 0U);
+}
+
 }  // namespace
 }  // namespace velmora::render::media_cache

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "renderer_fixture.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/decoder/codec.hpp"
@@ -83,6 +85,39 @@ TEST_F(RendererTest, ImportedPngIsDrawnCentredAndDecodedOnce) {
   }
   EXPECT_EQ(renderer->caches().stills.size(), 1U);
   EXPECT_EQ(renderer->frames_rendered(), 2U);
+}
+
+TEST_F(RendererTest, StillsBeyondTheBudgetAreDecodedAgainIdentically) {
+  // Three 64 x 64 stills (16 KiB of pixels each) one after another, with
+  // room for two: drawing the third evicts the first, which then decodes
+  // again to the same picture.
+  renderer->set_still_cache_budget(2 * 64 * 64 * 4);
+  const models::TrackId t = track(models::TrackKind::Video);
+  std::vector<models::MediaId> media;
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    core::RgbaImage picture = filled(64, 64, {static_cast<std::uint8_t>(80 * i), 40, 200, 255});
+    for (std::uint32_t y = 0; y < 64; ++y) picture.pixels[(y * 64 + y) * 4 + 1] = 255;  // a diagonal to place
+    const std::filesystem::path file = dir / fmt::format("still{}.png", i);
+    ASSERT_TRUE(write_png(file, picture));
+    media.push_back(import_file(project, 100 + i, file));
+    media_clip(t, media.back(), Rational{1000, 1}, 5000, 48 * i, 48);
+  }
+
+  const core::RgbaImage first = frame(0);
+  EXPECT_EQ(renderer->caches().stills.size(), 1U);
+  frame(48);
+  frame(96);
+  EXPECT_EQ(renderer->caches().stills.size(), 2U);
+  EXPECT_FALSE(renderer->caches().stills.contains(media[0]));
+  EXPECT_LE(renderer->caches().stills.bytes(), renderer->caches().stills.budget());
+
+  const core::RgbaImage again = frame(0);
+  EXPECT_TRUE(renderer->caches().stills.contains(media[0]));
+  EXPECT_FALSE(renderer->caches().stills.contains(media[1])) << "the least recently drawn went";
+  EXPECT_EQ(again.width, first.width);
+  EXPECT_EQ(again.height, first.height);
+  EXPECT_EQ(again.pixels, first.pixels);
+  EXPECT_NE(frame(48).pixels, first.pixels);
 }
 
 TEST_F(RendererTest, SolidAtHalfScaleCoversTheMiddleOfTheCanvas) {

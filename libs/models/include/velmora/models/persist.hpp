@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "velmora/core/atomic_file.hpp"
 #include "velmora/core/io_error.hpp"
 #include "velmora/core/json.hpp"
 
@@ -29,74 +30,13 @@ namespace velmora::models {
 // An error of the same kind as `error` reading "{context}: {error}".
 core::IoError contextual_error(std::string_view context, const core::IoError& error);
 
-enum class FileType : std::uint8_t { Regular, Directory, Symlink, Other };
-
-struct FileStatus {
-  FileType type = FileType::Regular;
-  // Permission bits, set-id and sticky bits included (mode & 07777).
-  std::uint32_t mode = 0;
-  friend bool operator==(const FileStatus&, const FileStatus&) = default;
-};
-
-// An open file of a PersistenceFs.
-struct FileHandle {
-  int fd = -1;
-};
-
-// The file-system operations the replacement is written against, so that
-// tests can make any step fail.
-class PersistenceFs {
- public:
-  PersistenceFs() = default;
-  PersistenceFs(const PersistenceFs&) = delete;
-  PersistenceFs& operator=(const PersistenceFs&) = delete;
-  virtual ~PersistenceFs() = default;
-
-  // The path itself, a final symbolic link not followed; a missing path fails
-  // with kind NotFound.
-  virtual std::expected<FileStatus, core::IoError> inspect(const std::filesystem::path& path) = 0;
-  // A new write-only file; fails with kind AlreadyExists when the name exists.
-  virtual std::expected<FileHandle, core::IoError> create_exclusive(const std::filesystem::path& path,
-                                                                    std::uint32_t mode) = 0;
-  // One write; the number of bytes stored (0 is possible).
-  virtual std::expected<std::size_t, core::IoError> write(FileHandle file, std::string_view bytes) = 0;
-  virtual std::expected<void, core::IoError> set_mode(FileHandle file, std::uint32_t mode) = 0;
-  // Data and metadata to the device.
-  virtual std::expected<void, core::IoError> sync(FileHandle file) = 0;
-  // The handle is gone afterwards, whatever the result.
-  virtual std::expected<void, core::IoError> close(FileHandle file) = 0;
-  // Replaces `to` when it exists.
-  virtual std::expected<void, core::IoError> rename(const std::filesystem::path& from,
-                                                    const std::filesystem::path& to) = 0;
-  // One level; fails with kind AlreadyExists when the name exists.
-  virtual std::expected<void, core::IoError> create_directory(const std::filesystem::path& path,
-                                                              std::uint32_t mode) = 0;
-  virtual std::expected<void, core::IoError> remove_file(const std::filesystem::path& path) = 0;
-  // Only an empty directory.
-  virtual std::expected<void, core::IoError> remove_directory(const std::filesystem::path& path) = 0;
-  // Makes the directory's entries (a rename into it) durable.
-  virtual std::expected<void, core::IoError> sync_directory(const std::filesystem::path& path) = 0;
-};
-
-// The real file system, through POSIX calls.
-class StdPersistenceFs : public PersistenceFs {
- public:
-  std::expected<FileStatus, core::IoError> inspect(const std::filesystem::path& path) override;
-  std::expected<FileHandle, core::IoError> create_exclusive(const std::filesystem::path& path,
-                                                            std::uint32_t mode) override;
-  std::expected<std::size_t, core::IoError> write(FileHandle file, std::string_view bytes) override;
-  std::expected<void, core::IoError> set_mode(FileHandle file, std::uint32_t mode) override;
-  std::expected<void, core::IoError> sync(FileHandle file) override;
-  std::expected<void, core::IoError> close(FileHandle file) override;
-  std::expected<void, core::IoError> rename(const std::filesystem::path& from,
-                                            const std::filesystem::path& to) override;
-  std::expected<void, core::IoError> create_directory(const std::filesystem::path& path, std::uint32_t mode) override;
-  std::expected<void, core::IoError> remove_file(const std::filesystem::path& path) override;
-  std::expected<void, core::IoError> remove_directory(const std::filesystem::path& path) override;
-  // A file system that cannot sync directories, or a directory this process
-  // may not open for reading, is taken as synced: there is nothing more to do.
-  std::expected<void, core::IoError> sync_directory(const std::filesystem::path& path) override;
-};
+// The file-system operations the replacement is written against (so that
+// tests can make any step fail), and their implementation on the real one.
+using PersistenceFs = core::FileOps;
+using StdPersistenceFs = core::PosixFileOps;
+using core::FileHandle;
+using core::FileStatus;
+using core::FileType;
 
 // Absent when the destination does not exist, the mode of a regular file,
 // or a refusal: "refusing to save through a symbolic-link project destination",

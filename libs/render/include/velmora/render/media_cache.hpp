@@ -28,7 +28,48 @@ inline constexpr const char* kLogTarget = "velmora_render::render::media_cache";
 // Rendered frames one Lottie animation may keep, in pixel bytes.
 inline constexpr std::uint64_t kLottieFrameBudget = std::uint64_t{32} << 20U;
 
+// Decoded stills one renderer may keep, in pixel bytes: a project of
+// hundreds of large pictures decodes again what it has not drawn lately
+// instead of holding every one.
+inline constexpr std::uint64_t kStillCacheBudget = std::uint64_t{512} << 20U;
+
 using ImagePtr = std::shared_ptr<const core::RgbaImage>;
+
+// Decoded stills by media, the least recently drawn going first once their
+// pixels pass the budget. Stills used by the scene render being drawn are
+// never dropped (its layers look them up when they reach the compositor), so
+// one frame may hold more than the budget for as long as it is drawn.
+class StillCache {
+ public:
+  explicit StillCache(std::uint64_t budget = kStillCacheBudget) : budget_(budget) {}
+
+  // The still, marked as used by render `stamp`; null when not cached.
+  ImagePtr touch(models::MediaId media, std::uint64_t stamp);
+  // Keeps `image` as used by render `stamp`, then evicts down to the budget.
+  void insert(models::MediaId media, ImagePtr image, std::uint64_t stamp);
+  // A still that is cached (realised layers refer only to those).
+  [[nodiscard]] const ImagePtr& at(models::MediaId media) const { return entries_.at(media).image; }
+  [[nodiscard]] bool contains(models::MediaId media) const { return entries_.contains(media); }
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  // Pixel bytes held.
+  [[nodiscard]] std::uint64_t bytes() const { return bytes_; }
+  [[nodiscard]] std::uint64_t budget() const { return budget_; }
+  // Evicts at once when the new budget is lower, sparing render `stamp`.
+  void set_budget(std::uint64_t budget, std::uint64_t stamp);
+  void erase(models::MediaId media);
+  void clear();
+
+ private:
+  struct Entry {
+    ImagePtr image;
+    std::uint64_t stamp = 0;  // the scene render that last used it
+  };
+  void evict_to_budget(std::uint64_t current);
+
+  std::unordered_map<models::MediaId, Entry> entries_;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t budget_;
+};
 
 // One decoded built-in sticker.
 struct StickerSequence {
@@ -68,7 +109,7 @@ struct CubeLutState {
 
 // The caches that realised layers refer to by key.
 struct MediaCaches {
-  std::unordered_map<models::MediaId, ImagePtr> stills;
+  StillCache stills;
   std::unordered_map<std::string, StickerSequence> stickers;
   // Empty value: the file failed to load.
   std::unordered_map<std::string, std::unique_ptr<LottieState>> lotties;

@@ -78,6 +78,9 @@ class Renderer {
   // ---- caches ----
 
   std::expected<void, RenderError> ensure_still(const models::Project& project, models::MediaId media);
+  // Pixel bytes of decoded stills kept between frames (kStillCacheBudget
+  // unless set); a lower budget evicts at once.
+  void set_still_cache_budget(std::uint64_t bytes) { caches_.stills.set_budget(bytes, frames_rendered_); }
   std::expected<void, RenderError> ensure_sticker(const models::StickerSpec& entry);
   // The frame index of the Lottie file at `seconds`, rendered and cached;
   // nothing when the file failed to load or the frame to render (logged).
