@@ -518,6 +518,15 @@ GpuResult<void> Queue::write_texture(const TexelCopyTextureInfo& destination, st
     image_height = size.height;
   }
   const auto f = detail::gl_format(t->format);
+  // Mesa's software rasteriser can let an upload overtake submitted work
+  // that still draws into or samples the texture (a pooled target refilled
+  // for the next frame), so such work is waited for first. Once a frame has
+  // been read back the fence has signalled and this costs one query.
+  if (device_->last_fence != nullptr) {
+    if (glClientWaitSync(device_->last_fence, 0, 0) != GL_ALREADY_SIGNALED) glFinish();
+    glDeleteSync(device_->last_fence);
+    device_->last_fence = nullptr;
+  }
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(row_length));
   glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, static_cast<GLint>(image_height));

@@ -328,5 +328,24 @@ TEST_F(EffectPassTest, EffectPassClearsItsTargetFirst) {
   EXPECT_TRUE(px_near(read(pool().b()).at(5, 5), {0, 0, 0, 0}, 0));
 }
 
+TEST_F(EffectPassTest, UploadIsNotOvertakenByQueuedWorkOnTheSameTexture) {
+  // A chain is submitted and never read back, its first pass drawing into A;
+  // the next frame refills A at once. The refill must see none of the earlier
+  // work (Mesa's software rasteriser let it through now and then).
+  for (int round = 0; round < 200; ++round) {
+    put(pool().b(), Image::filled(kWidth, kHeight, {200, 0, 0, 255}));
+    (void)chain_targets(pool().b(), {{"vignette", {0.5F}}, {"gaussian_blur", {2.0F}}});
+    const Px fresh{0, round % 200, 100, 255};
+    put(pool().a(), Image::filled(kWidth, kHeight, fresh));
+    auto e = encoder();
+    must(draw_effect_pass(device(), e, registry(), registry().passthrough, pool().a(), pool().b(), kWidth, kHeight,
+                          {}));
+    submit(e);
+    const Image out = read(pool().b());
+    ASSERT_TRUE(px_near(out.at(0, 0), fresh, 0)) << "round " << round;
+    ASSERT_TRUE(px_near(out.at(kWidth - 1, kHeight - 1), fresh, 0)) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::compositor
