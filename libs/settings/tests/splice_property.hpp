@@ -4,6 +4,7 @@
 // spacing, edited through the splicing document, and the result must parse,
 // hold every edited value, and keep every line no edit touched, in order.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
