@@ -17,6 +17,7 @@ std::string_view io_error_kind_name(IoErrorKind kind) {
     case IoErrorKind::ReadOnlyFilesystem: return "ReadOnlyFilesystem";
     case IoErrorKind::FilesystemLoop: return "FilesystemLoop";
     case IoErrorKind::InvalidInput: return "InvalidInput";
+    case IoErrorKind::InvalidData: return "InvalidData";
     case IoErrorKind::TimedOut: return "TimedOut";
     case IoErrorKind::StorageFull: return "StorageFull";
     case IoErrorKind::FilesystemQuotaExceeded: return "FilesystemQuotaExceeded";

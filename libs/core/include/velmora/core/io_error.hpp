@@ -23,6 +23,8 @@ enum class IoErrorKind : std::uint8_t {
   ReadOnlyFilesystem,
   FilesystemLoop,
   InvalidInput,
+  // Well-formed input whose content is wrong (bad UTF-8, a malformed record).
+  InvalidData,
   TimedOut,
   StorageFull,
   FilesystemQuotaExceeded,
