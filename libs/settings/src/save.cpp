@@ -9,7 +9,7 @@
 #include "read_text.hpp"
 #include "toml_edit.hpp"
 #include "velmora/core/json_write.hpp"
-#include "velmora/models/persist.hpp"
+#include "velmora/core/atomic_file.hpp"
 #include "velmora/settings/settings.hpp"
 
 namespace velmora::settings {
@@ -48,7 +48,7 @@ std::expected<void, std::string> check_record(const Settings& settings) {
   return {};
 }
 
-std::expected<void, std::string> write_all(models::PersistenceFs& fs, models::FileHandle file, std::string_view bytes) {
+std::expected<void, std::string> write_all(core::FileOps& fs, core::FileHandle file, std::string_view bytes) {
   while (!bytes.empty()) {
     auto n = fs.write(file, bytes);
     if (!n) return std::unexpected(n.error().message());
@@ -59,7 +59,7 @@ std::expected<void, std::string> write_all(models::PersistenceFs& fs, models::Fi
 }
 
 // Steps 14 and on: the plain rename was refused.
-std::expected<void, std::string> install_with_backup(models::PersistenceFs& fs, const std::filesystem::path& path,
+std::expected<void, std::string> install_with_backup(core::FileOps& fs, const std::filesystem::path& path,
                                                      const std::filesystem::path& temp,
                                                      const core::IoError& rename_error) {
   const std::string where = display(path);
@@ -139,7 +139,7 @@ std::expected<std::filesystem::path, std::string> unique_sibling_path(const std:
   return parent / fmt::format(".{}.velmora-{}-{}-{}", name.string(), tag, ::getpid(), n);
 }
 
-std::string cleanup_temp_after_error(models::PersistenceFs& fs, const std::filesystem::path& temp,
+std::string cleanup_temp_after_error(core::FileOps& fs, const std::filesystem::path& temp,
                                      std::string message) {
   auto removed = fs.remove_file(temp);
   if (removed || removed.error().kind() == core::IoErrorKind::NotFound) return message;
@@ -148,11 +148,11 @@ std::string cleanup_temp_after_error(models::PersistenceFs& fs, const std::files
 }
 
 std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings) {
-  models::StdPersistenceFs fs;
+  core::PosixFileOps fs;
   return save(fs, path, settings);
 }
 
-std::expected<void, std::string> save(models::PersistenceFs& fs, const std::filesystem::path& path,
+std::expected<void, std::string> save(core::FileOps& fs, const std::filesystem::path& path,
                                       const Settings& settings) {
   const std::string where = display(path);
   std::string original;
@@ -184,7 +184,7 @@ std::expected<void, std::string> save(models::PersistenceFs& fs, const std::file
   }
 
   std::optional<std::filesystem::path> temp;
-  models::FileHandle file;
+  core::FileHandle file;
   for (int attempt = 0; attempt < kNameAttempts && !temp; ++attempt) {
     auto candidate = unique_sibling_path(path, "tmp");
     if (!candidate) return std::unexpected(candidate.error());

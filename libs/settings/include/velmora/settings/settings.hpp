@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace velmora::models {
-class PersistenceFs;
+namespace velmora::core {
+class FileOps;
 }
 
 namespace velmora::settings {
@@ -124,7 +124,7 @@ std::expected<Settings, std::string> parse(std::string_view text, const std::fil
 // left at mode 0600, since it may hold API keys. A file that cannot be read
 // or parsed is never overwritten.
 std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings);
-std::expected<void, std::string> save(models::PersistenceFs& fs, const std::filesystem::path& path,
+std::expected<void, std::string> save(core::FileOps& fs, const std::filesystem::path& path,
                                       const Settings& settings);
 
 // ".{name}.velmora-{tag}-{pid}-{n}" beside `path`, n from one process-wide
@@ -134,7 +134,7 @@ std::expected<std::filesystem::path, std::string> unique_sibling_path(const std:
                                                                       std::string_view tag);
 
 // Removes `temp` and returns `message`, extended when the removal fails.
-std::string cleanup_temp_after_error(models::PersistenceFs& fs, const std::filesystem::path& temp,
+std::string cleanup_temp_after_error(core::FileOps& fs, const std::filesystem::path& temp,
                                      std::string message);
 
 }  // namespace velmora::settings
