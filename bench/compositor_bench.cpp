@@ -172,6 +172,24 @@ void BM_CompositeMasked(benchmark::State& state) {
 }
 BENCHMARK(BM_CompositeMasked)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A full-canvas transition between the bitmap and a solid at its midpoint, by
+// kind: each side drawn into its own target, then the one mixing pass.
+void BM_CompositeTransition(benchmark::State& state, const char* kind) {
+  auto& f = fixture();
+  if (!f.compositor) {
+    state.SkipWithError(f.failure.c_str());
+    return;
+  }
+  const auto layers = make_layers(f, 2);
+  const std::vector<CompositorLayer> frame = {compositor_layer::Transition{layers[0], layers[1], kind, 0.5F}};
+  composite_frames(state, f, frame);
+}
+BENCHMARK_CAPTURE(BM_CompositeTransition, crossfade, "crossfade")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompositeTransition, dip_to_black, "dip_to_black")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompositeTransition, wipe_left, "wipe_left")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompositeTransition, wipe_up, "wipe_up")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompositeTransition, slide, "slide")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

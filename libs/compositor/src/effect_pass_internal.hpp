@@ -28,6 +28,8 @@ std::string_view duotone_fragment();
 std::string_view blit_fragment();
 std::string_view crossfade_fragment();
 std::string_view wipe_fragment();
+std::string_view dip_fragment();
+std::string_view slide_fragment();
 std::string canvas_grade_fragment();  // the colour-grade library, then the pass
 std::string_view lut_fragment();
 std::string_view blend_fragment();

@@ -113,6 +113,8 @@ gpu::GpuResult<PassRegistry> PassRegistry::create(const gpu::Device& device) {
       {"velmora.duotone", &r.effect_bgl, std::string(detail::duotone_fragment()), premultiplied, &r.duotone},
       {"velmora.crossfade", &r.transition_bgl, std::string(detail::crossfade_fragment()), premultiplied, &r.crossfade},
       {"velmora.wipe", &r.transition_bgl, std::string(detail::wipe_fragment()), premultiplied, &r.wipe},
+      {"velmora.dip", &r.transition_bgl, std::string(detail::dip_fragment()), premultiplied, &r.dip},
+      {"velmora.slide", &r.transition_bgl, std::string(detail::slide_fragment()), premultiplied, &r.slide},
       {"velmora.canvas_grade", &r.effect_bgl, detail::canvas_grade_fragment(), premultiplied, &r.canvas_grade},
       {"velmora.lut", &r.lut_bgl, std::string(detail::lut_fragment()), premultiplied, &r.lut},
       {"velmora.blit", &r.blit_bgl, std::string(detail::blit_fragment()), premultiplied, &r.blit},

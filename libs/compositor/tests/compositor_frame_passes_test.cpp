@@ -274,6 +274,47 @@ TEST_F(FramePassesEndToEnd, WipeLeftRevealsTheIncomingSideUpToTheCut) {
   }
 }
 
+TEST_F(FramePassesEndToEnd, EveryKindIsDrawnOnTheFrameAsNamedAtItsMidpoint) {
+  // Red out, blue in whose first column and first row are green, so the
+  // frame shows which edge of the incoming image went where.
+  constexpr std::uint32_t kW = 16;
+  constexpr std::uint32_t kH = 8;
+  const Px red{255, 0, 0, 255};
+  const Px blue{0, 0, 255, 255};
+  const Px green{0, 255, 0, 255};
+  const auto out = solid_layer({255, 0, 0, 255}, covering(kW, kH));
+  const auto in = image_layer(image_of(kW, kH,
+                                       [](std::uint32_t x, std::uint32_t y) {
+                                         return x == 0 || y == 0 ? Rgba8{0, 255, 0, 255} : Rgba8{0, 0, 255, 255};
+                                       }),
+                              covering(kW, kH));
+  const auto incoming = [&](int x, int y) { return x == 0 || y == 0 ? green : blue; };
+  struct Case {
+    const char* kind;
+    std::function<Px(int, int)> expected;
+  };
+  const Case cases[] = {
+      {"crossfade", [&](int x, int y) { return x == 0 || y == 0 ? Px{128, 128, 0, 255} : Px{128, 0, 128, 255}; }},
+      {"dip_to_black", [](int, int) { return Px{0, 0, 0, 255}; }},
+      {"dip_to_white", [](int, int) { return Px{255, 255, 255, 255}; }},
+      {"wipe_left", [&](int x, int y) { return x < 8 ? incoming(x, y) : red; }},
+      {"wipe_right", [&](int x, int y) { return x >= 8 ? incoming(x, y) : red; }},
+      {"wipe_up", [&](int x, int y) { return y < 4 ? incoming(x, y) : red; }},
+      {"wipe_down", [&](int x, int y) { return y >= 4 ? incoming(x, y) : red; }},
+      {"slide", [&](int x, int y) { return x >= 8 ? incoming(x - 8, y) : red; }},
+  };
+  for (const auto& c : cases) {
+    const auto image = must_render({kW, kH, kBlack}, {compositor_layer::Transition{out, in, c.kind, 0.5F}});
+    for (int y = 0; y < static_cast<int>(kH); ++y) {
+      for (int x = 0; x < static_cast<int>(kW); ++x) {
+        ASSERT_TRUE(near(pixel_at(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)),
+                         c.expected(x, y), 1))
+            << c.kind << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(FramePassesEndToEnd, MotionBlurAveragesTheSamples) {
   auto layer = solid_layer({255, 255, 255, 255}, {8, 8, 4, 4, 0, 1});
   // Two samples, [5, 9) and [7, 11) across: each alone is half of the layer,

@@ -130,6 +130,8 @@ TEST_F(EffectPassTest, RegistryLabelsEveryObjectAndMapsEffectIds) {
       {&r.duotone, "velmora.duotone"},
       {&r.crossfade, "velmora.crossfade"},
       {&r.wipe, "velmora.wipe"},
+      {&r.dip, "velmora.dip"},
+      {&r.slide, "velmora.slide"},
       {&r.canvas_grade, "velmora.canvas_grade"},
       {&r.lut, "velmora.lut"},
       {&r.blit, "velmora.blit"},

@@ -154,20 +154,24 @@ TEST_F(RendererTest, FrameSizesFollowTheFitRules) {
   EXPECT_EQ(pixel(*boxed, 100, 190), kBackground);
 }
 
-TEST_F(RendererTest, CrossfadeMidpointMixesBothSidesEvenly) {
+TEST_F(RendererTest, TransitionMidpointsFromRedToBlueShowTheirKind) {
+  struct Case {
+    const char* kind;
+    Px mid;
+  };
   const models::TrackId lane = track(models::TrackKind::Sticker);
   const models::ClipId left = generated(lane, solid({255, 0, 0, 255}), 0, 100).id;
-  const models::ClipId right = generated(lane, solid({0, 0, 0, 255}), 100, 100).id;
-  project.timeline.track_mut(lane)->transitions.push_back(models::Transition::make(left, right, "crossfade", 10));
+  const models::ClipId right = generated(lane, solid({0, 0, 255, 255}), 100, 100).id;
+  // A crossfade mixes both sides evenly; a dip shows its colour alone.
+  for (const Case& c : {Case{"crossfade", {128, 0, 128, 255}}, Case{"dip_to_black", {0, 0, 0, 255}},
+                        Case{"dip_to_white", {255, 255, 255, 255}}}) {
+    project.timeline.track_mut(lane)->transitions = {models::Transition::make(left, right, c.kind, 10)};
 
-  // The transition runs 95..104; tick 100 is its middle.
-  const core::RgbaImage image = frame(100);
-  const Px mid = pixel(image, 240, 135);
-  EXPECT_NEAR(mid[0], 127.5, 1.0);
-  EXPECT_EQ(mid[1], 0);
-  EXPECT_EQ(mid[2], 0);
-  EXPECT_EQ(mid[3], 255);
-  EXPECT_EQ(pixel(frame(94), 240, 135), kRed);
+    // The transition runs 95..104; tick 100 is its middle.
+    const Px mid = pixel(frame(100), 240, 135);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(mid[i], c.mid[i], 1.0) << c.kind << " channel " << i;
+    EXPECT_EQ(pixel(frame(94), 240, 135), kRed) << c.kind;
+  }
 }
 
 TEST_F(RendererTest, CrossfadeFromAMissingLottieFadesInFromTransparent) {

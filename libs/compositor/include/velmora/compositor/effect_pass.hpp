@@ -77,6 +77,8 @@ struct PassRegistry {
   gpu::RenderPipeline duotone;           // effect, premultiplied
   gpu::RenderPipeline crossfade;         // transition, premultiplied
   gpu::RenderPipeline wipe;              // transition, premultiplied
+  gpu::RenderPipeline dip;               // transition, premultiplied
+  gpu::RenderPipeline slide;             // transition, premultiplied
   gpu::RenderPipeline canvas_grade;      // effect, premultiplied
   gpu::RenderPipeline lut;               // lut, premultiplied
   gpu::RenderPipeline blit;              // blit, premultiplied
