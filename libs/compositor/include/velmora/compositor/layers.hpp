@@ -146,10 +146,13 @@ struct StyleBackground {
 };
 
 // One effect of a layer as the compositor runs it: catalogue id and its
-// parameters flattened in catalogue order.
+// parameters flattened in catalogue order. `seed` keys the noise of grain and
+// glitch; the renderer derives it from the clip and the frame so that a frame
+// renders the same every time.
 struct PassInstance {
   std::string effect_id;
   std::vector<float> params;
+  std::uint32_t seed = 0;
   friend bool operator==(const PassInstance&, const PassInstance&) = default;
 };
 
