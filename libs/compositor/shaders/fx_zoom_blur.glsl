@@ -1,6 +1,6 @@
-// Zoom blur: the mean of 32 samples on the line from the texel towards the
+// Zoom blur: the mean of 24 samples on the line from the texel towards the
 // centre, spanning 0.25 x amount (params[0].x) of the way there.
-const int VELMORA_ZOOM_SAMPLES = 32;
+const int VELMORA_ZOOM_SAMPLES = 24;
 
 void fs() {
   vec2 toward = (vec2(0.5) - v_uv) * (0.25 * clamp(u.params[0].x, 0.0, 1.0));

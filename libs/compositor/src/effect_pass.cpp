@@ -45,8 +45,8 @@ bool effect_is_noop(std::string_view effect_id, std::span<const float> params) {
 }
 
 GlowBlur glow_blur(std::uint32_t height) {
-  const float radius = std::max(1.0F, static_cast<float>(height) / 50.0F);
-  const float taps = std::min(std::ceil(radius), 16.0F);
+  const float radius = std::max(1.0F, static_cast<float>(height) / 72.0F);
+  const float taps = std::min(std::ceil(radius), 8.0F);
   return {taps, radius / taps};
 }
 

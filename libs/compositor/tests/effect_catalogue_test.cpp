@@ -216,10 +216,10 @@ TEST_F(CatalogueEffectTest, ZoomBlurAveragesSamplesTowardsTheCentre) {
           const double v = (y + 0.5) / kH;
           const double span = 0.25 * amount;
           Rgba sum{};
-          for (int i = 0; i < 32; ++i) {
-            const double f = span * i / 31.0;
+          for (int i = 0; i < 24; ++i) {
+            const double f = span * i / 23.0;
             const Rgba t = s.bilinear(u + (0.5 - u) * f, v + (0.5 - v) * f);
-            for (std::size_t c = 0; c < 4; ++c) sum[c] += t[c] / 32.0;
+            for (std::size_t c = 0; c < 4; ++c) sum[c] += t[c] / 24.0;
           }
           return to_px(sum);
         },

@@ -79,18 +79,18 @@ TEST(EffectDecisions, NoopAndCoverageFollowEachEffectsAmount) {
   for (const char* id : {"x", "", "Glow", "motion_blur"}) EXPECT_TRUE(effect_coverage(id)) << id;
 }
 
-TEST(EffectDecisions, GlowBlurKeepsItsRadiusAFiftiethOfTheHeight) {
+TEST(EffectDecisions, GlowBlurReachesASeventySecondOfTheHeightInAtMostEightTaps) {
   struct Case {
     std::uint32_t height;
     float taps;
     float spacing;
   };
-  const Case cases[] = {{0, 1, 1}, {32, 1, 1}, {100, 2, 1}, {500, 10, 1}, {800, 16, 1}, {1080, 16, 1.35F}, {2160, 16, 2.7F}};
+  const Case cases[] = {{0, 1, 1},    {32, 1, 1},     {144, 2, 1},          {360, 5, 1},
+                        {576, 8, 1},  {720, 8, 1.25F}, {1080, 8, 1.875F},   {2160, 8, 3.75F}};
   for (const auto& c : cases) {
     const auto blur = glow_blur(c.height);
     EXPECT_EQ(blur.taps, c.taps) << c.height;
     EXPECT_NEAR(blur.spacing, c.spacing, 1e-6) << c.height;
-    EXPECT_NEAR(blur.taps * blur.spacing, std::max(1.0, c.height / 50.0), 1e-4) << c.height;
   }
 }
 
@@ -291,6 +291,23 @@ TEST_F(EffectPassTest, BlurRadiusIsCappedAtSixteenTaps) {
   // A fractional radius below one leaves the image as it was.
   const auto tiny = chain(line, {{"gaussian_blur", {0.5F}}});
   EXPECT_EQ(tiny.bytes, line.bytes);
+}
+
+TEST_F(EffectPassTest, BlurTapsSpreadByTheSpacingParameter) {
+  // The glow's blur: one tap each side, two texels out.
+  const auto line = Image::generated(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) {
+    return x == 8 ? Px{255, 255, 255, 255} : Px{0, 0, 0, 0};
+  });
+  put(pool().a(), line);
+  auto e = encoder();
+  must(draw_effect_pass(device(), e, registry(), registry().blur_h, pool().a(), pool().b(), kWidth, kHeight,
+                        std::vector<float>{1.0F, 2.0F}));
+  submit(e);
+  const auto out = read(pool().b());
+  for (std::uint32_t x = 0; x < kWidth; ++x) {
+    const int v = x == 6 || x == 8 || x == 10 ? 85 : 0;
+    EXPECT_TRUE(px_near(out.at(x, 3), {v, v, v, v}, 1)) << x;
+  }
 }
 
 TEST_F(EffectPassTest, VignetteDarkensTowardsTheCorners) {

@@ -123,8 +123,9 @@ gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEnc
                                       std::uint32_t seed = 0);
 
 // The blur of a glow on a canvas `height` texels high: a box of radius
-// max(1, height / 50) texels, drawn with `taps` (at most 16) taps a side
-// `spacing` texels apart, so the glow keeps its size at every resolution.
+// max(1, height / 72) texels, drawn with `taps` (at most 8) taps a side
+// `spacing` texels apart, so the glow keeps its size at every resolution
+// while costing at most 17 taps per axis.
 struct GlowBlur {
   float taps = 1.0F;
   float spacing = 1.0F;
