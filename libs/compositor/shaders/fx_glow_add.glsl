@@ -7,6 +7,7 @@ layout(binding = 3) uniform EffectUniforms {
   vec4 texel_size;
   vec4 params[4];
   uvec4 seed;
+  vec4 frame;
 } u;
 
 void fs() {

@@ -51,9 +51,11 @@ GlowBlur glow_blur(std::uint32_t height) {
 }
 
 EffectUniforms EffectUniforms::make(std::uint32_t width, std::uint32_t height, std::span<const float> params,
-                                    std::uint32_t seed) {
+                                    std::uint32_t seed, std::optional<EffectFrame> frame) {
   EffectUniforms u;
   u.seed[0] = seed;
+  const EffectFrame f = frame.value_or(EffectFrame::canvas(width, height));
+  u.frame = {f.center_x, f.center_y, std::cos(f.rotation), std::sin(f.rotation)};
   u.texel_size = {1.0F / static_cast<float>(std::max(width, 1U)), 1.0F / static_cast<float>(std::max(height, 1U)),
                   0.0F, 0.0F};
   const auto count = std::min(params.size(), u.params.size());
@@ -94,8 +96,8 @@ gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEnc
                                       const PassRegistry& registry, const gpu::RenderPipeline& pipeline,
                                       const gpu::TextureView& source, const gpu::TextureView& destination,
                                       std::uint32_t width, std::uint32_t height, std::span<const float> params,
-                                      std::uint32_t seed) {
-  const auto uniforms = EffectUniforms::make(width, height, params, seed);
+                                      std::uint32_t seed, std::optional<EffectFrame> frame) {
+  const auto uniforms = EffectUniforms::make(width, height, params, seed, frame);
   auto buffer = detail::uniform_buffer(device, "velmora.effect.uniforms", detail::bytes_of(uniforms));
   if (!buffer) return std::unexpected(std::move(buffer.error()));
   auto group = device.create_bind_group({
@@ -136,7 +138,7 @@ gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu
                                                   const PassRegistry& registry, const OffscreenPool& pool,
                                                   const gpu::TextureView& input,
                                                   std::span<const PassInstance> effects, std::uint32_t width,
-                                                  std::uint32_t height) {
+                                                  std::uint32_t height, const EffectFrame& frame) {
   gpu::TextureView current = input;
   std::uint32_t t = 0;
   for (const auto& effect : effects) {
@@ -195,7 +197,7 @@ gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu
     // never draw into the texture being sampled.
     if (at == destination) destination = (destination + 1) % 3;
     if (auto r = draw_effect_pass(device, encoder, registry, registry.effect_pipeline(effect.effect_id), current,
-                                  pool.view(destination), width, height, effect.params, effect.seed);
+                                  pool.view(destination), width, height, effect.params, effect.seed, frame);
         !r) {
       return std::unexpected(std::move(r.error()));
     }

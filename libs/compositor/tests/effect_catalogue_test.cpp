@@ -102,10 +102,11 @@ class CatalogueEffectTest : public testing::PassTest {
   }
 
   // Runs the chain from A holding `image`; returns the result's pixels.
-  Image chain(const Image& image, const std::vector<PassInstance>& effects) {
+  Image chain(const Image& image, const std::vector<PassInstance>& effects,
+              EffectFrame frame = EffectFrame::canvas(kW, kH)) {
     put(pool_->a(), image);
     auto e = encoder();
-    const auto out = must(run_effect_chain(device(), e, registry(), *pool_, pool_->a(), effects, kW, kH));
+    const auto out = must(run_effect_chain(device(), e, registry(), *pool_, pool_->a(), effects, kW, kH, frame));
     submit(e);
     return read(out);
   }
@@ -160,8 +161,26 @@ TEST_F(CatalogueEffectTest, SharpenPushesTheColourAwayFromItsBlurAndKeepsCoverag
   }
 }
 
-TEST_F(CatalogueEffectTest, MirrorReflectsTheChosenHalfAboutTheCentreLine) {
+// A layer's frame away from the canvas centre, turned by 0.3 rad.
+constexpr EffectFrame kTurned{30.0F, 12.5F, 0.3F};
+
+// Canvas pixel centre (x, y) in the frame's own axes, and back.
+std::array<double, 2> to_local(const EffectFrame& f, double x, double y) {
+  const double c = std::cos(f.rotation);
+  const double s = std::sin(f.rotation);
+  const double dx = x - f.center_x;
+  const double dy = y - f.center_y;
+  return {c * dx + s * dy, -s * dx + c * dy};
+}
+std::array<double, 2> to_canvas(const EffectFrame& f, std::array<double, 2> l) {
+  const double c = std::cos(f.rotation);
+  const double s = std::sin(f.rotation);
+  return {f.center_x + c * l[0] - s * l[1], f.center_y + s * l[0] + c * l[1]};
+}
+
+TEST_F(CatalogueEffectTest, MirrorReflectsTheChosenHalfAboutTheLayersCentreLine) {
   const Image in = pattern();
+  const Sampler s{in};
   struct Case {
     float mode;
     bool horizontal;
@@ -170,18 +189,22 @@ TEST_F(CatalogueEffectTest, MirrorReflectsTheChosenHalfAboutTheCentreLine) {
   // Fractional modes round to the nearest; out-of-range ones clamp.
   const Case cases[] = {{0.0F, true, true},  {1.0F, true, false},  {2.0F, false, true}, {3.0F, false, false},
                         {0.4F, true, true},  {1.6F, false, true},  {2.5F, false, false}, {7.0F, false, false}};
-  for (const auto& c : cases) {
-    const Image out = chain(in, {{"mirror", {c.mode}}});
-    expect_pixels(
-        out,
-        [&](std::uint32_t x, std::uint32_t y) {
-          const std::uint32_t n = c.horizontal ? kW : kH;
-          std::uint32_t& p = c.horizontal ? x : y;
-          const bool in_first_half = p < n / 2;
-          if (in_first_half != c.keep_first) p = n - 1 - p;
-          return in.at(x, y);
-        },
-        0, "mirror");
+  for (const auto& frame : {EffectFrame::canvas(kW, kH), kTurned}) {
+    // About the canvas centre, a texel lands on a texel: exact.
+    const int tolerance = frame == kTurned ? 2 : 0;
+    for (const auto& c : cases) {
+      const Image out = chain(in, {{"mirror", {c.mode}}}, frame);
+      expect_pixels(
+          out,
+          [&](std::uint32_t x, std::uint32_t y) {
+            auto l = to_local(frame, x + 0.5, y + 0.5);
+            double& along = c.horizontal ? l[0] : l[1];
+            if ((along > 0) == c.keep_first) along = -along;
+            const auto p = to_canvas(frame, l);
+            return to_px(s.bilinear(p[0] / kW, p[1] / kH));
+          },
+          tolerance, "mirror");
+    }
   }
 }
 
@@ -189,41 +212,46 @@ TEST_F(CatalogueEffectTest, ChromaticAberrationSamplesRedInwardsAndBlueOutwards)
   const Image in = pattern();
   const Sampler s{in};
   const float amount = 1.0F;
-  const Image out = chain(in, {{"chromatic_aberration", {amount}}});
-  expect_pixels(
-      out,
-      [&](std::uint32_t x, std::uint32_t y) {
-        const double u = (x + 0.5) / kW;
-        const double v = (y + 0.5) / kH;
-        const double k = 0.03 * amount;
-        const Rgba r = s.bilinear(u - (u - 0.5) * k, v - (v - 0.5) * k);
-        const Rgba g = s.bilinear(u, v);
-        const Rgba b = s.bilinear(u + (u - 0.5) * k, v + (v - 0.5) * k);
-        return to_px({r[0], g[1], b[2], std::max({r[3], g[3], b[3]})});
-      },
-      2, "chromatic aberration");
-}
-
-TEST_F(CatalogueEffectTest, ZoomBlurAveragesSamplesTowardsTheCentre) {
-  const Image in = pattern();
-  const Sampler s{in};
-  for (const float amount : {0.3F, 1.0F}) {
-    const Image out = chain(in, {{"zoom_blur", {amount}}});
+  for (const auto& frame : {EffectFrame::canvas(kW, kH), kTurned}) {
+    const Image out = chain(in, {{"chromatic_aberration", {amount}}}, frame);
     expect_pixels(
         out,
         [&](std::uint32_t x, std::uint32_t y) {
           const double u = (x + 0.5) / kW;
           const double v = (y + 0.5) / kH;
-          const double span = 0.25 * amount;
-          Rgba sum{};
-          for (int i = 0; i < 24; ++i) {
-            const double f = span * i / 23.0;
-            const Rgba t = s.bilinear(u + (0.5 - u) * f, v + (0.5 - v) * f);
-            for (std::size_t c = 0; c < 4; ++c) sum[c] += t[c] / 24.0;
-          }
-          return to_px(sum);
+          const double du = (u - frame.center_x / kW) * 0.03 * amount;
+          const double dv = (v - frame.center_y / kH) * 0.03 * amount;
+          const Rgba r = s.bilinear(u - du, v - dv);
+          const Rgba g = s.bilinear(u, v);
+          const Rgba b = s.bilinear(u + du, v + dv);
+          return to_px({r[0], g[1], b[2], std::max({r[3], g[3], b[3]})});
         },
-        2, "zoom blur");
+        2, "chromatic aberration");
+  }
+}
+
+TEST_F(CatalogueEffectTest, ZoomBlurAveragesSamplesTowardsTheLayersCentre) {
+  const Image in = pattern();
+  const Sampler s{in};
+  for (const auto& frame : {EffectFrame::canvas(kW, kH), kTurned}) {
+    for (const float amount : {0.3F, 1.0F}) {
+      const Image out = chain(in, {{"zoom_blur", {amount}}}, frame);
+      expect_pixels(
+          out,
+          [&](std::uint32_t x, std::uint32_t y) {
+            const double u = (x + 0.5) / kW;
+            const double v = (y + 0.5) / kH;
+            const double span = 0.25 * amount;
+            Rgba sum{};
+            for (int i = 0; i < 24; ++i) {
+              const double f = span * i / 23.0;
+              const Rgba t = s.bilinear(u + (frame.center_x / kW - u) * f, v + (frame.center_y / kH - v) * f);
+              for (std::size_t c = 0; c < 4; ++c) sum[c] += t[c] / 24.0;
+            }
+            return to_px(sum);
+          },
+          2, "zoom blur");
+    }
   }
 }
 

@@ -103,6 +103,23 @@ TEST_F(EffectLayers, MirrorRunsOnImageVideoAndAdjustmentLayers) {
   }
 }
 
+TEST_F(EffectLayers, MirrorOfALayerReflectsAboutTheLayerNotTheCanvas) {
+  // The picture in the right half of a canvas twice its width: mirrored, it
+  // stays there, its left half reflected onto its right.
+  CompositeLayer plain = picture_layer();
+  plain.placement.center_x = 1.5F * kW;
+  const auto original = render_one(plain, 2 * kW, kH, kBlack);
+  CompositeLayer layer = plain;
+  layer.effects = {{"mirror", {0.0F}}};
+  const auto image = render_one(layer, 2 * kW, kH, kBlack);
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < 2 * kW; ++x) {
+      const std::uint32_t from = x >= kW + kW / 2 ? 3 * kW - 1 - x : x;
+      EXPECT_EQ(pixel_at(image, x, y), pixel_at(original, from, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(EffectLayers, NoiseOfAFrameRendersTheSameTwice) {
   CompositeLayer layer = video_layer();
   layer.effects = {{"grain", {0.5F, 0.0F}, 77}, {"glitch", {0.8F, 2.0F}, 78}};

@@ -101,8 +101,10 @@ TEST(EffectDecisions, EffectUniformsPadMissingAndDropExtraParameters) {
   EXPECT_EQ(u.texel_size, (std::array<float, 4>{1.0F / 1920.0F, 1.0F, 0.0F, 0.0F}));
   EXPECT_EQ(u.params[15], 16.0F);
   EXPECT_EQ(u.seed, (std::array<std::uint32_t, 4>{}));
-  const auto few = EffectUniforms::make(4, 2, std::vector<float>{7.0F, 8.0F}, 0xdeadbeefU);
+  EXPECT_EQ(u.frame, (std::array<float, 4>{960.0F, 0.0F, 1.0F, 0.0F}));  // the canvas centre
+  const auto few = EffectUniforms::make(4, 2, std::vector<float>{7.0F, 8.0F}, 0xdeadbeefU, EffectFrame{3, 1, 1.5F});
   EXPECT_EQ(few.seed, (std::array<std::uint32_t, 4>{0xdeadbeefU, 0, 0, 0}));
+  EXPECT_EQ(few.frame, (std::array<float, 4>{3.0F, 1.0F, std::cos(1.5F), std::sin(1.5F)}));
   EXPECT_EQ(few.params[0], 7.0F);
   EXPECT_EQ(few.params[1], 8.0F);
   for (std::size_t i = 2; i < 16; ++i) EXPECT_EQ(few.params[i], 0.0F);
@@ -115,7 +117,8 @@ class EffectPassTest : public testing::PassTest {
   Image chain(const Image& image, const std::vector<PassInstance>& effects) {
     put(pool().a(), image);
     auto e = encoder();
-    const auto out = must(run_effect_chain(device(), e, registry(), pool(), pool().a(), effects, kWidth, kHeight));
+    const auto out = must(run_effect_chain(device(), e, registry(), pool(), pool().a(), effects, kWidth, kHeight,
+                                           EffectFrame::canvas(kWidth, kHeight)));
     submit(e);
     return read(out);
   }
@@ -123,7 +126,8 @@ class EffectPassTest : public testing::PassTest {
   std::vector<RecordedPass> chain_targets(const gpu::TextureView& input, const std::vector<PassInstance>& effects,
                                           gpu::TextureView* result = nullptr) {
     auto e = encoder();
-    auto out = must(run_effect_chain(device(), e, registry(), pool(), input, effects, kWidth, kHeight));
+    auto out = must(run_effect_chain(device(), e, registry(), pool(), input, effects, kWidth, kHeight,
+                                     EffectFrame::canvas(kWidth, kHeight)));
     auto passes = testing::recorded_passes(e);
     submit(e);  // a pass sampling its own target would fail here
     if (result != nullptr) *result = out;

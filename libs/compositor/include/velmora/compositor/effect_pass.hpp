@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,20 +39,23 @@ namespace velmora::compositor {
 // without a pass. NaN values count as no-ops too.
 [[nodiscard]] bool effect_is_noop(std::string_view effect_id, std::span<const float> params);
 
-// Binding 2 of the effect layout, std140, 96 bytes:
+// Binding 2 of the effect layout, std140, 112 bytes:
 //   vec4 texel_size;  // (1 / max(width, 1), 1 / max(height, 1), 0, 0)
 //   vec4 params[4];   // up to sixteen parameters in order, missing ones 0
 //   uvec4 seed;       // (noise seed, 0, 0, 0)
+//   vec4 frame;       // (centre x px, centre y px, cos rotation, sin rotation)
 struct EffectUniforms {
   std::array<float, 4> texel_size{};
   std::array<float, 16> params{};
   std::array<std::uint32_t, 4> seed{};
+  std::array<float, 4> frame{};
 
-  // Parameters beyond the sixteenth are dropped.
+  // Parameters beyond the sixteenth are dropped. Without a frame, the
+  // canvas's own.
   static EffectUniforms make(std::uint32_t width, std::uint32_t height, std::span<const float> params,
-                             std::uint32_t seed = 0);
+                             std::uint32_t seed = 0, std::optional<EffectFrame> frame = std::nullopt);
 };
-static_assert(sizeof(EffectUniforms) == 96);
+static_assert(sizeof(EffectUniforms) == 112);
 
 // Every pass pipeline, built once per compositor on its device. Pipelines
 // share the bind-group layouts below; each has its own shader module and
@@ -120,7 +124,7 @@ gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEnc
                                       const PassRegistry& registry, const gpu::RenderPipeline& pipeline,
                                       const gpu::TextureView& source, const gpu::TextureView& destination,
                                       std::uint32_t width, std::uint32_t height, std::span<const float> params,
-                                      std::uint32_t seed = 0);
+                                      std::uint32_t seed = 0, std::optional<EffectFrame> frame = std::nullopt);
 
 // The blur of a glow on a canvas `height` texels high: a box of radius
 // max(1, height / 72) texels, drawn with `taps` (at most 8) taps a side
@@ -140,10 +144,11 @@ struct GlowBlur {
 // A glow keeps the image where it is: its bright parts go to the next target
 // X, blur through the last one Y back into X, and image plus glow land in Y,
 // from where the chain alternates on. No pass samples the target it draws into.
+// `frame` places the image for the effects that work about its centre.
 gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                   const PassRegistry& registry, const OffscreenPool& pool,
                                                   const gpu::TextureView& input,
                                                   std::span<const PassInstance> effects, std::uint32_t width,
-                                                  std::uint32_t height);
+                                                  std::uint32_t height, const EffectFrame& frame);
 
 }  // namespace velmora::compositor
