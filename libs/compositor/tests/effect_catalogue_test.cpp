@@ -288,11 +288,14 @@ Image glitch_reference(const Image& in, float amount, float user_seed, std::uint
   const std::uint32_t key = noise_key(pass_seed, user_seed);
   const int w = static_cast<int>(in.width);
   const int h = static_cast<int>(in.height);
-  const int band_height = std::max(1, h / 48) + static_cast<int>(lowbias32(key) % static_cast<std::uint32_t>(std::max(1, h / 16)));
+  const int band_height =
+      std::max(1, h / 48) + static_cast<int>(lowbias32(key) % static_cast<std::uint32_t>(std::max(1, h / 16)));
   const auto threshold = static_cast<std::uint32_t>(amount * 0.6F * 16777216.0F);
   const int reach = static_cast<int>(amount * static_cast<float>(w) * 0.08F);
   const int split = std::max(1, static_cast<int>(amount * static_cast<float>(w) * 0.01F));
-  const auto at = [&](int x, int y) { return in.at(static_cast<std::uint32_t>(std::clamp(x, 0, w - 1)), static_cast<std::uint32_t>(y)); };
+  const auto at = [&](int x, int y) {
+    return in.at(static_cast<std::uint32_t>(std::clamp(x, 0, w - 1)), static_cast<std::uint32_t>(y));
+  };
   return Image::generated(in.width, in.height, [&](std::uint32_t ux, std::uint32_t uy) {
     const int x = static_cast<int>(ux);
     const int y = static_cast<int>(uy);

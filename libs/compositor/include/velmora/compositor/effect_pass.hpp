@@ -86,7 +86,7 @@ struct PassRegistry {
   gpu::RenderPipeline chromatic_aberration;  // effect, premultiplied
   gpu::RenderPipeline grain;             // effect, premultiplied
   gpu::RenderPipeline glow_bright;       // effect, premultiplied
-  gpu::RenderPipeline glow_add;          // transition layout, premultiplied (the shader adds)
+  gpu::RenderPipeline glow_add;          // transition layout, premultiplied: image plus glow
   gpu::RenderPipeline zoom_blur;         // effect, premultiplied
   gpu::RenderPipeline mirror;            // effect, premultiplied
   gpu::RenderPipeline crossfade;         // transition, premultiplied
