@@ -287,21 +287,17 @@ TEST_F(CatalogueEffectTest, GrainAddsSeededTriangularNoiseToTheStraightColour) {
 Image glitch_reference(const Image& in, float amount, float user_seed, std::uint32_t pass_seed) {
   const std::uint32_t key = noise_key(pass_seed, user_seed);
   const int w = static_cast<int>(in.width);
-  const int h = static_cast<int>(in.height);
-  const int band_height =
-      std::max(1, h / 48) + static_cast<int>(lowbias32(key) % static_cast<std::uint32_t>(std::max(1, h / 16)));
+  const std::uint32_t bands = 16 + lowbias32(key) % 33;
   const auto threshold = static_cast<std::uint32_t>(amount * 0.6F * 16777216.0F);
-  const int reach = static_cast<int>(amount * static_cast<float>(w) * 0.08F);
+  const float reach = amount * static_cast<float>(w) * 0.08F;
   const int split = std::max(1, static_cast<int>(amount * static_cast<float>(w) * 0.01F));
-  const auto at = [&](int x, int y) {
-    return in.at(static_cast<std::uint32_t>(std::clamp(x, 0, w - 1)), static_cast<std::uint32_t>(y));
-  };
-  return Image::generated(in.width, in.height, [&](std::uint32_t ux, std::uint32_t uy) {
+  const auto at = [&](int x, std::uint32_t y) { return in.at(static_cast<std::uint32_t>(std::clamp(x, 0, w - 1)), y); };
+  return Image::generated(in.width, in.height, [&](std::uint32_t ux, std::uint32_t y) {
     const int x = static_cast<int>(ux);
-    const int y = static_cast<int>(uy);
-    const std::uint32_t band = lowbias32(key ^ lowbias32(static_cast<std::uint32_t>(y / band_height) + 1U));
+    const std::uint32_t band = lowbias32(key ^ lowbias32(y * bands / in.height + 1U));
     if ((band >> 8) >= threshold) return at(x, y);
-    const int shift = static_cast<int>(lowbias32(band) % static_cast<std::uint32_t>(2 * reach + 1)) - reach;
+    const auto fraction = static_cast<float>(2.0 * unit(lowbias32(band)) - 1.0);
+    const int shift = static_cast<int>(std::floor(fraction * reach + 0.5F));
     const Px r = at(x - shift + split, y);
     const Px g = at(x - shift, y);
     const Px b = at(x - shift - split, y);
