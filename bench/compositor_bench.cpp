@@ -1,5 +1,6 @@
 // Cost of compositing a 1920x1080 frame of 1, 5 and 20 layers (bitmap,
-// solid, shape and glyph text, in turn), uploads and readback included.
+// solid, shape and glyph text, in turn), uploads and readback included; and
+// of the bitmap layer under each catalogue effect.
 
 #include <benchmark/benchmark.h>
 
@@ -171,6 +172,42 @@ void BM_CompositeMasked(benchmark::State& state) {
   composite_frames(state, f, frame);
 }
 BENCHMARK(BM_CompositeMasked)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 1280x720 bitmap under one catalogue effect at its default values, in
+// catalogue order (0 gaussian_blur ... 11 duotone), against the bare bitmap of
+// BM_CompositeOneKind/0.
+void BM_CompositeEffect(benchmark::State& state) {
+  struct Effect {
+    const char* id;
+    std::vector<float> params;
+  };
+  static const Effect kEffects[] = {
+      {"gaussian_blur", {4.0F}},
+      {"vignette", {0.6F}},
+      {"sharpen", {0.5F}},
+      {"pixelate", {8.0F}},
+      {"glitch", {0.5F, 0.0F}},
+      {"chromatic_aberration", {0.4F}},
+      {"grain", {0.3F, 0.0F}},
+      {"glow", {0.7F, 0.8F}},
+      {"zoom_blur", {0.5F}},
+      {"mirror", {0.0F}},
+      {"color_overlay", {1.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.5F}},
+      {"duotone", {20 / 255.0F, 16 / 255.0F, 60 / 255.0F, 1.0F, 1.0F, 220 / 255.0F, 160 / 255.0F, 1.0F, 1.0F}},
+  };
+  auto& f = fixture();
+  if (!f.compositor) {
+    state.SkipWithError(f.failure.c_str());
+    return;
+  }
+  const Effect& effect = kEffects[static_cast<std::size_t>(state.range(0))];
+  CompositeLayer layer = make_layers(f, 1).front();
+  layer.effects = {PassInstance{effect.id, effect.params, 1234}};
+  const std::vector<CompositorLayer> frame = {compositor_layer::Layer{layer}};
+  composite_frames(state, f, frame);
+  state.SetLabel(effect.id);
+}
+BENCHMARK(BM_CompositeEffect)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A full-canvas transition between the bitmap and a solid at its midpoint, by
 // kind: each side drawn into its own target, then the one mixing pass.

@@ -9,7 +9,15 @@ set(_velmora_shader_entries
   "rgba_fx_source=rgba_fx.glsl"
   "solid_source=solid.glsl"
   "shape_source=sdf.glsl+shape.glsl"
-  "glyph_source=glyph.glsl")
+  "glyph_source=glyph.glsl"
+  "fx_sharpen_source=fx_bindings.glsl+fx_sharpen.glsl"
+  "fx_glitch_source=fx_bindings.glsl+fx_noise.glsl+fx_glitch.glsl"
+  "fx_chromatic_aberration_source=fx_bindings.glsl+fx_chromatic_aberration.glsl"
+  "fx_grain_source=fx_bindings.glsl+fx_noise.glsl+fx_grain.glsl"
+  "fx_glow_bright_source=fx_bindings.glsl+fx_glow_bright.glsl"
+  "fx_glow_add_source=fx_glow_add.glsl"
+  "fx_zoom_blur_source=fx_bindings.glsl+fx_zoom_blur.glsl"
+  "fx_mirror_source=fx_bindings.glsl+fx_mirror.glsl")
 
 function(velmora_embed_shaders target shader_dir output)
   set(body "// Generated from ${shader_dir}; edit the .glsl files.\n\n#include \"velmora/compositor/shaders.hpp\"\n\nnamespace velmora::compositor::shaders {\n")

@@ -207,7 +207,8 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       if (auto r = passes.blit_replace(device, encoder, canvas_view, a); !r) return gpu_failure(r.error());
       gpu::TextureView current = a;
       if (any_effect_runs(adjustment->effects, passes)) {
-        auto chained = passes.run_effect_chain(device, encoder, a, adjustment->effects, w, h);
+        auto chained =
+            passes.run_effect_chain(device, encoder, a, adjustment->effects, w, h, EffectFrame::canvas(w, h));
         if (!chained) return gpu_failure(chained.error());
         current = std::move(*chained);
       }
@@ -262,7 +263,8 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       if (!built) return std::unexpected(built.error());
       draw_into(std::move(*built), pool(0).view, "velmora.offscreen.base", true);
     }
-    auto chained = passes.run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h);
+    auto chained =
+        passes.run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h, EffectFrame::of(layer.placement));
     if (!chained) return gpu_failure(chained.error());
     gpu::TextureView current = std::move(*chained);
     if (layer.lut) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "effect_pass_internal.hpp"
@@ -10,12 +11,18 @@ namespace velmora::compositor {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kEffectsWithPass = {"gaussian_blur", "vignette", "pixelate", "color_overlay",
-                                                              "duotone"};
+constexpr std::array<std::string_view, 12> kEffectsWithPass = {
+    "gaussian_blur", "vignette", "sharpen", "pixelate", "glitch",        "chromatic_aberration",
+    "grain",         "glow",     "zoom_blur", "mirror", "color_overlay", "duotone"};
 
 // `params[index] > limit`, false when the parameter is missing or NaN.
 bool above(std::span<const float> params, std::size_t index, float limit) {
   return params.size() > index && params[index] > limit;
+}
+
+// `params[index] < limit`, false when the parameter is missing or NaN.
+bool below(std::span<const float> params, std::size_t index, float limit) {
+  return params.size() > index && params[index] < limit;
 }
 
 }  // namespace
@@ -25,16 +32,30 @@ bool effect_coverage(std::string_view effect_id) {
 }
 
 bool effect_is_noop(std::string_view effect_id, std::span<const float> params) {
-  if (effect_id == "gaussian_blur") return !above(params, 0, 0.0F);
-  if (effect_id == "vignette") return !above(params, 0, 0.0F);
+  if (effect_id == "gaussian_blur" || effect_id == "vignette" || effect_id == "sharpen" || effect_id == "glitch" ||
+      effect_id == "chromatic_aberration" || effect_id == "grain" || effect_id == "zoom_blur") {
+    return !above(params, 0, 0.0F);
+  }
   if (effect_id == "pixelate") return !above(params, 0, 1.0F);
+  if (effect_id == "glow") return !below(params, 0, 1.0F) || !above(params, 1, 0.0F);
+  if (effect_id == "mirror") return params.empty() || std::isnan(params[0]);
   if (effect_id == "color_overlay") return params.size() < 7 || !above(params, 6, 0.0F);
   if (effect_id == "duotone") return params.size() < 9 || !above(params, 8, 0.0F);
   return effect_coverage(effect_id);
 }
 
-EffectUniforms EffectUniforms::make(std::uint32_t width, std::uint32_t height, std::span<const float> params) {
+GlowBlur glow_blur(std::uint32_t height) {
+  const float radius = std::max(1.0F, static_cast<float>(height) / 72.0F);
+  const float taps = std::min(std::ceil(radius), 8.0F);
+  return {taps, radius / taps};
+}
+
+EffectUniforms EffectUniforms::make(std::uint32_t width, std::uint32_t height, std::span<const float> params,
+                                    std::uint32_t seed, std::optional<EffectFrame> frame) {
   EffectUniforms u;
+  u.seed[0] = seed;
+  const EffectFrame f = frame.value_or(EffectFrame::canvas(width, height));
+  u.frame = {f.center_x, f.center_y, std::cos(f.rotation), std::sin(f.rotation)};
   u.texel_size = {1.0F / static_cast<float>(std::max(width, 1U)), 1.0F / static_cast<float>(std::max(height, 1U)),
                   0.0F, 0.0F};
   const auto count = std::min(params.size(), u.params.size());
@@ -48,6 +69,13 @@ const gpu::RenderPipeline& PassRegistry::effect_pipeline(std::string_view effect
   if (effect_id == "pixelate") return pixelate;
   if (effect_id == "color_overlay") return color_overlay;
   if (effect_id == "duotone") return duotone;
+  if (effect_id == "sharpen") return sharpen;
+  if (effect_id == "glitch") return glitch;
+  if (effect_id == "chromatic_aberration") return chromatic_aberration;
+  if (effect_id == "grain") return grain;
+  if (effect_id == "glow") return glow_bright;
+  if (effect_id == "zoom_blur") return zoom_blur;
+  if (effect_id == "mirror") return mirror;
   return passthrough;
 }
 
@@ -67,8 +95,9 @@ void draw_layer_to_offscreen(gpu::RenderPass& pass, const gpu::RenderPipeline& p
 gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                       const PassRegistry& registry, const gpu::RenderPipeline& pipeline,
                                       const gpu::TextureView& source, const gpu::TextureView& destination,
-                                      std::uint32_t width, std::uint32_t height, std::span<const float> params) {
-  const auto uniforms = EffectUniforms::make(width, height, params);
+                                      std::uint32_t width, std::uint32_t height, std::span<const float> params,
+                                      std::uint32_t seed, std::optional<EffectFrame> frame) {
+  const auto uniforms = EffectUniforms::make(width, height, params, seed, frame);
   auto buffer = detail::uniform_buffer(device, "velmora.effect.uniforms", detail::bytes_of(uniforms));
   if (!buffer) return std::unexpected(std::move(buffer.error()));
   auto group = device.create_bind_group({
@@ -81,11 +110,35 @@ gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEnc
   return {};
 }
 
+namespace {
+
+// The last pass of a glow: `base` and its blurred bright parts `glow` into
+// `destination`, through the two-texture layout.
+gpu::GpuResult<void> draw_glow_add(const gpu::Device& device, gpu::CommandEncoder& encoder,
+                                   const PassRegistry& registry, const gpu::TextureView& base,
+                                   const gpu::TextureView& glow, const gpu::TextureView& destination,
+                                   std::uint32_t width, std::uint32_t height, std::span<const float> params) {
+  const auto uniforms = EffectUniforms::make(width, height, params);
+  auto buffer = detail::uniform_buffer(device, "velmora.effect.uniforms", detail::bytes_of(uniforms));
+  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  auto group = device.create_bind_group({
+      .label = "velmora.effect.bg",
+      .layout = registry.transition_bgl,
+      .entries = {{0, base}, {1, glow}, {2, registry.sampler}, {3, gpu::BufferBinding{*buffer}}},
+  });
+  if (!group) return std::unexpected(std::move(group.error()));
+  detail::fullscreen_pass(encoder, "velmora.effect.pass", destination, detail::clear_transparent(),
+                          registry.glow_add, *group);
+  return {};
+}
+
+}  // namespace
+
 gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                   const PassRegistry& registry, const OffscreenPool& pool,
                                                   const gpu::TextureView& input,
                                                   std::span<const PassInstance> effects, std::uint32_t width,
-                                                  std::uint32_t height) {
+                                                  std::uint32_t height, const EffectFrame& frame) {
   gpu::TextureView current = input;
   std::uint32_t t = 0;
   for (const auto& effect : effects) {
@@ -108,12 +161,43 @@ gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu
       t = 2;
       continue;
     }
+    if (effect.effect_id == "glow") {
+      // Bright parts into x, blurred through y back into x, image plus glow into y.
+      const std::size_t x = at == std::size_t{0} ? 1 : 0;
+      std::size_t y = 0;
+      while (y == x || at == y) ++y;
+      const GlowBlur spread = glow_blur(height);
+      const std::array<float, 2> blur = {spread.taps, spread.spacing};
+      if (auto r = draw_effect_pass(device, encoder, registry, registry.glow_bright, current, pool.view(x), width,
+                                    height, effect.params);
+          !r) {
+        return std::unexpected(std::move(r.error()));
+      }
+      if (auto r = draw_effect_pass(device, encoder, registry, registry.blur_h, pool.view(x), pool.view(y), width,
+                                    height, blur);
+          !r) {
+        return std::unexpected(std::move(r.error()));
+      }
+      if (auto r = draw_effect_pass(device, encoder, registry, registry.blur_v, pool.view(y), pool.view(x), width,
+                                    height, blur);
+          !r) {
+        return std::unexpected(std::move(r.error()));
+      }
+      if (auto r = draw_glow_add(device, encoder, registry, current, pool.view(x), pool.view(y), width, height,
+                                 effect.params);
+          !r) {
+        return std::unexpected(std::move(r.error()));
+      }
+      current = pool.view(y);
+      t = static_cast<std::uint32_t>(y);
+      continue;
+    }
     auto destination = static_cast<std::size_t>(t % 3);
     // Only an input that is not target A can meet its own destination here;
     // never draw into the texture being sampled.
     if (at == destination) destination = (destination + 1) % 3;
     if (auto r = draw_effect_pass(device, encoder, registry, registry.effect_pipeline(effect.effect_id), current,
-                                  pool.view(destination), width, height, effect.params);
+                                  pool.view(destination), width, height, effect.params, effect.seed, frame);
         !r) {
       return std::unexpected(std::move(r.error()));
     }

@@ -11,6 +11,18 @@
 #include "velmora/compositor/effect_pass.hpp"
 #include "velmora/compositor/gpu.hpp"
 
+namespace velmora::compositor::shaders {
+// Embedded effect fragments (shaders/fx_*.glsl), bindings included.
+std::string_view fx_sharpen_source();
+std::string_view fx_glitch_source();
+std::string_view fx_chromatic_aberration_source();
+std::string_view fx_grain_source();
+std::string_view fx_glow_bright_source();
+std::string_view fx_glow_add_source();
+std::string_view fx_zoom_blur_source();
+std::string_view fx_mirror_source();
+}  // namespace velmora::compositor::shaders
+
 namespace velmora::compositor::detail {
 
 // The shared vertex stage followed by `fragment` (the text of the fragment
@@ -25,6 +37,14 @@ std::string_view vignette_fragment();
 std::string_view pixelate_fragment();
 std::string_view color_overlay_fragment();
 std::string_view duotone_fragment();
+std::string_view sharpen_fragment();
+std::string_view glitch_fragment();
+std::string_view chromatic_aberration_fragment();
+std::string_view grain_fragment();
+std::string_view glow_bright_fragment();
+std::string_view glow_add_fragment();
+std::string_view zoom_blur_fragment();
+std::string_view mirror_fragment();
 std::string_view blit_fragment();
 std::string_view crossfade_fragment();
 std::string_view wipe_fragment();

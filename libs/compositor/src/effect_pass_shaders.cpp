@@ -36,8 +36,9 @@ constexpr std::string_view kPassthrough = VELMORA_EFFECT_BINDINGS R"(
 void fs() { o_color = texture(input_tex, v_uv); }
 )";
 
-// A box blur along one axis (VELMORA_BLUR_STEP, one texel): 2n + 1 equal taps
-// one texel apart, n at most 16.
+// A box blur along one axis (VELMORA_BLUR_STEP, one texel): 2n + 1 equal taps,
+// n at most 16, one texel apart or params[0].y texels when that is positive
+// (the glow spreads its taps to reach further).
 constexpr std::string_view kBlur = R"(
 void fs() {
   float r = max(u.params[0].x, 0.0);
@@ -46,8 +47,9 @@ void fs() {
     return;
   }
   int n = int(min(floor(r), 16.0));
+  vec2 step = u.params[0].y > 0.0 ? u.params[0].y * VELMORA_BLUR_STEP : VELMORA_BLUR_STEP;
   vec4 sum = vec4(0.0);
-  for (int i = -n; i <= n; ++i) sum += texture(input_tex, v_uv + float(i) * VELMORA_BLUR_STEP);
+  for (int i = -n; i <= n; ++i) sum += texture(input_tex, v_uv + float(i) * step);
   o_color = sum / float(2 * n + 1);
 }
 )";
@@ -137,5 +139,13 @@ std::string_view pixelate_fragment() { return kPixelate; }
 std::string_view color_overlay_fragment() { return kColorOverlay; }
 std::string_view duotone_fragment() { return kDuotone; }
 std::string_view blit_fragment() { return kBlit; }
+std::string_view sharpen_fragment() { return shaders::fx_sharpen_source(); }
+std::string_view glitch_fragment() { return shaders::fx_glitch_source(); }
+std::string_view chromatic_aberration_fragment() { return shaders::fx_chromatic_aberration_source(); }
+std::string_view grain_fragment() { return shaders::fx_grain_source(); }
+std::string_view glow_bright_fragment() { return shaders::fx_glow_bright_source(); }
+std::string_view glow_add_fragment() { return shaders::fx_glow_add_source(); }
+std::string_view zoom_blur_fragment() { return shaders::fx_zoom_blur_source(); }
+std::string_view mirror_fragment() { return shaders::fx_mirror_source(); }
 
 }  // namespace velmora::compositor::detail

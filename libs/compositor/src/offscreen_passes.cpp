@@ -35,8 +35,9 @@ gpu::GpuResult<gpu::TextureView> OffscreenPasses::run_effect_chain(const gpu::De
                                                                    gpu::CommandEncoder& encoder,
                                                                    const gpu::TextureView& input,
                                                                    std::span<const PassInstance> effects,
-                                                                   std::uint32_t width, std::uint32_t height) {
-  return compositor::run_effect_chain(device, encoder, registry_, *pool_, input, effects, width, height);
+                                                                   std::uint32_t width, std::uint32_t height,
+                                                                   const EffectFrame& frame) {
+  return compositor::run_effect_chain(device, encoder, registry_, *pool_, input, effects, width, height, frame);
 }
 
 gpu::GpuResult<gpu::TextureView> OffscreenPasses::run_grade_pass(const gpu::Device& device,

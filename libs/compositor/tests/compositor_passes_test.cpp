@@ -29,8 +29,9 @@ class RecordingPasses final : public FramePasses {
 
   gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                     const gpu::TextureView& input, std::span<const PassInstance> effects,
-                                                    std::uint32_t width, std::uint32_t height) override {
-    auto out = inner_->run_effect_chain(device, encoder, input, effects, width, height);
+                                                    std::uint32_t width, std::uint32_t height,
+                                                    const EffectFrame& frame) override {
+    auto out = inner_->run_effect_chain(device, encoder, input, effects, width, height, frame);
     std::string ids;
     for (const auto& e : effects) ids += " " + e.effect_id;
     if (out) calls.push_back(fmt::format("chain {}{} -> {}", name(input), ids, name(*out)));

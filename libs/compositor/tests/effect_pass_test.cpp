@@ -44,24 +44,53 @@ TEST(EffectDecisions, NoopAndCoverageFollowEachEffectsAmount) {
       {"duotone", {0, 0, 0, 1, 1, 1, 1, 1}, true},
       {"duotone", {0, 0, 0, 1, 1, 1, 1, 1, 0}, true},
       {"duotone", {0, 0, 0, 1, 1, 1, 1, 1, 0.3F}, false},
+      {"sharpen", {}, true},
+      {"sharpen", {0.0F}, true},
+      {"sharpen", {0.1F}, false},
+      {"glitch", {0.0F, 5.0F}, true},
+      {"glitch", {0.2F, 0.0F}, false},
+      {"chromatic_aberration", {0.0F}, true},
+      {"chromatic_aberration", {nan}, true},
+      {"chromatic_aberration", {0.4F}, false},
+      {"grain", {0.0F, 3.0F}, true},
+      {"grain", {0.3F}, false},
+      {"zoom_blur", {0.0F}, true},
+      {"zoom_blur", {0.5F}, false},
+      {"glow", {0.7F}, true},
+      {"glow", {0.7F, 0.0F}, true},
       {"glow", {1.0F, 1.0F}, true},
-      {"grain", {1.0F}, true},
-      {"glitch", {1.0F}, true},
-      {"sharpen", {1.0F}, true},
-      {"zoom_blur", {1.0F}, true},
-      {"chromatic_aberration", {1.0F}, true},
-      {"mirror", {1.0F}, true},
+      {"glow", {nan, 1.0F}, true},
+      {"glow", {0.0F, 0.8F}, false},
+      {"glow", {0.99F, 4.0F}, false},
+      {"mirror", {}, true},
+      {"mirror", {nan}, true},
+      {"mirror", {0.0F}, false},
+      {"mirror", {3.0F}, false},
       {"no_such_effect", {5.0F}, true},
       {"Vignette", {0.5F}, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(effect_is_noop(c.id, c.params), c.noop) << c.id << " with " << c.params.size() << " params";
   }
-  for (const char* id : {"gaussian_blur", "vignette", "pixelate", "color_overlay", "duotone"}) {
+  for (const char* id : {"gaussian_blur", "vignette", "sharpen", "pixelate", "glitch", "chromatic_aberration", "grain",
+                         "glow", "zoom_blur", "mirror", "color_overlay", "duotone"}) {
     EXPECT_FALSE(effect_coverage(id)) << id;
   }
-  for (const char* id : {"glow", "grain", "glitch", "sharpen", "zoom_blur", "chromatic_aberration", "mirror", "x"}) {
-    EXPECT_TRUE(effect_coverage(id)) << id;
+  for (const char* id : {"x", "", "Glow", "motion_blur"}) EXPECT_TRUE(effect_coverage(id)) << id;
+}
+
+TEST(EffectDecisions, GlowBlurReachesASeventySecondOfTheHeightInAtMostEightTaps) {
+  struct Case {
+    std::uint32_t height;
+    float taps;
+    float spacing;
+  };
+  const Case cases[] = {{0, 1, 1},    {32, 1, 1},     {144, 2, 1},          {360, 5, 1},
+                        {576, 8, 1},  {720, 8, 1.25F}, {1080, 8, 1.875F},   {2160, 8, 3.75F}};
+  for (const auto& c : cases) {
+    const auto blur = glow_blur(c.height);
+    EXPECT_EQ(blur.taps, c.taps) << c.height;
+    EXPECT_NEAR(blur.spacing, c.spacing, 1e-6) << c.height;
   }
 }
 
@@ -71,7 +100,11 @@ TEST(EffectDecisions, EffectUniformsPadMissingAndDropExtraParameters) {
   const auto u = EffectUniforms::make(1920, 0, many);
   EXPECT_EQ(u.texel_size, (std::array<float, 4>{1.0F / 1920.0F, 1.0F, 0.0F, 0.0F}));
   EXPECT_EQ(u.params[15], 16.0F);
-  const auto few = EffectUniforms::make(4, 2, std::vector<float>{7.0F, 8.0F});
+  EXPECT_EQ(u.seed, (std::array<std::uint32_t, 4>{}));
+  EXPECT_EQ(u.frame, (std::array<float, 4>{960.0F, 0.0F, 1.0F, 0.0F}));  // the canvas centre
+  const auto few = EffectUniforms::make(4, 2, std::vector<float>{7.0F, 8.0F}, 0xdeadbeefU, EffectFrame{3, 1, 1.5F});
+  EXPECT_EQ(few.seed, (std::array<std::uint32_t, 4>{0xdeadbeefU, 0, 0, 0}));
+  EXPECT_EQ(few.frame, (std::array<float, 4>{3.0F, 1.0F, std::cos(1.5F), std::sin(1.5F)}));
   EXPECT_EQ(few.params[0], 7.0F);
   EXPECT_EQ(few.params[1], 8.0F);
   for (std::size_t i = 2; i < 16; ++i) EXPECT_EQ(few.params[i], 0.0F);
@@ -84,7 +117,8 @@ class EffectPassTest : public testing::PassTest {
   Image chain(const Image& image, const std::vector<PassInstance>& effects) {
     put(pool().a(), image);
     auto e = encoder();
-    const auto out = must(run_effect_chain(device(), e, registry(), pool(), pool().a(), effects, kWidth, kHeight));
+    const auto out = must(run_effect_chain(device(), e, registry(), pool(), pool().a(), effects, kWidth, kHeight,
+                                           EffectFrame::canvas(kWidth, kHeight)));
     submit(e);
     return read(out);
   }
@@ -92,7 +126,8 @@ class EffectPassTest : public testing::PassTest {
   std::vector<RecordedPass> chain_targets(const gpu::TextureView& input, const std::vector<PassInstance>& effects,
                                           gpu::TextureView* result = nullptr) {
     auto e = encoder();
-    auto out = must(run_effect_chain(device(), e, registry(), pool(), input, effects, kWidth, kHeight));
+    auto out = must(run_effect_chain(device(), e, registry(), pool(), input, effects, kWidth, kHeight,
+                                     EffectFrame::canvas(kWidth, kHeight)));
     auto passes = testing::recorded_passes(e);
     submit(e);  // a pass sampling its own target would fail here
     if (result != nullptr) *result = out;
@@ -128,6 +163,14 @@ TEST_F(EffectPassTest, RegistryLabelsEveryObjectAndMapsEffectIds) {
       {&r.pixelate, "velmora.pixelate"},
       {&r.color_overlay, "velmora.color_overlay"},
       {&r.duotone, "velmora.duotone"},
+      {&r.sharpen, "velmora.sharpen"},
+      {&r.glitch, "velmora.glitch"},
+      {&r.chromatic_aberration, "velmora.chromatic_aberration"},
+      {&r.grain, "velmora.grain"},
+      {&r.glow_bright, "velmora.glow_bright"},
+      {&r.glow_add, "velmora.glow_add"},
+      {&r.zoom_blur, "velmora.zoom_blur"},
+      {&r.mirror, "velmora.mirror"},
       {&r.crossfade, "velmora.crossfade"},
       {&r.wipe, "velmora.wipe"},
       {&r.dip, "velmora.dip"},
@@ -150,8 +193,12 @@ TEST_F(EffectPassTest, RegistryLabelsEveryObjectAndMapsEffectIds) {
   EXPECT_EQ(r.effect_pipeline("pixelate").label(), "velmora.pixelate");
   EXPECT_EQ(r.effect_pipeline("color_overlay").label(), "velmora.color_overlay");
   EXPECT_EQ(r.effect_pipeline("duotone").label(), "velmora.duotone");
-  EXPECT_EQ(r.effect_pipeline("glow").label(), "velmora.passthrough");
+  for (const char* id : {"sharpen", "glitch", "chromatic_aberration", "grain", "zoom_blur", "mirror"}) {
+    EXPECT_EQ(r.effect_pipeline(id).label(), fmt::format("velmora.{}", id));
+  }
+  EXPECT_EQ(r.effect_pipeline("glow").label(), "velmora.glow_bright");
   EXPECT_EQ(r.effect_pipeline("").label(), "velmora.passthrough");
+  EXPECT_EQ(r.effect_pipeline("Glow").label(), "velmora.passthrough");
 }
 
 TEST_F(EffectPassTest, ChainAlternatesTargetsAndRoutesBlursThroughC) {
@@ -159,6 +206,7 @@ TEST_F(EffectPassTest, ChainAlternatesTargetsAndRoutesBlursThroughC) {
   const PassInstance duotone{"duotone", {0, 0, 0, 1, 1, 1, 1, 1, 1}};
   const PassInstance pixelate{"pixelate", {4.0F}};
   const PassInstance blur{"gaussian_blur", {3.0F}};
+  const PassInstance glow{"glow", {0.5F, 1.0F}};
   const auto pass = [](const char* target) { return RecordedPass{"velmora.effect.pass", target}; };
   struct Case {
     const char* name;
@@ -177,8 +225,17 @@ TEST_F(EffectPassTest, ChainAlternatesTargetsAndRoutesBlursThroughC) {
       {"blur after blur", {blur, blur},
        {pass("velmora.offscreen.b"), pass("velmora.offscreen.c"), pass("velmora.offscreen.b"),
         pass("velmora.offscreen.c")}, 2},
-      {"no-ops are skipped", {PassInstance{"vignette", {0.0F}}, vignette, PassInstance{"glow", {1.0F}}, duotone},
+      {"no-ops are skipped", {PassInstance{"vignette", {0.0F}}, vignette, PassInstance{"glow", {1.0F, 1.0F}}, duotone},
        {pass("velmora.offscreen.b"), pass("velmora.offscreen.a")}, 0},
+      {"glow keeps the image and adds into the last target", {glow},
+       {pass("velmora.offscreen.b"), pass("velmora.offscreen.c"), pass("velmora.offscreen.b"),
+        pass("velmora.offscreen.c")}, 2},
+      {"glow from B", {vignette, glow, duotone},
+       {pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.c"),
+        pass("velmora.offscreen.a"), pass("velmora.offscreen.c"), pass("velmora.offscreen.a")}, 0},
+      {"glow from C", {blur, glow},
+       {pass("velmora.offscreen.b"), pass("velmora.offscreen.c"), pass("velmora.offscreen.a"),
+        pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.b")}, 1},
   };
   for (const auto& c : cases) {
     gpu::TextureView out;
@@ -190,7 +247,7 @@ TEST_F(EffectPassTest, ChainAlternatesTargetsAndRoutesBlursThroughC) {
 TEST_F(EffectPassTest, ChainOfNoOpsReturnsTheInputWithoutAnyPass) {
   put(pool().a(), Image::filled(kWidth, kHeight, {10, 20, 30, 40}));
   gpu::TextureView out;
-  const std::vector<PassInstance> effects = {{"grain", {1.0F}},
+  const std::vector<PassInstance> effects = {{"grain", {0.0F, 1.0F}},
                                              {"unknown", {}},
                                              {"pixelate", {1.0F}},
                                              {"vignette", {0.0F}},
@@ -240,6 +297,23 @@ TEST_F(EffectPassTest, BlurRadiusIsCappedAtSixteenTaps) {
   // A fractional radius below one leaves the image as it was.
   const auto tiny = chain(line, {{"gaussian_blur", {0.5F}}});
   EXPECT_EQ(tiny.bytes, line.bytes);
+}
+
+TEST_F(EffectPassTest, BlurTapsSpreadByTheSpacingParameter) {
+  // The glow's blur: one tap each side, two texels out.
+  const auto line = Image::generated(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) {
+    return x == 8 ? Px{255, 255, 255, 255} : Px{0, 0, 0, 0};
+  });
+  put(pool().a(), line);
+  auto e = encoder();
+  must(draw_effect_pass(device(), e, registry(), registry().blur_h, pool().a(), pool().b(), kWidth, kHeight,
+                        std::vector<float>{1.0F, 2.0F}));
+  submit(e);
+  const auto out = read(pool().b());
+  for (std::uint32_t x = 0; x < kWidth; ++x) {
+    const int v = x == 6 || x == 8 || x == 10 ? 85 : 0;
+    EXPECT_TRUE(px_near(out.at(x, 3), {v, v, v, v}, 1)) << x;
+  }
 }
 
 TEST_F(EffectPassTest, VignetteDarkensTowardsTheCorners) {

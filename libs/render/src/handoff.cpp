@@ -39,14 +39,16 @@ std::span<const KnownEffect> known_effects() { return kKnown; }
 std::vector<compositor::PassInstance> EffectChain::instances() const {
   std::vector<compositor::PassInstance> out;
   out.reserve(entries.size());
-  for (const auto& [id, params] : entries) out.push_back(compositor::PassInstance{id, params});
+  for (const ResolvedPass& entry : entries) {
+    out.push_back(compositor::PassInstance{entry.effect_id, entry.params, entry.seed});
+  }
   return out;
 }
 
 EffectChain pack_effects(std::span<const ResolvedPass> passes) {
   EffectChain chain;
   for (const ResolvedPass& pass : passes) {
-    if (is_known(pass.effect_id)) chain.entries.emplace_back(pass.effect_id, pass.params);
+    if (is_known(pass.effect_id)) chain.entries.push_back(pass);
   }
   return chain;
 }

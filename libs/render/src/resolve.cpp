@@ -28,6 +28,14 @@ constexpr float kDegToRad = 0.017453292F;
 constexpr std::uint32_t kDefaultWidth = 1920;
 constexpr std::uint32_t kDefaultHeight = 1080;
 
+// The splitmix64 finaliser: every input bit moves about half the output bits.
+std::uint64_t mix64(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ULL;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
 // Rounded down to an even number, at least 2: encoders want even sizes.
 std::uint32_t even_at_least_2(std::uint32_t v) {
   const std::uint32_t even = v & ~std::uint32_t{1};
@@ -228,14 +236,17 @@ std::pair<std::uint32_t, std::uint32_t> canvas_size(const models::Project& proje
   return {even_at_least_2(best->width), even_at_least_2(best->height)};
 }
 
-std::vector<ResolvedPass> resolve_effects(const std::vector<models::EffectInstance>& effects, std::int64_t tick) {
+std::vector<ResolvedPass> resolve_effects(const std::vector<models::EffectInstance>& effects, std::int64_t tick,
+                                          models::ClipId clip) {
   const auto t = static_cast<double>(tick);
+  const std::uint64_t frame_key = mix64(mix64(clip.value()) ^ static_cast<std::uint64_t>(tick));
   std::vector<ResolvedPass> out;
   out.reserve(effects.size());
-  for (const models::EffectInstance& effect : effects) {
+  for (std::size_t index = 0; index < effects.size(); ++index) {
+    const models::EffectInstance& effect = effects[index];
     const std::expected<const models::EffectSpec*, ModelError> entry = effect.catalog_entry();
     if (!entry) continue;
-    ResolvedPass pass{effect.effect_id, {}};
+    ResolvedPass pass{effect.effect_id, {}, static_cast<std::uint32_t>(mix64(frame_key ^ index))};
     for (const models::EffectParamSpec& p : (*entry)->params) {
       switch (p.kind) {
         case models::EffectParamKind::Scalar:
@@ -283,7 +294,7 @@ std::expected<std::optional<SceneLayer>, ModelError> resolve_clip(const models::
   layer.rotation = xf.rotation * kDegToRad;
   layer.opacity = clamp_unit(xf.opacity);
   layer.uv_rect = uv_from_crop(clip.crop.sample_at(t), clip.flip_h, clip.flip_v);
-  layer.effects = resolve_effects(clip.effects, tick);
+  layer.effects = resolve_effects(clip.effects, tick, clip.id);
 
   const ResolveOverrides::Look& look = overrides.look;
   if (look.clip == clip.id && look.adjust != nullptr) {

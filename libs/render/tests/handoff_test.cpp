@@ -30,9 +30,12 @@ TEST(PackEffects, KeepsKnownEffectsInOrderAndDropsTheRest) {
     for (const PassInstance& p : got) ids.push_back(p.effect_id);
     EXPECT_EQ(ids, c.kept);
   }
-  const auto packed = effects::pack_effects(std::vector{pass("color_overlay", {1, 2, 3, 4, 5, 6, 7})}).instances();
-  ASSERT_EQ(packed.size(), 1U);
+  const auto packed = effects::pack_effects(std::vector{pass("color_overlay", {1, 2, 3, 4, 5, 6, 7}),
+                                                       ResolvedPass{"grain", {0.3F, 0.0F}, 0xfeedU}})
+                          .instances();
+  ASSERT_EQ(packed.size(), 2U);
   EXPECT_EQ(packed[0].params, (std::vector<float>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(packed[1], (PassInstance{"grain", {0.3F, 0.0F}, 0xfeedU}));  // the noise seed goes along
 }
 
 Realized solid(std::size_t layer, std::vector<ResolvedPass> effects = {}) {

@@ -19,6 +19,7 @@
 #include "velmora/decoder/codec.hpp"
 #include "velmora/decoder/lottie.hpp"
 #include "velmora/decoder/testing.hpp"
+#include "velmora/models/effects.hpp"
 
 namespace velmora::render::testing {
 namespace {
@@ -118,6 +119,42 @@ TEST_F(RendererTest, StillsBeyondTheBudgetAreDecodedAgainIdentically) {
   EXPECT_EQ(again.height, first.height);
   EXPECT_EQ(again.pixels, first.pixels);
   EXPECT_NE(frame(48).pixels, first.pixels);
+}
+
+TEST_F(RendererTest, EveryCatalogueEffectChangesTheFrameAndNoiseIsFixedPerFrame) {
+  // A 16:9 picture filling the canvas: a gradient, a hard edge and a white
+  // patch for the glow, different from its mirror images.
+  core::RgbaImage picture = core::RgbaImage::transparent(64, 36);
+  for (std::uint32_t y = 0; y < 36; ++y) {
+    for (std::uint32_t x = 0; x < 64; ++x) {
+      const bool patch = x >= 40 && x < 50 && y >= 6 && y < 14;
+      const std::size_t i = (std::size_t{y} * 64 + x) * 4;
+      picture.pixels[i] = patch ? 255 : static_cast<std::uint8_t>(4 * x);
+      picture.pixels[i + 1] = patch ? 255 : static_cast<std::uint8_t>(x < 20 ? 40 : 160);
+      picture.pixels[i + 2] = patch ? 255 : static_cast<std::uint8_t>(7 * y);
+      picture.pixels[i + 3] = 255;
+    }
+  }
+  const std::filesystem::path file = dir / "picture.png";
+  ASSERT_TRUE(write_png(file, picture));
+  models::Clip& clip =
+      media_clip(track(models::TrackKind::Video), import_file(project, 100, file), Rational{1000, 1}, 5000);
+  const core::RgbaImage plain = frame(5);
+
+  // With its catalogue defaults, every effect shows.
+  for (const models::EffectSpec& spec : models::effect_specs()) {
+    clip.effects = {models::EffectInstance::make(std::string(spec.id))};
+    EXPECT_NE(frame(5).pixels, plain.pixels) << spec.id << " left the frame unchanged";
+  }
+
+  // Grain and glitch draw the same noise for a frame every time, and new
+  // noise on the next frame.
+  for (const char* id : {"grain", "glitch"}) {
+    clip.effects = {models::EffectInstance::make(id)};
+    const core::RgbaImage first = frame(5);
+    EXPECT_EQ(frame(5).pixels, first.pixels) << id;
+    EXPECT_NE(frame(6).pixels, first.pixels) << id;
+  }
 }
 
 TEST_F(RendererTest, SolidAtHalfScaleCoversTheMiddleOfTheCanvas) {

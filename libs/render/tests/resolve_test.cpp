@@ -350,7 +350,9 @@ TEST_F(ProjectFixture, LookIsSampledAtTheClipTick) {
   EXPECT_EQ(first.mask, (LayerMask{models::MaskKind::Circle, 0.25F, {0.0F, 0.0F}, {1.0F, 1.0F}, 180.0F * kDeg, 0.5F,
                                    true}));
   EXPECT_EQ(first.chroma, (LayerChroma{{0, 255, 0}, 0.4F, 0.1F}));
-  EXPECT_EQ(first.effects, (std::vector<ResolvedPass>{{"vignette", {0.6F}}}));  // unknown ids are left out
+  ASSERT_EQ(first.effects.size(), 1U);  // unknown ids are left out
+  EXPECT_EQ(first.effects[0].effect_id, "vignette");
+  EXPECT_EQ(first.effects[0].params, std::vector<float>{0.6F});
 
   EXPECT_EQ(scene_at(105).layers.at(0).lut, (LayerLut{"/looks/teal.cube", 0.5F}));
 }
@@ -361,11 +363,41 @@ TEST(ResolveEffects, PacksParametersInCatalogueOrder) {
   ASSERT_TRUE(overlay.set_param_keyframe(2, 0, 0.0F, models::Easing::linear()).has_value());
   ASSERT_TRUE(overlay.set_param_keyframe(2, 10, 1.0F, models::Easing::linear()).has_value());
   const std::vector<ResolvedPass> passes =
-      resolve_effects({overlay, models::EffectInstance::make("color_overlay")}, 5);
+      resolve_effects({overlay, models::EffectInstance::make("color_overlay")}, 5, ClipId{1});
   ASSERT_EQ(passes.size(), 2U);
-  EXPECT_EQ(passes[0], (ResolvedPass{"color_overlay", {1.0F, 0.2F, 0.0F, 0.4F, 0.0F, 0.0F, 0.5F}}));
+  EXPECT_EQ(passes[0].effect_id, "color_overlay");
+  EXPECT_EQ(passes[0].params, (std::vector<float>{1.0F, 0.2F, 0.0F, 0.4F, 0.0F, 0.0F, 0.5F}));
   // Unset parameters take the catalogue defaults: red, no offset, 0.5.
-  EXPECT_EQ(passes[1], (ResolvedPass{"color_overlay", {1.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.5F}}));
+  EXPECT_EQ(passes[1].params, (std::vector<float>{1.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.5F}));
+}
+
+TEST_F(ProjectFixture, NoiseSeedsAreFixedByClipFrameAndPlaceInTheChain) {
+  // Two clips, each with two grains, on two tracks over the same frames.
+  const auto grains = std::vector{models::EffectInstance::make("grain"), models::EffectInstance::make("grain")};
+  media_clip(track(TrackKind::Video), media(100, 100), 0, 50).effects = grains;
+  Clip& upper_clip = media_clip(track(TrackKind::Video), media(100, 100), 10, 40);
+  upper_clip.effects = grains;
+  const auto seeds = [&](std::int64_t tick) {
+    std::vector<std::uint32_t> out;
+    for (const SceneLayer& layer : scene_at(tick).layers) {
+      for (const ResolvedPass& pass : layer.effects) out.push_back(pass.seed);
+    }
+    return out;
+  };
+  const auto at_20 = seeds(20);
+  ASSERT_EQ(at_20.size(), 4U);
+  EXPECT_EQ(seeds(20), at_20) << "a frame draws the same noise every time";
+  for (std::size_t i = 0; i < at_20.size(); ++i) {
+    for (std::size_t j = i + 1; j < at_20.size(); ++j) EXPECT_NE(at_20[i], at_20[j]) << i << " and " << j;
+  }
+  const auto at_21 = seeds(21);
+  for (std::size_t i = 0; i < at_20.size(); ++i) EXPECT_NE(at_21[i], at_20[i]) << "the next frame, pass " << i;
+
+  // The frame is the clip's own: a clip moved along the timeline keeps its noise.
+  upper_clip.timeline.start.value = 15;
+  const auto after_move = seeds(25);
+  EXPECT_EQ(after_move[2], at_20[2]);
+  EXPECT_EQ(after_move[3], at_20[3]);
 }
 
 TEST_F(ProjectFixture, LookAnimationsMoveTheLayerUnlessTheTransformIsOverridden) {

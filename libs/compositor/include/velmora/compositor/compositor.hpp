@@ -81,7 +81,7 @@ class FramePasses {
   virtual gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                             const gpu::TextureView& input,
                                                             std::span<const PassInstance> effects, std::uint32_t width,
-                                                            std::uint32_t height) = 0;
+                                                            std::uint32_t height, const EffectFrame& frame) = 0;
   virtual gpu::GpuResult<gpu::TextureView> run_grade_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                           const gpu::TextureView& source,
                                                           const gpu::TextureView& destination,

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,30 +27,35 @@
 
 namespace velmora::compositor {
 
-// False only for the effects that have a GPU pass of their own:
-// "gaussian_blur", "vignette", "pixelate", "color_overlay" and "duotone".
-// Every other id (the catalogue's glow, grain, glitch, sharpen, zoom_blur,
-// chromatic_aberration, mirror, and unknown ids) is covered by leaving the
-// image unchanged.
+// Whether an effect id has no pass: true for ids outside the catalogue, which
+// leave the image unchanged; false for the twelve catalogue effects.
 [[nodiscard]] bool effect_coverage(std::string_view effect_id);
 
 // Whether the effect would leave the image unchanged, so that it costs no pass:
-// a blur of radius <= 0, a vignette of amount <= 0, a pixelate cell <= 1, a
-// colour overlay or duotone without its amount (or with it <= 0), and every id
-// without a pass of its own. NaN amounts count as no-ops too.
+// a blur of radius <= 0, a vignette, sharpen, glitch, chromatic aberration,
+// grain or zoom blur of amount <= 0, a pixelate cell <= 1, a glow of intensity
+// <= 0 or threshold >= 1, a colour overlay or duotone without its amount (or
+// with it <= 0), a mirror without its mode, a missing parameter, and every id
+// without a pass. NaN values count as no-ops too.
 [[nodiscard]] bool effect_is_noop(std::string_view effect_id, std::span<const float> params);
 
-// Binding 2 of the effect layout, std140, 80 bytes:
+// Binding 2 of the effect layout, std140, 112 bytes:
 //   vec4 texel_size;  // (1 / max(width, 1), 1 / max(height, 1), 0, 0)
 //   vec4 params[4];   // up to sixteen parameters in order, missing ones 0
+//   uvec4 seed;       // (noise seed, 0, 0, 0)
+//   vec4 frame;       // (centre x px, centre y px, cos rotation, sin rotation)
 struct EffectUniforms {
   std::array<float, 4> texel_size{};
   std::array<float, 16> params{};
+  std::array<std::uint32_t, 4> seed{};
+  std::array<float, 4> frame{};
 
-  // Parameters beyond the sixteenth are dropped.
-  static EffectUniforms make(std::uint32_t width, std::uint32_t height, std::span<const float> params);
+  // Parameters beyond the sixteenth are dropped. Without a frame, the
+  // canvas's own.
+  static EffectUniforms make(std::uint32_t width, std::uint32_t height, std::span<const float> params,
+                             std::uint32_t seed = 0, std::optional<EffectFrame> frame = std::nullopt);
 };
-static_assert(sizeof(EffectUniforms) == 80);
+static_assert(sizeof(EffectUniforms) == 112);
 
 // Every pass pipeline, built once per compositor on its device. Pipelines
 // share the bind-group layouts below; each has its own shader module and
@@ -75,6 +81,14 @@ struct PassRegistry {
   gpu::RenderPipeline pixelate;          // effect, premultiplied
   gpu::RenderPipeline color_overlay;     // effect, premultiplied
   gpu::RenderPipeline duotone;           // effect, premultiplied
+  gpu::RenderPipeline sharpen;           // effect, premultiplied
+  gpu::RenderPipeline glitch;            // effect, premultiplied
+  gpu::RenderPipeline chromatic_aberration;  // effect, premultiplied
+  gpu::RenderPipeline grain;             // effect, premultiplied
+  gpu::RenderPipeline glow_bright;       // effect, premultiplied
+  gpu::RenderPipeline glow_add;          // transition layout, premultiplied: image plus glow
+  gpu::RenderPipeline zoom_blur;         // effect, premultiplied
+  gpu::RenderPipeline mirror;            // effect, premultiplied
   gpu::RenderPipeline crossfade;         // transition, premultiplied
   gpu::RenderPipeline wipe;              // transition, premultiplied
   gpu::RenderPipeline dip;               // transition, premultiplied
@@ -92,8 +106,9 @@ struct PassRegistry {
 
   static gpu::GpuResult<PassRegistry> create(const gpu::Device& device);
 
-  // "gaussian_blur" -> blur_h (the chain adds blur_v), "vignette", "pixelate",
-  // "color_overlay", "duotone" -> their own; any other id -> passthrough.
+  // "gaussian_blur" -> blur_h (the chain adds blur_v), "glow" -> glow_bright
+  // (the chain adds the blur and glow_add), every other catalogue effect -> its
+  // own; any other id -> passthrough.
   [[nodiscard]] const gpu::RenderPipeline& effect_pipeline(std::string_view effect_id) const;
 };
 
@@ -110,18 +125,32 @@ void draw_layer_to_offscreen(gpu::RenderPass& pass, const gpu::RenderPipeline& p
 gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                       const PassRegistry& registry, const gpu::RenderPipeline& pipeline,
                                       const gpu::TextureView& source, const gpu::TextureView& destination,
-                                      std::uint32_t width, std::uint32_t height, std::span<const float> params);
+                                      std::uint32_t width, std::uint32_t height, std::span<const float> params,
+                                      std::uint32_t seed = 0, std::optional<EffectFrame> frame = std::nullopt);
+
+// The blur of a glow on a canvas `height` texels high: a box of radius
+// max(1, height / 72) texels, drawn with `taps` (at most 8) taps a side
+// `spacing` texels apart, so the glow keeps its size at every resolution
+// while costing at most 17 taps per axis.
+struct GlowBlur {
+  float taps = 1.0F;
+  float spacing = 1.0F;
+};
+[[nodiscard]] GlowBlur glow_blur(std::uint32_t height);
 
 // Runs the effects that are not no-ops, in order, between the pool's targets
 // starting from `input` (normally target A) and returns the view holding the
 // result: `input` itself when every effect is a no-op. Successive effects
 // alternate A -> B -> A ...; a blur runs horizontally into B (A when the image
 // is in B) and vertically into C, after which effects alternate C -> A -> C.
-// No pass samples the target it draws into.
+// A glow keeps the image where it is: its bright parts go to the next target
+// X, blur through the last one Y back into X, and image plus glow land in Y,
+// from where the chain alternates on. No pass samples the target it draws into.
+// `frame` places the image for the effects that work about its centre.
 gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                   const PassRegistry& registry, const OffscreenPool& pool,
                                                   const gpu::TextureView& input,
                                                   std::span<const PassInstance> effects, std::uint32_t width,
-                                                  std::uint32_t height);
+                                                  std::uint32_t height, const EffectFrame& frame);
 
 }  // namespace velmora::compositor

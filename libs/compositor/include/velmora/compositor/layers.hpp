@@ -146,11 +146,32 @@ struct StyleBackground {
 };
 
 // One effect of a layer as the compositor runs it: catalogue id and its
-// parameters flattened in catalogue order.
+// parameters flattened in catalogue order. `seed` keys the noise of grain and
+// glitch; the renderer derives it from the clip and the frame so that a frame
+// renders the same every time.
 struct PassInstance {
   std::string effect_id;
   std::vector<float> params;
+  std::uint32_t seed = 0;
   friend bool operator==(const PassInstance&, const PassInstance&) = default;
+};
+
+// Where the image an effect chain works on sits on the canvas, for the effects
+// that work about its centre and axes (mirror, zoom blur, chromatic
+// aberration): a layer's centre in canvas pixels and its rotation (radians,
+// clockwise on screen); the canvas centre, unrotated, for adjustments.
+struct EffectFrame {
+  float center_x = 0.0F;
+  float center_y = 0.0F;
+  float rotation = 0.0F;
+
+  static EffectFrame canvas(std::uint32_t width, std::uint32_t height) {
+    return {static_cast<float>(width) / 2.0F, static_cast<float>(height) / 2.0F, 0.0F};
+  }
+  static EffectFrame of(const LayerPlacement& placement) {
+    return {placement.center_x, placement.center_y, placement.rotation};
+  }
+  friend bool operator==(const EffectFrame&, const EffectFrame&) = default;
 };
 
 // ---------------------------------------------------------------------------

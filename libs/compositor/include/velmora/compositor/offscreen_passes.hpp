@@ -30,7 +30,7 @@ class OffscreenPasses final : public FramePasses {
   gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                     const gpu::TextureView& input,
                                                     std::span<const PassInstance> effects, std::uint32_t width,
-                                                    std::uint32_t height) override;
+                                                    std::uint32_t height, const EffectFrame& frame) override;
   gpu::GpuResult<gpu::TextureView> run_grade_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                   const gpu::TextureView& source, const gpu::TextureView& destination,
                                                   const ColorGrade& grade) override;

@@ -29,9 +29,10 @@ struct KnownEffect {
 };
 std::span<const KnownEffect> known_effects();
 
-// One item's effects as the compositor runs them: (id, parameters) in order.
+// One item's effects as the compositor runs them: id, parameters and noise
+// seed, in order.
 struct EffectChain {
-  std::vector<std::pair<std::string, std::vector<float>>> entries;
+  std::vector<ResolvedPass> entries;
 
   [[nodiscard]] std::vector<compositor::PassInstance> instances() const;
 };

@@ -73,8 +73,12 @@ std::expected<std::optional<SceneLayer>, models::ModelError> resolve_clip(const 
                                                                           float canvas_width, float canvas_height);
 
 // The clip's effect chain at `tick`, each effect's parameters packed in
-// catalogue order; effects the catalogue does not know are left out.
-std::vector<ResolvedPass> resolve_effects(const std::vector<models::EffectInstance>& effects, std::int64_t tick);
+// catalogue order; effects the catalogue does not know are left out. Each
+// pass's noise seed is a hash of `clip`, `tick` and the effect's index in
+// `effects`, so the same frame of a clip always draws the same noise and the
+// next frame, another clip or a second noise effect draws other noise.
+std::vector<ResolvedPass> resolve_effects(const std::vector<models::EffectInstance>& effects, std::int64_t tick,
+                                          models::ClipId clip);
 
 // A scene split around one dragged clip so the preview can move it as a
 // sprite between two still images.

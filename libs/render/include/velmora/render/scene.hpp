@@ -84,10 +84,13 @@ struct ColorGrade {
 };
 
 // One effect of a layer: the catalogue id and its parameters flattened in
-// catalogue order (scalar 1 value, vec2 2, colour 4 each byte / 255).
+// catalogue order (scalar 1 value, vec2 2, colour 4 each byte / 255), and the
+// seed of its noise (grain, glitch), fixed by the clip, the frame and the
+// effect's place in the chain.
 struct ResolvedPass {
   std::string effect_id;
   std::vector<float> params;
+  std::uint32_t seed = 0;
   friend bool operator==(const ResolvedPass&, const ResolvedPass&) = default;
 };
 
