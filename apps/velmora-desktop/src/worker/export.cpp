@@ -98,6 +98,13 @@ bool ExportJobs::cancel_and_join(std::chrono::milliseconds budget) {
   return true;
 }
 
+bool ExportJobs::wait(std::chrono::milliseconds budget) {
+  if (!thread_.joinable()) return true;
+  if (finished_.valid() && finished_.wait_for(budget) != std::future_status::ready) return false;
+  thread_.join();
+  return true;
+}
+
 void ExportJobs::start(engine::Engine& engine, const std::shared_ptr<UiPort>& ui, ExportRequest request) {
   if (flags_->running.exchange(true)) {
     core::log::warn(kTarget, "export refused: a job is already running");

@@ -55,6 +55,9 @@ class ExportJobs {
   // false when it did not end in time.
   bool cancel_and_join(std::chrono::milliseconds budget);
 
+  // Waits for the current export to end by itself, at most `budget`.
+  bool wait(std::chrono::milliseconds budget);
+
   [[nodiscard]] bool running() const { return flags_->running.load(); }
 
  private:
