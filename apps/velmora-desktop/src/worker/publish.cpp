@@ -57,7 +57,8 @@ void publish_projection(engine::Engine& engine, UiSink& ui) {
     if (media_file_missing(media.path)) p.missing_media.insert(id);
   }
   p.project = project;
-  ui.audio.publish_snapshot(p.project);
+  // The mixer gets its own copy; without a mixer there is nothing to copy for.
+  if (ui.audio.connected()) ui.audio.publish_snapshot(p.project);
   p.can_undo = engine.history().can_undo();
   p.can_redo = engine.history().can_redo();
   p.project_dirty = engine.has_unsaved_changes();
