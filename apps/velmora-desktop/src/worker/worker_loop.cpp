@@ -147,9 +147,10 @@ void WorkerCore::rearm_autosave(std::size_t index) {
     if (dirty) arm();
   } else if (!dirty) {
     state_.autosave_deadline.reset();
-  } else if (engine.revision() != state_.armed_revision || !state_.autosave_deadline) {
-    // An edit that arrived inside a drain still gets saved.
-    if (engine.revision() != state_.armed_revision) arm();
+  } else if (engine.revision() != state_.armed_revision) {
+    // An edit dispatched inside a frame drain still gets saved, however many
+    // frame requests follow it.
+    arm();
   }
 }
 

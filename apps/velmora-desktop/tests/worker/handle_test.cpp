@@ -21,6 +21,9 @@ struct Running {
       return std::make_unique<testing::FakeRenderer>(state);
     };
     start.sink.ui = ui;
+    auto [proxy_tx, proxy_rx] = core::channel<ProxyMsg>();
+    start.sink.proxies = std::move(proxy_tx);
+    proxies.emplace(std::move(proxy_rx));
     start.drafts = drafts;
     start.export_runner = std::move(runner);
     auto spawned = PreviewWorker::spawn(std::move(start));
@@ -30,6 +33,7 @@ struct Running {
   std::shared_ptr<testing::FakeRendererState> renderer = std::make_shared<testing::FakeRendererState>();
   std::shared_ptr<testing::RecordingUi> ui = std::make_shared<testing::RecordingUi>();
   std::shared_ptr<testing::FakeDrafts> drafts = std::make_shared<testing::FakeDrafts>();
+  std::optional<core::Receiver<ProxyMsg>> proxies;
   std::unique_ptr<PreviewWorker> worker;
 };
 
@@ -101,6 +105,33 @@ TEST(WorkerHandle, PausedWorkerMakesCallsTimeOutOrCancelWithoutRunningThem) {
   auto snapshot = handle.snapshot_project();
   ASSERT_TRUE(snapshot);
   EXPECT_TRUE(snapshot->media.empty());
+}
+
+TEST(WorkerHandle, MaintenancePauseEndingWithARefreshAsksForProxiesAgain) {
+  Running w;
+  auto handle = w.worker->handle();
+  std::atomic<bool> cancel{false};
+  testing::TempDirFile video("velmora-maint", "a.mp4");
+  testing::write_file(video.path());
+  ASSERT_TRUE(handle.import_media_rpc_with_cancel(video.path(), cancel));
+  while (w.proxies->try_recv()) {
+  }
+  {
+    auto guard = handle.begin_project_maintenance_with_cancel(cancel);
+    ASSERT_TRUE(guard);
+  }  // plain resume: nothing is asked again
+  ASSERT_TRUE(handle.preview_cache_stats_with_cancel(cancel));
+  EXPECT_FALSE(w.proxies->try_recv());
+  {
+    auto guard = handle.begin_project_maintenance_with_cancel(cancel);
+    ASSERT_TRUE(guard);
+    guard->action = ProjectMaintenanceResumeAction::ResumeAndRefreshProxies;
+  }
+  ASSERT_TRUE(handle.preview_cache_stats_with_cancel(cancel));
+  EXPECT_TRUE(w.proxies->try_recv());
+  std::atomic<bool> set{true};
+  EXPECT_EQ(handle.begin_project_maintenance_with_cancel(set).error(),
+            "project maintenance request was cancelled before worker claim");
 }
 
 TEST(WorkerHandle, SendersTranslateSpeedPresetsAndRefuseNegativeIndices) {
