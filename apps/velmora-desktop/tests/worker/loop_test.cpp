@@ -213,5 +213,38 @@ TEST(WorkerGesture, UnparsableIdsAreIgnoredAndAbandonRestoresTheNormalFrame) {
   EXPECT_EQ(h.renderer->frames.size(), 2U);
 }
 
+TEST(WorkerGesture, TextClipsStayOnTheOverridePathAndFailedExitsStillLeaveSpriteMode) {
+  Harness h;
+  ASSERT_TRUE(h.engine().new_session());
+  ASSERT_TRUE(h.engine().apply(commands::EditCommand::AddTrack{models::TrackKind::Text, "Titles", std::nullopt, false}));
+  models::Generator::Text title;
+  title.content = "Hello";
+  auto added = h.engine().apply(commands::EditCommand::AddGenerated{
+      h.engine().project().timeline.order.back(), models::Generator(std::move(title)),
+      core::TimeRange{core::RationalTime{0, {24, 1}}, core::RationalTime{24, {24, 1}}}});
+  ASSERT_TRUE(added && added->edited());
+  const auto* created = added->edited()->get_if<commands::EditOutcome::Created>();
+  ASSERT_NE(created, nullptr);
+  h.renderer->gesture = std::optional<engine::GestureFrames>(
+      engine::GestureFrames{core::RgbaImage::transparent(4, 4), core::RgbaImage::transparent(4, 4), std::nullopt});
+  h.state().sprite_ready = true;
+  h.send(msg::BeginTransformGesture{std::to_string(created->clip.value()), 2});
+  h.settle();
+  EXPECT_FALSE(h.state().sprite_ready);
+  EXPECT_EQ(h.ui->ready_cleared, 1);  // the UI flag is cleared even though the UI never set it here
+  EXPECT_TRUE(h.ui->gestures.empty());
+
+  h.send(msg::BeginTransformGesture{"77", 2});  // splittable in this renderer
+  h.settle();
+  ASSERT_TRUE(h.state().sprite_ready);
+  h.renderer->frame_error = render::RenderError::unsupported("device lost");
+  h.send(msg::ClearPreviewOverride{2});
+  h.settle();
+  EXPECT_FALSE(h.state().sprite_ready);
+  EXPECT_EQ(h.ui->ready_cleared, 2);
+  EXPECT_FALSE(h.ui->gesture_ready);
+  EXPECT_TRUE(h.ui->exit_frames.empty());
+}
+
 }  // namespace
 }  // namespace velmora::worker
