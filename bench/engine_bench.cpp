@@ -66,6 +66,7 @@ class NoRenderer final : public velmora::engine::Renderer {
                                                                                  std::uint32_t) override {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
+  [[nodiscard]] velmora::engine::FrameCost last_frame_cost() const override { return {}; }
   PixelSize canvas_size(const Project&) override { return {1920, 1080}; }
   std::optional<PixelSize> generator_content_size(const velmora::models::Generator&, std::uint32_t, std::uint32_t,
                                                   std::int64_t) override {

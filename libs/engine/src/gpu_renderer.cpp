@@ -68,6 +68,10 @@ void GpuRenderer::set_proxy(models::MediaId media, const std::filesystem::path& 
 void GpuRenderer::clear_proxy(models::MediaId media) { renderer_.clear_proxy(media); }
 void GpuRenderer::set_use_proxies(bool on) { renderer_.set_use_proxies(on); }
 bool GpuRenderer::use_proxies() const { return renderer_.use_proxies(); }
+
+FrameCost GpuRenderer::last_frame_cost() const {
+  return FrameCost{renderer_.raster_ms(), renderer_.composite_ms()};
+}
 void GpuRenderer::invalidate_media_source(models::MediaId media) { renderer_.invalidate_media_source(media); }
 void GpuRenderer::reset_media_sources() { renderer_.reset_media_sources(); }
 

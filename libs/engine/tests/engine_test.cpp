@@ -197,6 +197,14 @@ TEST(EngineOverrides, FrameCallsPassEveryLiveOverride) {
   EXPECT_EQ(engine.revision(), 0U);
 }
 
+TEST(EngineFrames, LastFrameCostIsTheRenderersRecord) {
+  auto [renderer, engine] = make_engine();
+  EXPECT_EQ(engine.last_frame_cost(), FrameCost{});
+  renderer->frame_cost = FrameCost{3.5, 1.25};
+  EXPECT_EQ(engine.last_frame_cost(), (FrameCost{3.5, 1.25}));
+  EXPECT_DOUBLE_EQ(engine.last_frame_cost().total_ms(), 4.75);
+}
+
 TEST(EngineFrames, RendererFailureIsReturnedWithItsTextAndChangesNothing) {
   auto [renderer, engine] = make_engine();
   renderer->frame_error = render::RenderError::unsupported("no native video decoder for this platform");

@@ -80,6 +80,7 @@ TEST_F(GpuRendererTest, FramesEqualTheRenderersOwnWithEachOverrideCarriedOver) {
   };
   render::Renderer& own = renderer->inner();
   const RationalTime at{1, kFps};
+  EXPECT_EQ(renderer->last_frame_cost(), FrameCost{});
   auto plain = own.render_frame_fit(project, at, 480, 270);
   ASSERT_TRUE(plain.has_value()) << plain.error().message();
 
@@ -97,6 +98,10 @@ TEST_F(GpuRendererTest, FramesEqualTheRenderersOwnWithEachOverrideCarriedOver) {
     compositor::ImageSink sink;
     ASSERT_TRUE(renderer->render_frame_fit_into_with(project, at, 480, 270, overrides, 0, sink).has_value()) << c.name;
     EXPECT_EQ(sink.take_image(), expected) << c.name;
+    // The cost is the inner renderer's record of the frame just drawn.
+    const FrameCost cost = renderer->last_frame_cost();
+    EXPECT_EQ(cost, (FrameCost{own.raster_ms(), own.composite_ms()})) << c.name;
+    EXPECT_GT(cost.composite_ms, 0.0) << c.name;
   }
 }
 

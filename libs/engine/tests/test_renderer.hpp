@@ -52,6 +52,7 @@ struct RendererState {
   std::optional<SeenOverrides> last_overrides;
   std::optional<std::uint32_t> last_policy;
   PixelSize canvas{1920, 1080};
+  FrameCost frame_cost;
   std::optional<std::int64_t> last_generator_tick;
   std::optional<PixelSize> last_generator_canvas;
   // What probe answers for a path; any other path gets the platform's refusal.
@@ -109,6 +110,7 @@ class TestRenderer final : public Renderer {
     return GestureFrames{core::RgbaImage::transparent(width, height), core::RgbaImage::transparent(1, 1),
                          std::nullopt};
   }
+  [[nodiscard]] FrameCost last_frame_cost() const override { return state_->frame_cost; }
   PixelSize canvas_size(const models::Project&) override {
     state_->calls.emplace_back("canvas_size");
     return state_->canvas;

@@ -130,6 +130,8 @@ class Engine {
                                                                                models::ClipId clip,
                                                                                std::uint32_t width,
                                                                                std::uint32_t height);
+  // What the renderer's last composited frame cost.
+  [[nodiscard]] FrameCost last_frame_cost() const { return renderer_->last_frame_cost(); }
   // The generator's content size on the project's canvas, resolved at `at`.
   std::optional<PixelSize> generator_content_size(const models::Generator& generator, std::int64_t at);
 

@@ -50,6 +50,7 @@ class GpuRenderer final : public Renderer {
       const models::Project& project, core::RationalTime time, models::ClipId clip, std::uint32_t width,
       std::uint32_t height) override;
 
+  [[nodiscard]] FrameCost last_frame_cost() const override;
   [[nodiscard]] PixelSize canvas_size(const models::Project& project) override;
   std::optional<PixelSize> generator_content_size(const models::Generator& generator, std::uint32_t canvas_width,
                                                   std::uint32_t canvas_height, std::int64_t tick) override;

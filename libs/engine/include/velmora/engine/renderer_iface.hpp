@@ -72,6 +72,17 @@ struct PixelSize {
 
 using MediaProbe = decoder::MediaInfo;
 
+// What the last frame that composited without error cost the renderer, in
+// milliseconds; decoding is not part of it. The preview's quality tiers read
+// the sum.
+struct FrameCost {
+  double raster_ms = 0.0;
+  double composite_ms = 0.0;
+
+  [[nodiscard]] double total_ms() const { return raster_ms + composite_ms; }
+  friend bool operator==(const FrameCost&, const FrameCost&) = default;
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -94,6 +105,9 @@ class Renderer {
   virtual std::expected<std::optional<GestureFrames>, render::RenderError> render_gesture_frames(
       const models::Project& project, core::RationalTime time, models::ClipId clip, std::uint32_t width,
       std::uint32_t height) = 0;
+
+  // Zero until a frame has composited.
+  [[nodiscard]] virtual FrameCost last_frame_cost() const = 0;
 
   // ---- measuring ----
   // The project's output canvas in pixels.

@@ -1,0 +1,53 @@
+#pragma once
+// The picture the preview shows: the frame at the playhead, fitted to the
+// viewport at the current quality tier, served from the frame cache when it
+// can be, else rendered straight into a shared buffer that the cache and the
+// UI then hold without a copy. Also the transform-gesture sprites.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "velmora/compositor/frame_sink.hpp"
+#include "velmora/engine/engine.hpp"
+#include "worker/frame_cache.hpp"
+#include "worker/frame_fit.hpp"
+#include "worker/ui_port.hpp"
+
+namespace velmora::worker {
+
+// Hands the compositor a fresh shared buffer to read back into.
+class UiFrameSink final : public compositor::FrameSink {
+ public:
+  std::span<std::uint8_t> pixels(std::uint32_t width, std::uint32_t height) override;
+  // The last frame read back, shared from here on.
+  std::optional<PreviewFrame> take();
+
+ private:
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::shared_ptr<PixelBytes> pixels_;
+};
+
+// What a preview render works with; all of it belongs to the worker loop.
+struct RenderContext {
+  engine::Engine& engine;
+  core::Rational rate;
+  UiPort* ui = nullptr;  // null: nothing is delivered
+  FrameFit& fit;
+  FrameCache& cache;
+  const NowFn& now;
+};
+
+bool live_override_active(const engine::Engine& engine);
+
+std::optional<PreviewFrame> render_frame_buffer(RenderContext& ctx, std::int64_t tick, bool exact);
+void deliver_frame(UiPort* ui, PreviewFrame frame);
+void render_frame(RenderContext& ctx, std::int64_t tick, bool exact);
+
+// Transform gestures: sprite mode while the UI composes the split frame.
+void begin_transform_gesture(RenderContext& ctx, const std::string& clip_id, std::int64_t tick, bool& sprite_ready);
+void render_frame_exit_sprite(RenderContext& ctx, std::int64_t tick, bool& sprite_ready);
+void clear_gesture_sprite_ready(UiPort* ui);
+
+}  // namespace velmora::worker

@@ -1,0 +1,12 @@
+#include "worker/thread_name.hpp"
+
+#include <pthread.h>
+
+#include <string>
+
+namespace velmora::worker {
+void set_current_thread_name(std::string_view name) {
+  const std::string cut(name.substr(0, 15));
+  (void)pthread_setname_np(pthread_self(), cut.c_str());
+}
+}  // namespace velmora::worker

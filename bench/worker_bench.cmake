@@ -1,0 +1,1 @@
+velmora_bench(worker_bench velmora_desktop_worker)

@@ -1,0 +1,181 @@
+// The preview worker's hot paths: a frame cache hit, a burst of frame
+// requests coalesced by the loop, a request/reply round trip to an idle
+// worker, and publishing a projection of the 5,000-clip project (generator
+// sizes measured by the headless GPU renderer, cached across publishes).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "large_project.hpp"
+#include "velmora/engine/gpu_renderer.hpp"
+#include "worker/frame_cache.hpp"
+#include "worker/handle.hpp"
+#include "worker/publish.hpp"
+#include "worker/worker_loop.hpp"
+
+namespace {
+using namespace velmora;  // NOLINT: a benchmark over the worker
+using namespace velmora::worker;  // NOLINT
+using Steady = std::chrono::steady_clock;
+
+// Renders nothing: the loop's own work is what is measured.
+class NullRenderer final : public engine::Renderer {
+ public:
+  int renders = 0;
+  std::expected<core::RgbaImage, render::RenderError> render_frame_fit_with(const models::Project&, core::RationalTime,
+                                                                            std::uint32_t w, std::uint32_t h,
+                                                                            const engine::RenderOverrides&) override {
+    return core::RgbaImage::transparent(w, h);
+  }
+  std::expected<void, render::RenderError> render_frame_into_with(const models::Project&, core::RationalTime,
+                                                                  const engine::RenderOverrides&, std::uint32_t,
+                                                                  compositor::FrameSink& sink) override {
+    (void)sink.pixels(2, 2);
+    return {};
+  }
+  std::expected<void, render::RenderError> render_frame_fit_into_with(const models::Project&, core::RationalTime,
+                                                                      std::uint32_t, std::uint32_t,
+                                                                      const engine::RenderOverrides&, std::uint32_t,
+                                                                      compositor::FrameSink& sink) override {
+    ++renders;
+    (void)sink.pixels(2, 2);
+    return {};
+  }
+  std::expected<std::optional<engine::GestureFrames>, render::RenderError> render_gesture_frames(
+      const models::Project&, core::RationalTime, models::ClipId, std::uint32_t, std::uint32_t) override {
+    return std::optional<engine::GestureFrames>{};
+  }
+  [[nodiscard]] engine::FrameCost last_frame_cost() const override { return {1.0, 1.0}; }
+  [[nodiscard]] engine::PixelSize canvas_size(const models::Project&) override { return {1920, 1080}; }
+  std::optional<engine::PixelSize> generator_content_size(const models::Generator&, std::uint32_t, std::uint32_t,
+                                                          std::int64_t) override {
+    return std::nullopt;
+  }
+  void set_proxy(models::MediaId, const std::filesystem::path&) override {}
+  void clear_proxy(models::MediaId) override {}
+  void set_use_proxies(bool) override {}
+  [[nodiscard]] bool use_proxies() const override { return true; }
+  void invalidate_media_source(models::MediaId) override {}
+  void reset_media_sources() override {}
+  std::expected<render::ExportSummary, render::RenderError> export_to_file(const models::Project&,
+                                                                           const std::filesystem::path&) override {
+    return std::unexpected(render::RenderError::unsupported("benchmark"));
+  }
+  std::expected<engine::MediaProbe, core::DecodeError> probe(const std::filesystem::path&) override {
+    return std::unexpected(core::DecodeError::unsupported("benchmark"));
+  }
+};
+
+// Drops every post, as a UI that is not watching.
+class NullUi final : public UiPort {
+ public:
+  PostResult post_projection(Projection) override { return {}; }
+  PostResult post_session_epoch() override { return {}; }
+  PostResult post_session_error(std::string) override { return {}; }
+  PostResult post_preview_frame(PreviewFrame) override { return {}; }
+  PostResult post_gesture_frames(GestureImages) override { return {}; }
+  PostResult post_gesture_ready_cleared() override { return {}; }
+  PostResult post_exit_frame(PreviewFrame, bool) override { return {}; }
+  PostResult post_export_state(ExportState) override { return {}; }
+};
+
+void report_percentiles(benchmark::State& state, std::vector<double>& ns) {
+  std::sort(ns.begin(), ns.end());
+  state.counters["p50_ns"] = ns[ns.size() / 2];
+  state.counters["p99_ns"] = ns[ns.size() * 99 / 100];
+}
+
+void BM_FrameCacheHit(benchmark::State& state) {
+  FrameCache cache;
+  for (std::int64_t t = 0; t < 50; ++t) {
+    cache.insert(FrameKey{t, 1, std::pair{1440U, 816U}},
+                 PreviewFrame{1440, 816, std::make_shared<const PixelBytes>(16)});
+  }
+  std::vector<double> ns;
+  ns.reserve(1 << 20);
+  std::int64_t t = 0;
+  for (auto _ : state) {
+    const auto start = Steady::now();
+    auto hit = cache.lookup(FrameKey{t, 1, std::pair{1440U, 816U}});
+    benchmark::DoNotOptimize(hit);
+    const auto end = Steady::now();
+    if (ns.size() < ns.capacity()) ns.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+    t = (t + 1) % 50;
+  }
+  report_percentiles(state, ns);
+}
+BENCHMARK(BM_FrameCacheHit);
+
+void BM_CoalesceHundredFrameRequests(benchmark::State& state) {
+  auto renderer_owned = std::make_unique<NullRenderer>();
+  NullRenderer* renderer = renderer_owned.get();
+  auto made = engine::Engine::create(100, std::move(renderer_owned));
+  if (!made) std::abort();
+  auto now = std::make_shared<Instant>(Steady::now());
+  NowFn clock = [now] { return *now; };
+  UiSink sink;
+  sink.ui = std::make_shared<NullUi>();
+  auto [tx, rx] = core::channel<WorkerMsg>();
+  MessageQueue queue(std::move(rx));
+  WorkerCore core(WorkerState(std::move(*made), std::move(sink), {}, nullptr, nullptr, clock));
+  std::int64_t base = 0;
+  for (auto _ : state) {
+    const int before = renderer->renders;
+    for (std::int64_t i = 0; i < 100; ++i) (void)tx.send(msg::RenderFrame{base + i});
+    while (core.step(queue) != WorkerCore::Turn::Idle) {
+    }
+    *now += std::chrono::milliseconds(250);  // the follow-up render
+    while (core.step(queue) != WorkerCore::Turn::Idle) {
+    }
+    state.counters["renders"] = renderer->renders - before;
+    base += 1000;
+  }
+}
+BENCHMARK(BM_CoalesceHundredFrameRequests)->Unit(benchmark::kMicrosecond);
+
+void BM_HandleRoundTrip(benchmark::State& state) {
+  WorkerStart start;
+  start.make_renderer = []() -> engine::RendererResult { return std::make_unique<NullRenderer>(); };
+  start.sink.ui = std::make_shared<NullUi>();
+  auto worker = PreviewWorker::spawn(std::move(start));
+  if (!worker) std::abort();
+  auto handle = (*worker)->handle();
+  std::atomic<bool> cancel{false};
+  std::vector<double> ns;
+  for (auto _ : state) {
+    const auto t0 = Steady::now();
+    auto stats = handle.preview_cache_stats_with_cancel(cancel);
+    benchmark::DoNotOptimize(stats);
+    ns.push_back(std::chrono::duration<double, std::nano>(Steady::now() - t0).count());
+  }
+  report_percentiles(state, ns);
+}
+BENCHMARK(BM_HandleRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PublishProjection(benchmark::State& state) {
+  auto renderer = engine::make_gpu_renderer();
+  if (!renderer) {
+    state.SkipWithError("no GPU adapter");
+    return;
+  }
+  auto made = engine::Engine::with_project(100, bench_fixture::make_project(state.range(0)), std::move(renderer));
+  if (!made) std::abort();
+  UiSink sink;
+  sink.ui = std::make_shared<NullUi>();
+  // The first publish measures every title once; the loop measures the
+  // steady state of an edit followed by its publish.
+  const auto first = Steady::now();
+  publish_projection(*made, sink);
+  state.counters["first_ms"] = std::chrono::duration<double, std::milli>(Steady::now() - first).count();
+  for (auto _ : state) publish_projection(*made, sink);
+}
+BENCHMARK(BM_PublishProjection)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
