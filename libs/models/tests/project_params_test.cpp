@@ -502,8 +502,8 @@ TEST_F(ParamEditTest, PresetsOvershootingALookOrStyleRangeAreRefused) {
             "invalid parameter: layer shadow blur = -1 must be finite and >= 0");
   EXPECT_EQ(p, before);
   // A bounce never passes its end values.
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustHue), at24(10), PiecewiseEasingPreset::BounceOut)),
-            "ok");
+  const auto bounce = PiecewiseEasingPreset::BounceOut;
+  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustHue), at24(10), bounce)), "ok");
 }
 
 TEST_F(ParamEditTest, SetTransformWritesConstantsOrKeysAtAClampedTick) {

@@ -51,7 +51,9 @@ std::expected<Dispatched, EngineError> dispatch_edit(EditCommand&& command, Edit
           auto handled = handlers::handle(std::move(variant), context);
           if (!handled) return std::unexpected(std::move(handled.error()));
           ActionPtr inverse = std::move(handled->inverse);
-          if constexpr (structural) inverse = finalize_structural(context.project, std::move(guard), std::move(inverse));
+          if constexpr (structural) {
+            inverse = finalize_structural(context.project, std::move(guard), std::move(inverse));
+          }
           return Dispatched{commands::ApplyOutcome(std::move(handled->outcome)), std::move(inverse)};
         }
       },
