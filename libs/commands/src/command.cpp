@@ -6,27 +6,17 @@ namespace velmora::commands {
 
 namespace {
 
-constexpr std::array<std::string_view, 63> kEditNames{
-    "AddTrack",         "AddClip",          "ExtractAudio",       "DuplicateClip",      "FreezeFrame",
-    "AddGenerated",     "SetGenerator",     "SetClipMedia",       "SetReplaceable",     "SetTextEditable",
-    "SetClipTransform", "SetParamKeyframe", "RemoveParamKeyframe", "SetParamConstant",  "ApplyEasingPreset",
-    "SetClipSpeed",     "SetSpeedCurve",    "SetClipPitch",       "SetClipCrop",        "SetClipAudio",
-    "SetDenoise",       "SetClipMask",      "SetClipBlendMode",   "SetMotionBlur",      "SetClipLayerStyles",
-    "SetClipChroma",    "SetClipStabilize", "SetClipFilter",      "SetClipLut",         "SetClipAdjustments",
-    "SetClipAnimation", "SetAudioRole",     "AddEffect",          "RemoveEffect",       "MoveEffect",
-    "SetEffectParam",   "AddTransition",    "RemoveTransition",   "SetTransition",      "SplitClip",
-    "TrimClip",         "MoveClip",         "RemoveClip",         "RemoveTrack",        "MoveTrack",
-    "SetTrackName",     "SetTrackEnabled",  "SetTrackMuted",      "SetTrackLocked",     "SetTrackDuckSource",
-    "RippleDelete",     "ShiftClips",       "RippleInsert",       "LinkClips",          "UnlinkClips",
-    "DuckAudio",        "DetectBeats",      "ClearBeats",         "AddMarker",          "RemoveMarker",
-    "SetMarker",        "SetProjectName",   "SetCanvas",
+constexpr std::array<std::string_view, EditCommand::kVariantCount> kEditNames{
+#define VELMORA_EDIT_COMMAND(Name, How) #Name,
+#include "velmora/commands/edit_commands.def"
+#undef VELMORA_EDIT_COMMAND
 };
-static_assert(kEditNames.size() == EditCommand::kVariantCount);
 
-constexpr std::array<std::string_view, 9> kProjectNames{
-    "Import", "RemoveMedia", "Save", "Open", "Load", "Relink", "Export", "SaveTemplate", "ApplyTemplate",
+constexpr std::array<std::string_view, ProjectCommand::kVariantCount> kProjectNames{
+#define VELMORA_PROJECT_COMMAND(Name, How) #Name,
+#include "velmora/commands/project_commands.def"
+#undef VELMORA_PROJECT_COMMAND
 };
-static_assert(kProjectNames.size() == ProjectCommand::kVariantCount);
 
 }  // namespace
 

@@ -142,6 +142,31 @@ TEST(StructuralGuard, SnapshotListsEveryTrackInDisplayOrder) {
   EXPECT_EQ(p.project.timeline.track((*guard)[0].first)->transitions, (*guard)[0].second);
 }
 
+TEST(StructuralGuard, PruneDropsOnlyTransitionsWhoseClipsNoLongerMeet) {
+  TwoTracks p;
+  const ClipId a = *p.project.timeline.add_clip(p.second, media_clip(5, 5));
+  const ClipId b = *p.project.timeline.add_clip(p.second, media_clip(10, 5));
+  p.project.timeline.track_mut(p.second)->transitions.push_back(Transition::make(a, b, "slide", 4));
+  const std::vector<Transition> kept = p.project.timeline.track(p.second)->transitions;
+  EXPECT_FALSE(prune_dead_transitions(p.project));
+
+  p.project.timeline.clip_mut(p.right)->timeline.start.value = 11;  // one tick apart
+  EXPECT_TRUE(prune_dead_transitions(p.project));
+  EXPECT_TRUE(p.project.timeline.track(p.first)->transitions.empty());
+  EXPECT_EQ(p.project.timeline.track(p.second)->transitions, kept);
+  EXPECT_FALSE(prune_dead_transitions(p.project));
+
+  ASSERT_TRUE(p.project.timeline.remove_clip(b));  // the right clip gone
+  EXPECT_TRUE(prune_dead_transitions(p.project));
+  EXPECT_FALSE(has_transitions(p.project));
+}
+
+TEST(StructuralGuard, EmptyProjectSnapshotsNothing) {
+  models::Project project = *models::Project::create("empty", kRate);
+  EXPECT_TRUE(transitions_snapshot(project).empty());
+  EXPECT_FALSE(prune_dead_transitions(project));
+}
+
 TEST(StructuralGuard, IntactTransitionsKeepTheBareInverse) {
   TwoTracks p;
   auto guard = transitions_guard(p.project);

@@ -273,7 +273,8 @@ double Clip::speed_curve_average() const { return speed_curve_integral(speed_cur
 
 float audio_gain_at(std::int64_t t, std::int64_t duration, const Param<float>& volume, std::int64_t fade_in,
                     std::int64_t fade_out) {
-  float g = volume.sample_at(static_cast<double>(t));
+  // Keyframes may overshoot the volume range (an elastic or back-out preset).
+  float g = std::fmin(std::fmax(volume.sample_at(static_cast<double>(t)), 0.0F), kMaxVolume);
   if (fade_in > 0 && t < fade_in) {
     g = g * (static_cast<float>(std::max<std::int64_t>(t, 0)) / static_cast<float>(fade_in));
   }

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "project_params_helpers.hpp"
 #include "velmora/core/format.hpp"
+#include "velmora/core/overloaded.hpp"
+#include "velmora/models/param_route.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::models {
@@ -23,17 +26,6 @@ __extension__ typedef __int128 i128;
 
 std::unexpected<ModelError> invalid(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
-}
-
-bool is_mask_param(LookParam p) {
-  switch (p) {
-    case LookParam::MaskFeather:
-    case LookParam::MaskCenter:
-    case LookParam::MaskSize:
-    case LookParam::MaskRotation:
-    case LookParam::MaskRoundness: return true;
-    default: return false;
-  }
 }
 
 bool is_color_address(const ClipParam& param) {
@@ -56,9 +48,10 @@ std::expected<void, ModelError> rate_is(core::Rational expected, core::Rational 
 }
 
 // Applies the preset to a copy, then checks every keyframe the expansion put
-// strictly inside the segment with the owner's value check: overshooting
-// presets must not leave values the parameter's setters would refuse (an
-// opacity above 1, a negative scale). A refusal changes nothing.
+// strictly inside the segment with the owner's value check. For the look and
+// mask parameters only: their records check every keyframe whenever they are
+// set whole, so an overshoot stored there would block the clip's later look
+// edits. A refusal changes nothing.
 template <PresetValue T, typename Check>
 std::expected<void, ModelError> apply_preset_checked(Param<T>& param, std::int64_t tick,
                                                      PiecewiseEasingPreset preset, Check&& check) {
@@ -166,144 +159,232 @@ std::expected<void, ModelError> apply_mask_easing_preset(std::optional<Mask>& ma
 
 namespace {
 
-// The setters behind the addresses other than Crop, Volume and Pan, once the
-// clip has been found. Each owner checks its own value. The addresses with
-// an inner parameter are told apart by their payload.
-std::expected<void, ModelError> set_constant_in(Clip& clip, const ClipParam& param, const ParamValue& value) {
-  if (const ShapeParam* s = param.shape_param()) {
-    auto g = generator_of(clip);
-    if (!g) return std::unexpected(g.error());
-    return (*g)->set_shape_param_constant(*s, value);
+using Done = std::expected<void, ModelError>;
+
+bool is_audio(const ClipParam& param) { return param.kind() == K::Volume || param.kind() == K::Pan; }
+
+// Crop, volume and pan values are checked before the clip is looked up; the
+// other owners check theirs once it is found.
+Done check_value_early(const ClipParam& param, const ParamValue& value) {
+  if (param.kind() == K::Crop) {
+    auto rect = expect_rect(value);
+    if (!rect) return std::unexpected(rect.error());
+    return validate_crop_rect(*rect);
   }
-  if (const TextParam* t = param.text_param()) {
-    auto g = generator_of(clip);
-    if (!g) return std::unexpected(g.error());
-    return (*g)->set_text_param_constant(*t, value);
+  if (is_audio(param)) {
+    auto v = expect_scalar(value);
+    if (!v) return std::unexpected(v.error());
+    return param.kind() == K::Volume ? validate_volume(*v) : validate_pan(*v);
   }
-  if (const LookParam* l = param.look_param()) {
-    if (is_mask_param(*l)) return set_mask_param_constant(clip.mask, *l, value);
-    auto x = helpers::scalar_param(value);
-    if (!x) return std::unexpected(x.error());
-    if (auto ok = params::validate_look_value(*l, *x); !ok) return ok;
-    auto target = params::look_param_mut(clip, *l);
-    if (!target) return std::unexpected(target.error());
-    (*target)->set_constant(*x);
-    return {};
-  }
-  if (const StyleParam* st = param.style_param()) return set_style_param_constant(clip.styles, *st, value);
-  if (const ClipParam::EffectAddress* a = param.effect_address()) {
-    auto e = helpers::effect_mut(clip, a->effect);
-    if (!e) return std::unexpected(e.error());
-    return (*e)->set_param_value_constant(a->param, value);
-  }
-  return clip.transform.set_param_constant(param, value);  // Speed is refused there
+  return {};
 }
 
-std::expected<void, ModelError> set_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick,
-                                                const ParamValue& value, Easing easing) {
-  if (const ShapeParam* s = param.shape_param()) {
-    auto g = generator_of(clip);
-    if (!g) return std::unexpected(g.error());
-    return (*g)->set_shape_param_keyframe(*s, tick, value, easing);
-  }
-  if (const TextParam* t = param.text_param()) {
-    auto g = generator_of(clip);
-    if (!g) return std::unexpected(g.error());
-    return (*g)->set_text_param_keyframe(*t, tick, value, easing);
-  }
-  if (const LookParam* l = param.look_param()) {
-    if (is_mask_param(*l)) return set_mask_param_keyframe(clip.mask, *l, tick, value, easing);
-    if (auto ok = easing.validate(); !ok) return ok;
-    auto x = helpers::scalar_param(value);
-    if (!x) return std::unexpected(x.error());
-    if (auto ok = params::validate_look_value(*l, *x); !ok) return ok;
-    auto target = params::look_param_mut(clip, *l);
-    if (!target) return std::unexpected(target.error());
-    (*target)->set_keyframe(tick, *x, easing);
-    return {};
-  }
-  if (const StyleParam* st = param.style_param()) {
-    return set_style_param_keyframe(clip.styles, *st, tick, value, easing);
-  }
-  if (const ClipParam::EffectAddress* a = param.effect_address()) {
-    auto e = helpers::effect_mut(clip, a->effect);
-    if (!e) return std::unexpected(e.error());
-    return (*e)->set_param_value_keyframe(a->param, tick, value, easing);
-  }
-  return clip.transform.set_param_keyframe(param, tick, value, easing);
+// The operations on a routed address. Each owner checks its own value; the
+// crop, volume and pan values were checked by the caller before the clip was
+// looked up.
+Done set_constant_in(Clip& clip, const ClipParam& param, const ParamValue& value) {
+  return std::visit(
+      core::Overloaded{
+          [&](ParamRoute::Transform r) -> Done { return r.transform->set_param_constant(param, value); },
+          [&](ParamRoute::Crop r) -> Done {
+            auto rect = expect_rect(value);
+            if (!rect) return std::unexpected(rect.error());
+            r.crop->set_constant(*rect);
+            return {};
+          },
+          [&](ParamRoute::Audio r) -> Done {
+            auto v = expect_scalar(value);
+            if (!v) return std::unexpected(v.error());
+            r.param->set_constant(*v);
+            return {};
+          },
+          [&](ParamRoute::Shape r) -> Done {
+            auto g = generator_of(*r.clip);
+            if (!g) return std::unexpected(g.error());
+            return (*g)->set_shape_param_constant(r.param, value);
+          },
+          [&](ParamRoute::Text r) -> Done {
+            auto g = generator_of(*r.clip);
+            if (!g) return std::unexpected(g.error());
+            return (*g)->set_text_param_constant(r.param, value);
+          },
+          [&](ParamRoute::Look r) -> Done {
+            auto x = helpers::scalar_param(value);
+            if (!x) return std::unexpected(x.error());
+            if (auto ok = params::validate_look_value(r.param, *x); !ok) return ok;
+            auto target = params::look_param_mut(*r.clip, r.param);
+            if (!target) return std::unexpected(target.error());
+            (*target)->set_constant(*x);
+            return {};
+          },
+          [&](ParamRoute::MaskGeometry r) -> Done { return set_mask_param_constant(*r.mask, r.param, value); },
+          [&](ParamRoute::Style r) -> Done { return set_style_param_constant(*r.styles, r.param, value); },
+          [&](ParamRoute::Effect r) -> Done {
+            auto e = helpers::effect_mut(*r.clip, r.address.effect);
+            if (!e) return std::unexpected(e.error());
+            return (*e)->set_param_value_constant(r.address.param, value);
+          },
+      },
+      route_param(clip, param).value);
 }
 
-std::expected<void, ModelError> remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick,
-                                                   std::int64_t at_value) {
-  if (const ShapeParam* s = param.shape_param()) {
-    auto g = generator_of(clip);
-    if (!g) return std::unexpected(g.error());
-    return (*g)->remove_shape_param_keyframe(*s, tick);
-  }
-  if (const TextParam* t = param.text_param()) {
-    auto g = generator_of(clip);
-    if (!g) return std::unexpected(g.error());
-    return (*g)->remove_text_param_keyframe(*t, tick);
-  }
-  if (const LookParam* l = param.look_param()) {
-    if (is_mask_param(*l)) return remove_mask_param_keyframe(clip.mask, *l, tick);
-    auto target = params::look_param_mut(clip, *l);
-    if (!target) return std::unexpected(target.error());
-    if ((*target)->remove_keyframe(tick)) return {};
-    // Look keyframes are named by the caller's timeline time.
-    return invalid(fmt::format("no {} keyframe at {} to remove", debug_name(*l), at_value));
-  }
-  if (const StyleParam* st = param.style_param()) return remove_style_param_keyframe(clip.styles, *st, tick);
-  if (const ClipParam::EffectAddress* a = param.effect_address()) {
-    auto e = helpers::effect_mut(clip, a->effect);
-    if (!e) return std::unexpected(e.error());
-    return (*e)->remove_param_keyframe(a->param, tick);
-  }
-  return clip.transform.remove_param_keyframe(param, tick);
+Done set_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, const ParamValue& value, Easing easing) {
+  return std::visit(
+      core::Overloaded{
+          [&](ParamRoute::Transform r) -> Done { return r.transform->set_param_keyframe(param, tick, value, easing); },
+          [&](ParamRoute::Crop r) -> Done {
+            auto rect = expect_rect(value);
+            if (!rect) return std::unexpected(rect.error());
+            r.crop->set_keyframe(tick, *rect, easing);
+            return {};
+          },
+          [&](ParamRoute::Audio r) -> Done {
+            auto v = expect_scalar(value);
+            if (!v) return std::unexpected(v.error());
+            r.param->set_keyframe(tick, *v, easing);
+            return {};
+          },
+          [&](ParamRoute::Shape r) -> Done {
+            auto g = generator_of(*r.clip);
+            if (!g) return std::unexpected(g.error());
+            return (*g)->set_shape_param_keyframe(r.param, tick, value, easing);
+          },
+          [&](ParamRoute::Text r) -> Done {
+            auto g = generator_of(*r.clip);
+            if (!g) return std::unexpected(g.error());
+            return (*g)->set_text_param_keyframe(r.param, tick, value, easing);
+          },
+          [&](ParamRoute::Look r) -> Done {
+            if (auto ok = easing.validate(); !ok) return ok;
+            auto x = helpers::scalar_param(value);
+            if (!x) return std::unexpected(x.error());
+            if (auto ok = params::validate_look_value(r.param, *x); !ok) return ok;
+            auto target = params::look_param_mut(*r.clip, r.param);
+            if (!target) return std::unexpected(target.error());
+            (*target)->set_keyframe(tick, *x, easing);
+            return {};
+          },
+          [&](ParamRoute::MaskGeometry r) -> Done {
+            return set_mask_param_keyframe(*r.mask, r.param, tick, value, easing);
+          },
+          [&](ParamRoute::Style r) -> Done {
+            return set_style_param_keyframe(*r.styles, r.param, tick, value, easing);
+          },
+          [&](ParamRoute::Effect r) -> Done {
+            auto e = helpers::effect_mut(*r.clip, r.address.effect);
+            if (!e) return std::unexpected(e.error());
+            return (*e)->set_param_value_keyframe(r.address.param, tick, value, easing);
+          },
+      },
+      route_param(clip, param).value);
 }
 
-// The parameters an easing preset may expand, checked as their setters check.
-std::expected<void, ModelError> apply_preset_in(Clip& clip, const ClipParam& param, std::int64_t tick,
-                                                PiecewiseEasingPreset preset) {
-  if (const LookParam* l = param.look_param()) {
-    const LookParam p = *l;
-    if (is_mask_param(p)) return params::apply_mask_easing_preset(clip.mask, p, tick, preset);
-    auto target = params::look_param_mut(clip, p);
-    if (!target) return std::unexpected(target.error());
-    return apply_preset_checked(**target, tick, preset, [&](float v) { return params::validate_look_value(p, v); });
-  }
-  if (const StyleParam* st = param.style_param()) {
-    // The styles' own validation checks the expanded values; styles already
-    // out of range (as read from a file) do not block the edit.
-    const bool was_valid = clip.styles.validate().has_value();
-    LayerStyles next = clip.styles;
-    if (*st == StyleParam::ShadowOffset) {
-      auto target = style_vec2_mut(next, *st);
-      if (!target) return std::unexpected(target.error());
-      if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
-    } else {
-      auto target = style_scalar_mut(next, *st);
-      if (!target) return std::unexpected(target.error());
-      if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
-    }
-    if (was_valid) {
-      if (auto ok = next.validate(); !ok) return ok;
-    }
-    clip.styles = std::move(next);
-    return {};
-  }
-  switch (param.kind()) {
-    case K::Position: return apply_preset_checked(clip.transform.position, tick, preset, validate_position);
-    case K::AnchorPoint: return apply_preset_checked(clip.transform.anchor_point, tick, preset, validate_anchor_point);
-    case K::Scale:
-      return apply_preset_checked(clip.transform.scale, tick, preset,
-                                  [](Scale2 s) { return validate_scale(s.x, s.y); });
-    case K::Rotation: return apply_preset_checked(clip.transform.rotation, tick, preset, validate_rotation);
-    case K::Opacity: return apply_preset_checked(clip.transform.opacity, tick, preset, validate_opacity);
-    case K::Volume: return apply_preset_checked(clip.volume, tick, preset, validate_volume);
-    case K::Pan: return apply_preset_checked(clip.pan, tick, preset, validate_pan);
-    default: return invalid("easing presets are not supported on this parameter");
-  }
+// `at_value` is the caller's timeline time: the crop, audio and non-mask look
+// messages name it, the others the clip-relative tick.
+Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, std::int64_t at_value) {
+  return std::visit(
+      core::Overloaded{
+          [&](ParamRoute::Transform r) -> Done { return r.transform->remove_param_keyframe(param, tick); },
+          [&](ParamRoute::Crop r) -> Done {
+            if (r.crop->remove_keyframe(tick)) return {};
+            return invalid(fmt::format("no crop keyframe at {} to remove", at_value));
+          },
+          [&](ParamRoute::Audio r) -> Done {
+            if (r.param->remove_keyframe(tick)) return {};
+            return invalid(fmt::format("no {} keyframe at {} to remove", r.name, at_value));
+          },
+          [&](ParamRoute::Shape r) -> Done {
+            auto g = generator_of(*r.clip);
+            if (!g) return std::unexpected(g.error());
+            return (*g)->remove_shape_param_keyframe(r.param, tick);
+          },
+          [&](ParamRoute::Text r) -> Done {
+            auto g = generator_of(*r.clip);
+            if (!g) return std::unexpected(g.error());
+            return (*g)->remove_text_param_keyframe(r.param, tick);
+          },
+          [&](ParamRoute::Look r) -> Done {
+            auto target = params::look_param_mut(*r.clip, r.param);
+            if (!target) return std::unexpected(target.error());
+            if ((*target)->remove_keyframe(tick)) return {};
+            return invalid(fmt::format("no {} keyframe at {} to remove", debug_name(r.param), at_value));
+          },
+          [&](ParamRoute::MaskGeometry r) -> Done { return remove_mask_param_keyframe(*r.mask, r.param, tick); },
+          [&](ParamRoute::Style r) -> Done { return remove_style_param_keyframe(*r.styles, r.param, tick); },
+          [&](ParamRoute::Effect r) -> Done {
+            auto e = helpers::effect_mut(*r.clip, r.address.effect);
+            if (!e) return std::unexpected(e.error());
+            return (*e)->remove_param_keyframe(r.address.param, tick);
+          },
+      },
+      route_param(clip, param).value);
+}
+
+// The parameters an easing preset may expand. Transform and audio keyframes
+// are stored as the preset computes them, overshoot included; sampling keeps
+// them in range. Look, mask and style values are checked as their records
+// check them.
+Done apply_preset_in(Clip& clip, const ClipParam& param, std::int64_t tick, PiecewiseEasingPreset preset) {
+  const auto unsupported = [] { return invalid("easing presets are not supported on this parameter"); };
+  return std::visit(
+      core::Overloaded{
+          [&](ParamRoute::Transform r) -> Done {
+            AnimatedTransform& t = *r.transform;
+            switch (r.kind) {
+              case K::Position: return t.position.apply_easing_preset(tick, preset);
+              case K::AnchorPoint: return t.anchor_point.apply_easing_preset(tick, preset);
+              case K::Scale: return t.scale.apply_easing_preset(tick, preset);
+              case K::Rotation: return t.rotation.apply_easing_preset(tick, preset);
+              case K::Opacity: return t.opacity.apply_easing_preset(tick, preset);
+              case K::Crop:
+              case K::Speed:
+              case K::Volume:
+              case K::Pan:
+              case K::Effect:
+              case K::Shape:
+              case K::Text:
+              case K::Look:
+              case K::Style: break;
+            }
+            return unsupported();
+          },
+          [&](ParamRoute::Audio r) -> Done { return r.param->apply_easing_preset(tick, preset); },
+          [&](ParamRoute::Look r) -> Done {
+            auto target = params::look_param_mut(*r.clip, r.param);
+            if (!target) return std::unexpected(target.error());
+            return apply_preset_checked(**target, tick, preset,
+                                        [&](float v) { return params::validate_look_value(r.param, v); });
+          },
+          [&](ParamRoute::MaskGeometry r) -> Done {
+            return params::apply_mask_easing_preset(*r.mask, r.param, tick, preset);
+          },
+          [&](ParamRoute::Style r) -> Done {
+            // The styles' own validation checks the expanded values; styles
+            // already out of range (as read from a file) do not block the edit.
+            const bool was_valid = r.styles->validate().has_value();
+            LayerStyles next = *r.styles;
+            if (r.param == StyleParam::ShadowOffset) {
+              auto target = style_vec2_mut(next, r.param);
+              if (!target) return std::unexpected(target.error());
+              if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
+            } else {
+              auto target = style_scalar_mut(next, r.param);
+              if (!target) return std::unexpected(target.error());
+              if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
+            }
+            if (was_valid) {
+              if (auto ok = next.validate(); !ok) return ok;
+            }
+            *r.styles = std::move(next);
+            return {};
+          },
+          // Refused by the caller before the clip is looked up.
+          [&](ParamRoute::Crop) -> Done { return unsupported(); },
+          [&](ParamRoute::Shape) -> Done { return unsupported(); },
+          [&](ParamRoute::Text) -> Done { return unsupported(); },
+          [&](ParamRoute::Effect) -> Done { return unsupported(); },
+      },
+      route_param(clip, param).value);
 }
 
 }  // namespace
@@ -340,28 +421,8 @@ std::expected<void, ModelError> Project::check_audio_param_target(ClipId clip_id
 
 std::expected<void, ModelError> Project::set_param_constant(ClipId clip_id, const ClipParam& param,
                                                             const ParamValue& value) {
-  if (param.kind() == K::Crop) {
-    auto rect = expect_rect(value);
-    if (!rect) return std::unexpected(rect.error());
-    if (auto ok = validate_crop_rect(*rect); !ok) return ok;
-    if (auto ok = check_param_target(clip_id); !ok) return ok;
-    Clip* c = timeline.clip_mut(clip_id);
-    if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-    c->crop.set_constant(*rect);
-    return {};
-  }
-  if (param.kind() == K::Volume || param.kind() == K::Pan) {
-    const bool volume = param.kind() == K::Volume;
-    auto v = expect_scalar(value);
-    if (!v) return std::unexpected(v.error());
-    if (auto ok = volume ? validate_volume(*v) : validate_pan(*v); !ok) return ok;
-    if (auto ok = check_audio_param_target(clip_id); !ok) return ok;
-    Clip* c = timeline.clip_mut(clip_id);
-    if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-    (volume ? c->volume : c->pan).set_constant(*v);
-    return {};
-  }
-  if (auto ok = check_param_target(clip_id); !ok) return ok;
+  if (auto ok = check_value_early(param, value); !ok) return ok;
+  if (auto ok = is_audio(param) ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
   return set_constant_in(*c, param, value);
@@ -374,34 +435,11 @@ std::expected<void, ModelError> Project::set_param_keyframe(ClipId clip_id, cons
     if (param.kind() != K::Position) return invalid("spatial tangents are only supported on position");
     if (auto ok = tangents->validate(); !ok) return ok;
   }
-  if (param.kind() == K::Crop) {
+  if (param.kind() == K::Crop || is_audio(param)) {
     if (auto ok = easing.validate(); !ok) return ok;
-    auto rect = expect_rect(value);
-    if (!rect) return std::unexpected(rect.error());
-    if (auto ok = validate_crop_rect(*rect); !ok) return ok;
-    if (auto ok = check_param_target(clip_id); !ok) return ok;
-    auto tick = keyframe_tick(clip_id, at);
-    if (!tick) return std::unexpected(tick.error());
-    Clip* c = timeline.clip_mut(clip_id);
-    if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-    c->crop.set_keyframe(*tick, *rect, easing);
-    return {};
+    if (auto ok = check_value_early(param, value); !ok) return ok;
   }
-  if (param.kind() == K::Volume || param.kind() == K::Pan) {
-    const bool volume = param.kind() == K::Volume;
-    if (auto ok = easing.validate(); !ok) return ok;
-    auto v = expect_scalar(value);
-    if (!v) return std::unexpected(v.error());
-    if (auto ok = volume ? validate_volume(*v) : validate_pan(*v); !ok) return ok;
-    if (auto ok = check_audio_param_target(clip_id); !ok) return ok;
-    auto tick = keyframe_tick(clip_id, at);
-    if (!tick) return std::unexpected(tick.error());
-    Clip* c = timeline.clip_mut(clip_id);
-    if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-    (volume ? c->volume : c->pan).set_keyframe(*tick, *v, easing);
-    return {};
-  }
-  if (auto ok = check_param_target(clip_id); !ok) return ok;
+  if (auto ok = is_audio(param) ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
   auto tick = keyframe_tick(clip_id, at);
   if (!tick) return std::unexpected(tick.error());
   Clip* c = timeline.clip_mut(clip_id);
@@ -417,24 +455,12 @@ std::expected<void, ModelError> Project::set_param_keyframe(ClipId clip_id, cons
 
 std::expected<void, ModelError> Project::remove_param_keyframe(ClipId clip_id, const ClipParam& param,
                                                                core::RationalTime at) {
-  const bool audio = param.kind() == K::Volume || param.kind() == K::Pan;
-  if (auto ok = audio ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
+  if (auto ok = is_audio(param) ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
   auto tick = keyframe_tick(clip_id, at);
   if (!tick) return std::unexpected(tick.error());
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-  switch (param.kind()) {
-    case K::Crop:
-      if (c->crop.remove_keyframe(*tick)) return {};
-      return invalid(fmt::format("no crop keyframe at {} to remove", at.value));
-    case K::Volume:
-      if (c->volume.remove_keyframe(*tick)) return {};
-      return invalid(fmt::format("no volume keyframe at {} to remove", at.value));
-    case K::Pan:
-      if (c->pan.remove_keyframe(*tick)) return {};
-      return invalid(fmt::format("no pan keyframe at {} to remove", at.value));
-    default: return remove_keyframe_in(*c, param, *tick, at.value);
-  }
+  return remove_keyframe_in(*c, param, *tick, at.value);
 }
 
 std::expected<void, ModelError> Project::apply_easing_preset(ClipId clip_id, const ClipParam& param,
@@ -450,8 +476,7 @@ std::expected<void, ModelError> Project::apply_easing_preset(ClipId clip_id, con
     case K::Text: return invalid("easing presets are not supported on this parameter");
     default: break;
   }
-  const bool audio = param.kind() == K::Volume || param.kind() == K::Pan;
-  if (auto ok = audio ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
+  if (auto ok = is_audio(param) ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
   return apply_preset_in(*c, param, *tick, preset);

@@ -93,34 +93,4 @@ std::expected<void, ModelError> Project::set_transition_duration(ClipId left, st
   return {};
 }
 
-bool Project::has_transitions() const {
-  return std::ranges::any_of(timeline.tracks_ordered(), [](const Track& t) { return !t.transitions.empty(); });
-}
-
-Project::TransitionsSnapshot Project::transitions_snapshot() const {
-  TransitionsSnapshot snapshot;
-  for (const Track& t : timeline.tracks_ordered()) snapshot.emplace_back(t.id, t.transitions);
-  return snapshot;
-}
-
-void Project::restore_transitions(TransitionsSnapshot snapshot) {
-  for (auto& [track_id, list] : snapshot) {
-    Track* track = timeline.track_mut(track_id);
-    if (track == nullptr) continue;
-    // Rebuilt through upsert so that a left clip listed twice keeps one
-    // transition: the track never holds two on one cut.
-    track->transitions.clear();
-    for (Transition& t : list) track->upsert_transition(std::move(t));
-  }
-}
-
-bool Project::prune_dead_transitions() {
-  bool pruned = false;
-  for (const TrackId track_id : timeline.order) {
-    Track* track = timeline.track_mut(track_id);
-    if (track != nullptr && track->prune_dead_transitions()) pruned = true;
-  }
-  return pruned;
-}
-
 }  // namespace velmora::models

@@ -130,8 +130,11 @@ std::expected<void, ModelError> validate_crop_rect(const CropRect& crop) {
 ClipTransform AnimatedTransform::sample(std::int64_t tick) const { return sample_at(static_cast<double>(tick)); }
 
 ClipTransform AnimatedTransform::sample_at(double tick) const {
-  return ClipTransform{position.sample_at(tick), anchor_point.sample_at(tick), scale.sample_at(tick),
-                       rotation.sample_at(tick), opacity.sample_at(tick)};
+  // fmax and fmin also turn a NaN into the bound.
+  const Scale2 s = scale.sample_at(tick);
+  const Scale2 kept{std::fmax(s.x, kMinSampledScale), std::fmax(s.y, kMinSampledScale)};
+  const float o = std::fmin(std::fmax(opacity.sample_at(tick), 0.0F), 1.0F);
+  return ClipTransform{position.sample_at(tick), anchor_point.sample_at(tick), kept, rotation.sample_at(tick), o};
 }
 
 void AnimatedTransform::set_constant(const ClipTransform& t) {

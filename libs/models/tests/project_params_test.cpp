@@ -8,6 +8,8 @@
 
 #include "project_params_helpers.hpp"
 #include "velmora/models/project.hpp"
+#include "velmora/models/project_file.hpp"
+#include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::models {
 namespace {
@@ -429,26 +431,79 @@ TEST_F(ParamEditTest, EasingPresetsExpandASegment) {
   EXPECT_EQ(clip(video).styles.shadow->offset.keyframes().size(), 3U);
 }
 
-TEST_F(ParamEditTest, EasingPresetsThatWouldOvershootARangeAreRefused) {
-  // Back-out overshoots by a tenth: an opacity fade to 1 would pass 1, a
-  // hue sweep to 1 would pass 1, a blur shrinking to 0 would go negative.
+// Back-out passes its end value by a tenth and elastic-out by a quarter: on
+// transform and audio parameters the keyframes keep the overshoot, and
+// sampling keeps the values in range.
+TEST_F(ParamEditTest, OvershootingPresetsAreStoredAsComputedAndSampledInRange) {
   mut(video).transform.opacity = keyed<float>({{0, 0.0F}, {19, 1.0F}});
   mut(video).transform.scale = keyed<Scale2>({{0, {1, 1}}, {19, {0.1F, 0.1F}}});
+  mut(video).volume = keyed<float>({{0, 1.0F}, {19, 0.0F}});
+  const auto back = PiecewiseEasingPreset::BackOut;
+  ASSERT_EQ(err(p.apply_easing_preset(video, CP::opacity(), at24(10), back)), "ok");
+  ASSERT_EQ(err(p.apply_easing_preset(video, CP::scale(), at24(10), PiecewiseEasingPreset::ElasticOut)), "ok");
+  ASSERT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(10), back)), "ok");
+
+  // Back-out's middle row sits at 0.6 of the 19 ticks (11.4, so 11).
+  const auto opacity = clip(video).transform.opacity.keyframes();
+  ASSERT_EQ(opacity.size(), 3U);
+  EXPECT_EQ(opacity[1].tick, 11);
+  EXPECT_FLOAT_EQ(opacity[1].value, 1.1F);
+  const auto volume = clip(video).volume.keyframes();
+  ASSERT_EQ(volume.size(), 3U);
+  EXPECT_FLOAT_EQ(volume[1].value, -0.1F);
+  // Elastic-out's first inner row: 1.25 of the way from 1 to 0.1, at 0.3 of the span (5.7, so 6).
+  const auto scale = clip(video).transform.scale.keyframes();
+  ASSERT_EQ(scale.size(), 6U);
+  EXPECT_EQ(scale[1].tick, 6);
+  EXPECT_FLOAT_EQ(scale[1].value.x, -0.125F);
+
+  const ClipTransform peak = clip(video).transform.sample(11);
+  EXPECT_EQ(peak.opacity, 1.0F);
+  EXPECT_EQ(clip(video).transform.sample(6).scale, (Scale2{kMinSampledScale, kMinSampledScale}));
+  EXPECT_EQ(audio_gain_at(11, 20, clip(video).volume, 0, 0), 0.0F);
+  // Between the keyframes the curve is followed where it lies in range.
+  const float rising = clip(video).transform.sample(5).opacity;
+  EXPECT_GT(rising, 0.0F);
+  EXPECT_LT(rising, 1.0F);
+  EXPECT_GT(audio_gain_at(3, 20, clip(video).volume, 0, 0), 0.0F);
+  EXPECT_EQ(audio_gain_at(5, 20, keyed<float>({{0, 9.0F}, {10, 13.0F}}), 0, 0), kMaxVolume);
+  EXPECT_TRUE(peak.validate());
+}
+
+// The reader takes overshooting keyframes back as they were written.
+TEST_F(ParamEditTest, OvershootingPresetKeyframesSaveAndLoadBackIdentically) {
+  mut(video).transform.opacity = keyed<float>({{0, 0.0F}, {19, 1.0F}});
+  mut(video).transform.scale = keyed<Scale2>({{0, {1, 1}}, {19, {0.1F, 0.1F}}});
+  mut(video).volume = keyed<float>({{0, 1.0F}, {19, 0.0F}});
+  const auto elastic = PiecewiseEasingPreset::ElasticOut;
+  ASSERT_EQ(err(p.apply_easing_preset(video, CP::opacity(), at24(10), elastic)), "ok");
+  ASSERT_EQ(err(p.apply_easing_preset(video, CP::scale(), at24(10), elastic)), "ok");
+  ASSERT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(10), PiecewiseEasingPreset::BackOut)), "ok");
+
+  const test_support::TempDir dir;
+  const auto path = dir / "overshoot.velmora";
+  ASSERT_TRUE(project_file::save_to_file(p, path));
+  auto back = project_file::load_from_file(path);
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(*back, p);
+  EXPECT_FLOAT_EQ(back->timeline.clip(video)->transform.opacity.keyframes()[1].value, 1.25F);
+}
+
+// Look, mask and style records check every keyframe when set whole, so an
+// overshoot there is refused rather than stored.
+TEST_F(ParamEditTest, PresetsOvershootingALookOrStyleRangeAreRefused) {
   mut(video).adjust.hue = keyed<float>({{0, 0.0F}, {19, 1.0F}});
   mut(video).styles.shadow->blur = keyed<float>({{0, 10.0F}, {19, 0.0F}});
   const Project before = p;
   const auto back = PiecewiseEasingPreset::BackOut;
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::opacity(), at24(10), back)),
-            "invalid transform: opacity must be in 0..=1");
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::scale(), at24(10), PiecewiseEasingPreset::ElasticOut)),
-            "invalid transform: scale must be positive");
   EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustHue), at24(10), back)),
             "invalid parameter: look parameter AdjustHue = 1.1 is out of range");
   EXPECT_EQ(err(p.apply_easing_preset(video, CP::style(StyleParam::ShadowBlur), at24(10), back)),
             "invalid parameter: layer shadow blur = -1 must be finite and >= 0");
   EXPECT_EQ(p, before);
   // A bounce never passes its end values.
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::opacity(), at24(10), PiecewiseEasingPreset::BounceOut)), "ok");
+  const auto bounce = PiecewiseEasingPreset::BounceOut;
+  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustHue), at24(10), bounce)), "ok");
 }
 
 TEST_F(ParamEditTest, SetTransformWritesConstantsOrKeysAtAClampedTick) {

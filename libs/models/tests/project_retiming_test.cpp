@@ -258,7 +258,7 @@ TEST_F(RetimingTest, RetimingLeavesADeadTransitionInPlace) {
   ASSERT_TRUE(p.add_transition(a, "crossfade"));
   ASSERT_TRUE(p.set_clip_speed(a, 2, 1, false));
   ASSERT_EQ(p.timeline.track(video)->transitions.size(), 1U);
-  EXPECT_TRUE(p.prune_dead_transitions());
+  EXPECT_TRUE(p.timeline.track_mut(video)->prune_dead_transitions());
 }
 
 }  // namespace

@@ -58,7 +58,6 @@ TEST_F(TransitionsTest, AddJoinsTheClipThatStartsWhereTheLeftEnds) {
   ASSERT_TRUE(p.add_transition(ClipId(1), "dip_to_white"));
   ASSERT_EQ(list(video).size(), 1U);
   EXPECT_EQ(list(video)[0], (Transition{ClipId(1), ClipId(2), "dip_to_white", 24}));
-  EXPECT_TRUE(p.has_transitions());
 }
 
 TEST_F(TransitionsTest, AddRefusalsComeInOrder) {
@@ -155,78 +154,6 @@ TEST_F(TransitionsTest, RemoveAndSetNeedATransitionAtTheJunction) {
   ASSERT_TRUE(p.remove_transition(ClipId(1)));
   ASSERT_EQ(list(video).size(), 1U);
   EXPECT_EQ(list(video)[0].left, ClipId(3));
-}
-
-TEST_F(TransitionsTest, PruneDropsTransitionsWhoseClipsNoLongerAbut) {
-  put(video, 4, 30, 10);
-  ASSERT_TRUE(p.add_transition(ClipId(1), "crossfade"));
-  ASSERT_TRUE(p.add_transition(ClipId(3), "slide"));
-  EXPECT_FALSE(p.prune_dead_transitions());
-
-  p.timeline.clip_mut(ClipId(2))->timeline.start.value = 11;  // one tick later
-  EXPECT_TRUE(p.prune_dead_transitions());
-  ASSERT_EQ(list(video).size(), 1U);
-  EXPECT_EQ(list(video)[0].left, ClipId(3));
-  EXPECT_FALSE(p.prune_dead_transitions());
-
-  p.timeline.remove_clip(ClipId(4));  // the right clip gone
-  EXPECT_TRUE(p.prune_dead_transitions());
-  EXPECT_FALSE(p.has_transitions());
-}
-
-TEST_F(TransitionsTest, SnapshotRestoresWhatPruningTook) {
-  const TrackId text = p.timeline.add_track(Track::make(TrackId(5), TrackKind::Text, "T"));
-  const TrackId sticker = p.timeline.add_track(Track::make(TrackId(6), TrackKind::Sticker, "S"));
-  put(sticker, 20, 0, 5);
-  put(sticker, 21, 5, 5);
-  ASSERT_TRUE(p.add_transition(ClipId(1), "crossfade"));
-  ASSERT_TRUE(p.add_transition(ClipId(20), "slide"));
-
-  const Project::TransitionsSnapshot snapshot = p.transitions_snapshot();
-  ASSERT_EQ(snapshot.size(), 3U);  // every track, empty lists included, in display order
-  EXPECT_EQ(snapshot[0].first, video);
-  EXPECT_EQ(snapshot[1].first, sticker);
-  EXPECT_EQ(snapshot[2].first, text);
-  EXPECT_TRUE(snapshot[2].second.empty());
-
-  const Project before = p;
-  p.timeline.clip_mut(ClipId(2))->timeline.start.value = 12;
-  p.timeline.clip_mut(ClipId(21))->timeline.start.value = 7;
-  ASSERT_TRUE(p.prune_dead_transitions());
-  EXPECT_FALSE(p.has_transitions());
-  p.restore_transitions(snapshot);
-  EXPECT_EQ(p.timeline.track(video)->transitions, before.timeline.track(video)->transitions);
-  EXPECT_EQ(p.timeline.track(sticker)->transitions, before.timeline.track(sticker)->transitions);
-
-  // A track removed since is skipped; the others are restored.
-  ASSERT_TRUE(p.prune_dead_transitions());
-  ASSERT_TRUE(p.timeline.remove_track(sticker));
-  p.restore_transitions(snapshot);
-  EXPECT_EQ(list(video), before.timeline.track(video)->transitions);
-  EXPECT_TRUE(list(text).empty());
-}
-
-TEST_F(TransitionsTest, RestoreLeavesUnlistedTracksAndCountsRepeatsOnce) {
-  const TrackId text = p.timeline.add_track(Track::make(TrackId(5), TrackKind::Text, "T"));
-  put(text, 30, 0, 5);
-  put(text, 31, 5, 5);
-  ASSERT_TRUE(p.add_transition(ClipId(30), "crossfade"));
-  const std::vector<Transition> text_list = list(text);
-
-  const Transition first{ClipId(1), ClipId(2), "slide", 3};
-  const Transition later{ClipId(1), ClipId(2), "wipe_down", 7};
-  const Transition other{ClipId(2), ClipId(3), "crossfade", 4};
-  p.restore_transitions({{video, {first}}, {TrackId(404), {other}}, {video, {first, other, later}}});
-  EXPECT_EQ(list(video), (std::vector<Transition>{later, other}));  // the last pair; one per left clip
-  EXPECT_EQ(list(text), text_list);
-}
-
-TEST(TransitionsEmptyProject, HasNoneAndSnapshotsNothing) {
-  auto created = Project::create("empty", k24);
-  ASSERT_TRUE(created);
-  EXPECT_FALSE(created->has_transitions());
-  EXPECT_TRUE(created->transitions_snapshot().empty());
-  EXPECT_FALSE(created->prune_dead_transitions());
 }
 
 }  // namespace

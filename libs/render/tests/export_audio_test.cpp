@@ -310,6 +310,10 @@ TEST_F(MixerTest, GainFollowsVolumeFadesAndKeyframesAtTheBlocksOwnPosition) {
          c.volume = linear(0, 0.0F, 60, 2.0F);
          c.fade_in = 30;
        }, 30000, [](double r) { return 2.0 * r / 96000.0 * (r / 48000.0); }},
+      // Keyframes below the volume range (an overshooting easing preset) are
+      // heard as silence, not as an inverted signal.
+      {"volume keyframes below 0", [](Clip& c) { c.volume = linear(0, 1.0F, 60, -1.0F); }, 60000,
+       [](double) { return 0.0; }},
   };
   for (const Case& c : cases) {
     reset();

@@ -229,6 +229,25 @@ TEST_F(ProjectFixture, MediaClipsArePlacedInCanvasPixels) {
   EXPECT_TRUE(l.effects.empty() && l.blur_passes.empty());
 }
 
+// An easing preset stores keyframes past a property's range; what is drawn
+// stays inside it, never brighter than opaque nor mirrored.
+TEST_F(ProjectFixture, OvershootingKeyframesAreDrawnInRange) {
+  Clip& c = media_clip(track(TrackKind::Video), media(1280, 720), 0, 100);
+  const auto keys = [](auto first, auto peak, auto last) {
+    using T = decltype(first);
+    return Param<T>::keyframed({{0, first, models::Easing::linear(), std::nullopt},
+                                {50, peak, models::Easing::linear(), std::nullopt},
+                                {99, last, models::Easing::linear(), std::nullopt}});
+  };
+  c.transform.opacity = keys(0.0F, 1.25F, 1.0F);
+  c.transform.scale = keys(models::Scale2{1, 1}, models::Scale2{-0.125F, 0.5F}, models::Scale2{1, 1});
+  const SceneLayer l = scene_at(50).layers.at(0);
+  EXPECT_EQ(l.opacity, 1.0F);
+  EXPECT_GT(l.size.x, 0.0F);
+  EXPECT_LT(l.size.x, 0.01F);
+  EXPECT_GT(l.size.y, 100.0F);
+}
+
 TEST_F(ProjectFixture, MediaFitsInsideTheCanvasKeepingItsAspect) {
   struct Case {
     models::CanvasAspect aspect;

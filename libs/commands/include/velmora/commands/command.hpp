@@ -48,8 +48,42 @@ using models::MarkerId;
 using models::MediaId;
 using models::TrackId;
 
+// How the engine takes a command (the second column of the command lists).
+enum class Handling : std::uint8_t {
+  Handled,
+  Structural,  // handled inside the guard that keeps transitions between clips that still meet
+  Refused,     // refused without being read
+};
+
+namespace detail {
+
+// The command lists expand to ", A, B, ..." after a placeholder first type.
+struct ListStart {};
+template <class Variant>
+struct DropFirst;
+template <class First, class... Rest>
+struct DropFirst<std::variant<First, Rest...>> {
+  using type = std::variant<Rest...>;
+};
+
+template <class T, class Variant>
+struct IndexOf;
+template <class T, class... Ts>
+struct IndexOf<T, std::variant<Ts...>> {
+  static constexpr std::size_t value = [] {
+    constexpr std::array<bool, sizeof...(Ts)> same{std::is_same_v<T, Ts>...};
+    std::size_t i = 0;
+    while (i < same.size() && !same[i]) ++i;
+    return i;
+  }();
+  static_assert(value < sizeof...(Ts), "not a command of this list");
+};
+
+}  // namespace detail
+
 // One undoable edit. Times are on the timeline's rate unless a field says
-// otherwise. The variants are numbered 0 to 62 in declaration order.
+// otherwise. The variants are numbered 0 to 62 in the order of
+// edit_commands.def, which lists each with how the engine takes it.
 struct EditCommand {
   struct AddTrack {
     models::TrackKind kind = models::TrackKind::Video;
@@ -332,18 +366,23 @@ struct EditCommand {
     std::array<std::uint8_t, 3> background{0, 0, 0};  // red, green, blue
   };
 
-  using Variant =
-      std::variant<AddTrack, AddClip, ExtractAudio, DuplicateClip, FreezeFrame, AddGenerated, SetGenerator,
-                   SetClipMedia, SetReplaceable, SetTextEditable, SetClipTransform, SetParamKeyframe,
-                   RemoveParamKeyframe, SetParamConstant, ApplyEasingPreset, SetClipSpeed, SetSpeedCurve, SetClipPitch,
-                   SetClipCrop, SetClipAudio, SetDenoise, SetClipMask, SetClipBlendMode, SetMotionBlur,
-                   SetClipLayerStyles, SetClipChroma, SetClipStabilize, SetClipFilter, SetClipLut, SetClipAdjustments,
-                   SetClipAnimation, SetAudioRole, AddEffect, RemoveEffect, MoveEffect, SetEffectParam, AddTransition,
-                   RemoveTransition, SetTransition, SplitClip, TrimClip, MoveClip, RemoveClip, RemoveTrack, MoveTrack,
-                   SetTrackName, SetTrackEnabled, SetTrackMuted, SetTrackLocked, SetTrackDuckSource, RippleDelete,
-                   ShiftClips, RippleInsert, LinkClips, UnlinkClips, DuckAudio, DetectBeats, ClearBeats, AddMarker,
-                   RemoveMarker, SetMarker, SetProjectName, SetCanvas>;
+  // The alternatives in the order of edit_commands.def.
+  using Variant = detail::DropFirst<std::variant<detail::ListStart
+#define VELMORA_EDIT_COMMAND(Name, How) , Name
+#include "velmora/commands/edit_commands.def"
+#undef VELMORA_EDIT_COMMAND
+                                                 >>::type;
   static constexpr std::size_t kVariantCount = std::variant_size_v<Variant>;
+  static constexpr std::array<Handling, kVariantCount> kHandling{
+#define VELMORA_EDIT_COMMAND(Name, How) Handling::How,
+#include "velmora/commands/edit_commands.def"
+#undef VELMORA_EDIT_COMMAND
+  };
+  // How the engine takes the alternative `V`.
+  template <typename V>
+  static constexpr Handling handling_of() {
+    return kHandling[detail::IndexOf<V, Variant>::value];
+  }
 
   Variant value;
 
@@ -375,7 +414,8 @@ struct TemplatePick {
   friend bool operator==(const TemplatePick&, const TemplatePick&) = default;
 };
 
-// Operations on the project as a whole or on its media table.
+// Operations on the project as a whole or on its media table, numbered in
+// the order of project_commands.def.
 struct ProjectCommand {
   struct Import {
     std::filesystem::path path;
@@ -408,8 +448,22 @@ struct ProjectCommand {
     std::vector<TemplatePick> picks;  // one per fill slot, in slot order
   };
 
-  using Variant = std::variant<Import, RemoveMedia, Save, Open, Load, Relink, Export, SaveTemplate, ApplyTemplate>;
+  // The alternatives in the order of project_commands.def.
+  using Variant = detail::DropFirst<std::variant<detail::ListStart
+#define VELMORA_PROJECT_COMMAND(Name, How) , Name
+#include "velmora/commands/project_commands.def"
+#undef VELMORA_PROJECT_COMMAND
+                                                 >>::type;
   static constexpr std::size_t kVariantCount = std::variant_size_v<Variant>;
+  static constexpr std::array<Handling, kVariantCount> kHandling{
+#define VELMORA_PROJECT_COMMAND(Name, How) Handling::How,
+#include "velmora/commands/project_commands.def"
+#undef VELMORA_PROJECT_COMMAND
+  };
+  template <typename V>
+  static constexpr Handling handling_of() {
+    return kHandling[detail::IndexOf<V, Variant>::value];
+  }
 
   Variant value;
 

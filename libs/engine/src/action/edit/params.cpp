@@ -6,9 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "velmora/core/overloaded.hpp"
 #include "velmora/engine/edit/refusals.hpp"
 #include "velmora/models/effects.hpp"
 #include "velmora/models/generator.hpp"
+#include "velmora/models/param_route.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/styles.hpp"
 
@@ -132,50 +134,66 @@ std::optional<AnySlot> look_slot(Clip& clip, LookParam param) {
         if (Param<float>* p = clip.chroma_key->param(param)) return field(*p);
       }
       return std::nullopt;
-    case LookParam::MaskCenter:
-      if (clip.mask) return field(clip.mask->center);
-      return std::nullopt;
-    case LookParam::MaskSize:
-      if (clip.mask) return field(clip.mask->size);
-      return std::nullopt;
-    case LookParam::MaskFeather:
-    case LookParam::MaskRotation:
-    case LookParam::MaskRoundness: return field_of(models::mask_scalar_mut(clip.mask, param));
     default: break;
   }
   if (Param<float>* channel = clip.adjust.channel(param)) return field(*channel);
   return std::nullopt;
 }
 
-std::optional<AnySlot> style_slot(Clip& clip, models::StyleParam param) {
+std::optional<AnySlot> mask_slot(std::optional<models::Mask>& mask, LookParam param) {
+  if (param == LookParam::MaskCenter || param == LookParam::MaskSize) {
+    if (!mask) return std::nullopt;
+    return field(param == LookParam::MaskCenter ? mask->center : mask->size);
+  }
+  return field_of(models::mask_scalar_mut(mask, param));
+}
+
+std::optional<AnySlot> style_slot(models::LayerStyles& styles, models::StyleParam param) {
   switch (models::value_kind(param)) {
-    case models::ValueKind::Scalar: return field_of(models::style_scalar_mut(clip.styles, param));
-    case models::ValueKind::Vec2: return field_of(models::style_vec2_mut(clip.styles, param));
-    case models::ValueKind::Color: return field_of(models::style_color_mut(clip.styles, param));
+    case models::ValueKind::Scalar: return field_of(models::style_scalar_mut(styles, param));
+    case models::ValueKind::Vec2: return field_of(models::style_vec2_mut(styles, param));
+    case models::ValueKind::Color: return field_of(models::style_color_mut(styles, param));
     case models::ValueKind::Rect: break;
   }
   return std::nullopt;
 }
 
 // The parameter an address reaches inside the clip, or nothing when the
-// clip lacks it. Mirrors the project's routing of the address.
+// clip lacks it. The route is the one the project's edits take.
 std::optional<AnySlot> locate(Clip& clip, const ClipParam& param) {
-  if (const auto* a = param.effect_address()) return effect_slot(clip, *a);
-  if (const auto* s = param.shape_param()) return shape_slot(clip, *s);
-  if (const auto* t = param.text_param()) return text_slot(clip, *t);
-  if (const auto* l = param.look_param()) return look_slot(clip, *l);
-  if (const auto* st = param.style_param()) return style_slot(clip, *st);
-  switch (param.kind()) {
-    case ClipParam::Kind::Position: return field(clip.transform.position);
-    case ClipParam::Kind::AnchorPoint: return field(clip.transform.anchor_point);
-    case ClipParam::Kind::Scale: return field(clip.transform.scale);
-    case ClipParam::Kind::Rotation: return field(clip.transform.rotation);
-    case ClipParam::Kind::Opacity: return field(clip.transform.opacity);
-    case ClipParam::Kind::Crop: return field(clip.crop);
-    case ClipParam::Kind::Volume: return field(clip.volume);
-    case ClipParam::Kind::Pan: return field(clip.pan);
-    default: return std::nullopt;  // Speed has no animatable parameter here
-  }
+  using models::ParamRoute;
+  return std::visit(
+      core::Overloaded{
+          [](ParamRoute::Transform r) -> std::optional<AnySlot> {
+            models::AnimatedTransform& t = *r.transform;
+            switch (r.kind) {
+              case ClipParam::Kind::Position: return field(t.position);
+              case ClipParam::Kind::AnchorPoint: return field(t.anchor_point);
+              case ClipParam::Kind::Scale: return field(t.scale);
+              case ClipParam::Kind::Rotation: return field(t.rotation);
+              case ClipParam::Kind::Opacity: return field(t.opacity);
+              case ClipParam::Kind::Speed:  // no animatable parameter here
+              case ClipParam::Kind::Crop:
+              case ClipParam::Kind::Volume:
+              case ClipParam::Kind::Pan:
+              case ClipParam::Kind::Effect:
+              case ClipParam::Kind::Shape:
+              case ClipParam::Kind::Text:
+              case ClipParam::Kind::Look:
+              case ClipParam::Kind::Style: break;
+            }
+            return std::nullopt;
+          },
+          [](ParamRoute::Crop r) -> std::optional<AnySlot> { return field(*r.crop); },
+          [](ParamRoute::Audio r) -> std::optional<AnySlot> { return field(*r.param); },
+          [](ParamRoute::Shape r) { return shape_slot(*r.clip, r.param); },
+          [](ParamRoute::Text r) { return text_slot(*r.clip, r.param); },
+          [](ParamRoute::Look r) { return look_slot(*r.clip, r.param); },
+          [](ParamRoute::MaskGeometry r) { return mask_slot(*r.mask, r.param); },
+          [](ParamRoute::Style r) { return style_slot(*r.styles, r.param); },
+          [](ParamRoute::Effect r) { return effect_slot(*r.clip, r.address); },
+      },
+      models::route_param(clip, param).value);
 }
 
 std::optional<ParamState> read(const AnySlot& slot) {

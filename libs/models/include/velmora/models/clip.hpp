@@ -193,10 +193,10 @@ struct Clip {
   friend bool operator==(const Clip&, const Clip&) = default;
 };
 
-// The gain at position `t` of a clip `duration` long: `volume` there, faded
-// in over the first `fade_in` and out over the last `fade_out` positions
-// (both fades multiply where they overlap). All in one unit, e.g. ticks or
-// samples.
+// The gain at position `t` of a clip `duration` long: `volume` there (kept
+// to 0..=kMaxVolume), faded in over the first `fade_in` and out over the last
+// `fade_out` positions (both fades multiply where they overlap). All in one
+// unit, e.g. ticks or samples.
 float audio_gain_at(std::int64_t t, std::int64_t duration, const Param<float>& volume, std::int64_t fade_in,
                     std::int64_t fade_out);
 

@@ -138,9 +138,8 @@ class Project : public CapabilityContext {
   std::expected<void, ModelError> set_clip_speed_curve(ClipId clip, std::optional<Param<float>> curve);
 
   // ---- transitions on the timeline ----
-  // (project_transitions.cpp)
-  // Every track's transition list, in display order, empty lists included.
-  using TransitionsSnapshot = std::vector<std::pair<TrackId, std::vector<Transition>>>;
+  // (project_transitions.cpp; the engine keeps, prunes and restores them
+  // around structural edits)
 
   // A catalogue transition of 24 ticks on the cut after `left`, replacing the
   // one already there. Only Video, Text and Sticker lanes carry transitions.
@@ -148,14 +147,6 @@ class Project : public CapabilityContext {
   std::expected<void, ModelError> remove_transition(ClipId left);
   // Durations below 1 become 1; no upper bound.
   std::expected<void, ModelError> set_transition_duration(ClipId left, std::int64_t duration);
-  [[nodiscard]] bool has_transitions() const;
-  [[nodiscard]] TransitionsSnapshot transitions_snapshot() const;
-  // Puts each listed track's list back; tracks gone since are skipped, tracks
-  // not listed keep theirs. A track listed twice gets its last list, and a
-  // left clip listed twice in one list keeps one transition (the later).
-  void restore_transitions(TransitionsSnapshot snapshot);
-  // Drops every transition whose clips no longer abut; true when any went.
-  bool prune_dead_transitions();
 
   // ---- generated clips ----
   // (project_generated.cpp)

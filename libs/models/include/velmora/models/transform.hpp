@@ -45,6 +45,10 @@ std::expected<void, ModelError> validate_rotation(float degrees);
 std::expected<void, ModelError> validate_scale(float x, float y);
 std::expected<void, ModelError> validate_opacity(float opacity);
 
+// The smallest scale a sampled transform has per axis: a curve overshooting
+// below zero draws the clip vanishingly small, never mirrored.
+inline constexpr float kMinSampledScale = 0.000001F;
+
 // The smallest kept width and height of a crop, as a fraction of the frame.
 inline constexpr float kMinCropSize = 0.01F;
 
@@ -61,6 +65,9 @@ struct AnimatedTransform {
   Param<float> rotation = Param<float>::constant(0.0F);
   Param<float> opacity = Param<float>::constant(1.0F);
 
+  // The transform at a tick, kept to what the setters accept: opacity in
+  // 0..=1, each scale axis at least kMinSampledScale. The keyframes between
+  // may lie outside (an elastic or back-out preset overshoots its end value).
   [[nodiscard]] ClipTransform sample(std::int64_t tick) const;
   [[nodiscard]] ClipTransform sample_at(double tick) const;
 
