@@ -11,8 +11,11 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::core {
+class FileOps;
+}
 namespace velmora::models {
-class PersistenceFs;
+using PersistenceFs = core::FileOps;
 }
 
 namespace velmora::settings {
