@@ -82,6 +82,8 @@ class LoopbackServer {
       server_ = std::make_unique<httplib::Server>();
     }
     server_->set_keep_alive_max_count(100);
+    // Event streams are written line by line; Nagle would hold lines back.
+    server_->set_tcp_nodelay(true);
   }
   ~LoopbackServer() { stop(); }
   LoopbackServer(const LoopbackServer&) = delete;
