@@ -396,7 +396,7 @@ std::expected<ChatTurn, ProviderError> OpenAiCompatProvider::chat(const ChatRequ
   };
   auto sent = wire::send_with_retry(post, cancel, sink, wire::RetryPolicy{state_->retry_sleep});
   if (!sent) {
-    ProviderError e = std::move(sent.error());
+    ProviderError e = wire::scrub(std::move(sent.error()), post.url, post.api_key);
     if (e.kind() == ProviderError::Kind::Http && e.status() == 400) {
       const std::string lower = ascii_lower(e.text());
       if ((lower.find("reasoning_effort") != std::string::npos ||
@@ -409,7 +409,9 @@ std::expected<ChatTurn, ProviderError> OpenAiCompatProvider::chat(const ChatRequ
     }
     return std::unexpected(std::move(e));
   }
-  return stream.finish();
+  auto turn = stream.finish();
+  if (!turn) return std::unexpected(wire::scrub(std::move(turn.error()), post.url, post.api_key));
+  return turn;
 }
 
 std::expected<ChatTurn, ProviderError> consume_sse(std::string_view body, const CancelFlag& cancel,

@@ -545,7 +545,11 @@ std::expected<ChatTurn, ProviderError> OpenAiResponsesProvider::chat(const ChatR
     update_replay(request.messages, turn.tool_calls, items);
     return turn;
   }();
-  if (!result) clear_replay();
+  if (!result) {
+    clear_replay();
+    return std::unexpected(
+        wire::scrub(std::move(result.error()), base_url_, api_key_ ? std::string_view(*api_key_) : std::string_view()));
+  }
   return result;
 }
 

@@ -120,6 +120,22 @@ std::string clean_text(std::string text, std::string_view url, std::string_view 
   return text;
 }
 
+ProviderError scrub(ProviderError error, std::string_view url, std::string_view api_key) {
+  switch (error.kind()) {
+    case ProviderError::Kind::NotConfigured:
+      return ProviderError::not_configured(clean_text(error.text(), url, api_key));
+    case ProviderError::Kind::Unreachable:
+      return ProviderError::unreachable(clean_text(error.text(), url, api_key));
+    case ProviderError::Kind::Http:
+      return ProviderError::http(error.status(), clean_text(error.text(), url, api_key));
+    case ProviderError::Kind::BadResponse:
+      return ProviderError::bad_response(clean_text(error.text(), url, api_key));
+    case ProviderError::Kind::Cancelled:
+      break;
+  }
+  return error;
+}
+
 std::optional<ProviderError> check_api_key(const std::optional<std::string>& api_key) {
   if (api_key && http::has_control_character(*api_key)) {
     return ProviderError::not_configured("the API key contains a line break or another control character");

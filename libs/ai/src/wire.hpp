@@ -94,6 +94,10 @@ std::expected<std::string, ProviderError> get_document(const http::Client& clien
 // user-info replaced.
 std::string clean_text(std::string text, std::string_view url, std::string_view api_key);
 
+// The same hygiene for any error a client returns (a server may echo the key
+// in a stream line that ends up in a BadResponse text).
+ProviderError scrub(ProviderError error, std::string_view url, std::string_view api_key);
+
 // The refusal for a key that would break the header it goes into.
 std::optional<ProviderError> check_api_key(const std::optional<std::string>& api_key);
 

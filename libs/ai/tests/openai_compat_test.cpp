@@ -468,6 +468,15 @@ TEST(CompatSecrets, NoKeyOrUserInfoInErrorsOrLogs) {
   EXPECT_EQ(echoed.result.error(), ProviderError::http(401, "bad credentials: Bearer [redacted]"));
   texts.push_back(echoed.result.error().message());
 
+  server.routes().Post("/stream/chat/completions", [](const httplib::Request& req, httplib::Response& res) {
+    stream_pieces(res, {"data: {" + req.get_header_value("Authorization") + "\n"});
+  });
+  auto in_stream =
+      run_chat(OpenAiCompatProvider::with_extras(server.base() + "/stream", "m", key, {}, quick), cancel);
+  ASSERT_FALSE(in_stream.result);
+  EXPECT_TRUE(in_stream.result.error().text().ends_with(": {Bearer [redacted]")) << in_stream.result.error().text();
+  texts.push_back(in_stream.result.error().message());
+
   for (const auto& event : capture.events()) texts.push_back(core::log::format_line(event));
   EXPECT_FALSE(capture.events().empty());
   for (const std::string& text : texts) {
