@@ -251,21 +251,20 @@ class FailingFs : public models::StdPersistenceFs {
   bool fail_remove = false;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames;
 
-  std::expected<void, core::IoError> rename(const std::filesystem::path& from,
-                                            const std::filesystem::path& to) override {
-    renames.emplace_back(from, to);
+  std::expected<void, core::IoError> rename(const core::PathAt& from, const core::PathAt& to) override {
+    renames.emplace_back(from.path, to.path);
     if (failing_renames.contains(renames.size() - 1)) {
       return std::unexpected(core::IoError::from_os(EBUSY));
     }
-    return StdPersistenceFs::rename(from, to);
+    return models::StdPersistenceFs::rename(from, to);
   }
   std::expected<std::size_t, core::IoError> write(models::FileHandle f, std::string_view bytes) override {
     if (fail_write) return std::unexpected(core::IoError::from_os(ENOSPC));
-    return StdPersistenceFs::write(f, bytes);
+    return models::StdPersistenceFs::write(f, bytes);
   }
-  std::expected<void, core::IoError> remove_file(const std::filesystem::path& p) override {
+  std::expected<void, core::IoError> remove_file(const core::PathAt& p) override {
     if (fail_remove) return std::unexpected(core::IoError::from_os(EACCES));
-    return StdPersistenceFs::remove_file(p);
+    return models::StdPersistenceFs::remove_file(p);
   }
 };
 
