@@ -72,11 +72,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-void share_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-  static_cast<std::mutex*>(user)[data % 8].lock();
-}
-void share_unlock(CURL*, curl_lock_data data, void* user) { static_cast<std::mutex*>(user)[data % 8].unlock(); }
-
 // The host part of an address, without brackets, user-info or port.
 std::string_view url_host(std::string_view url) {
   auto scheme = url.find("://");
@@ -102,23 +97,35 @@ bool iequals_prefix(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
+// Each multi handle keeps its own connection cache. libcurl cannot share one
+// cache between threads safely, so a call borrows an idle multi handle (and
+// its open connections) and gives it back; concurrent calls get their own.
 struct Client::Shared {
-  CURLSH* share = nullptr;
-  std::array<std::mutex, 8> locks;
+  std::mutex mutex;
+  std::vector<std::unique_ptr<CURLM, MultiDeleter>> idle;
+
+  std::unique_ptr<CURLM, MultiDeleter> take() {
+    {
+      std::lock_guard lock(mutex);
+      if (!idle.empty()) {
+        auto multi = std::move(idle.back());
+        idle.pop_back();
+        return multi;
+      }
+    }
+    return std::unique_ptr<CURLM, MultiDeleter>(curl_multi_init());
+  }
+  void give_back(std::unique_ptr<CURLM, MultiDeleter> multi) {
+    std::lock_guard lock(mutex);
+    if (idle.size() < 4) idle.push_back(std::move(multi));
+  }
 };
 
 Client::Client(ClientOptions options) : shared_(std::make_unique<Shared>()), options_(std::move(options)) {
   global_init();
-  shared_->share = curl_share_init();
-  curl_share_setopt(shared_->share, CURLSHOPT_LOCKFUNC, share_lock);
-  curl_share_setopt(shared_->share, CURLSHOPT_UNLOCKFUNC, share_unlock);
-  curl_share_setopt(shared_->share, CURLSHOPT_USERDATA, shared_->locks.data());
-  curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-  curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
-Client::~Client() { curl_share_cleanup(shared_->share); }
+Client::~Client() = default;
 
 std::expected<Answer, Failure> Client::perform(const Request& request, const std::atomic<bool>* cancel,
                                                const BodySink& sink) const {
@@ -126,7 +133,7 @@ std::expected<Answer, Failure> Client::perform(const Request& request, const std
   if (cancelled()) return std::unexpected(Failure{Failure::Kind::Cancelled, {}, false});
 
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi = shared_->take();
   if (!easy || !multi) return std::unexpected(Failure{Failure::Kind::Transport, "could not start a transfer", false});
   CURL* e = easy.get();
 
@@ -146,7 +153,6 @@ std::expected<Answer, Failure> Client::perform(const Request& request, const std
   }
 
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_SHARE, shared_->share);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_text.data());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -214,6 +220,7 @@ std::expected<Answer, Failure> Client::perform(const Request& request, const std
     }
   }
   curl_multi_remove_handle(multi.get(), e);
+  shared_->give_back(std::move(multi));
 
   if (transfer.aborted) return std::unexpected(Failure{Failure::Kind::Aborted, {}, true});
   if (result != CURLE_OK) {

@@ -71,6 +71,7 @@ struct Recorded {
   std::string body;
   std::string authorization;
   bool has_authorization = false;
+  int remote_port = 0;
 };
 
 class LoopbackServer {
@@ -97,7 +98,7 @@ class LoopbackServer {
     server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       std::lock_guard lock(mutex_);
       Recorded r{req.method, req.path, req.body, req.get_header_value("Authorization"),
-                 req.has_header("Authorization")};
+                 req.has_header("Authorization"), req.remote_port};
       requests_.push_back(std::move(r));
     });
     port_ = server_->bind_to_any_port("127.0.0.1");

@@ -334,6 +334,26 @@ TEST(CompatTransport, AStreamCutOffIsAnErrorUnlikeACleanEnd) {
   EXPECT_EQ(got.text_events, std::vector<std::string>{"a"});
 }
 
+TEST(CompatTransport, OneClientReusesItsConnection) {
+  LoopbackServer server;
+  server.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
+    stream_pieces(res, {delta("a")});
+  });
+  server.routes().Get("/v1/models", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  });
+  server.start();
+  auto p = client_for(server);
+  CancelFlag cancel{false};
+  ASSERT_TRUE(run_chat(p, cancel).result);
+  ASSERT_TRUE(p.list_models());
+  ASSERT_TRUE(run_chat(p, cancel).result);
+  const auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 3U);
+  EXPECT_EQ(seen[0].remote_port, seen[1].remote_port);
+  EXPECT_EQ(seen[1].remote_port, seen[2].remote_port);
+}
+
 TEST(CompatTransport, RedirectsKeepPostButNeverLeaveHttpOrCarryTheKeyElsewhere) {
   LoopbackServer other;
   other.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
