@@ -6,6 +6,11 @@
 #include <random>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "loopback_server.hpp"
 #include "velmora/core/json_parse.hpp"
 #include "velmora/core/json_write.hpp"
@@ -316,6 +321,36 @@ TEST(CompatCancel, SeenDuringARetryWaitAndDuringAStalledStream) {
   EXPECT_EQ(server.requests().size(), 3U);  // two busy attempts, one stalled stream
 }
 
+TEST(CompatCancel, SeenWhileTheTlsHandshakeHangs) {
+  // A socket that listens but never answers: TCP connects through the
+  // backlog, the TLS handshake then waits for ever.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string base = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/v1";
+
+  CancelFlag cancel{false};
+  auto p = OpenAiCompatProvider::with_extras(base, "m", std::nullopt, {});
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(300ms);
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto got = run_chat(p, cancel);
+  const auto took = std::chrono::steady_clock::now() - start;
+  stopper.join();
+  ::close(fd);
+  ASSERT_FALSE(got.result);
+  EXPECT_EQ(got.result.error(), ProviderError::cancelled());
+  EXPECT_LT(took, 2s);  // the connect limit is 10 s
+}
+
 TEST(CompatTransport, AStreamCutOffIsAnErrorUnlikeACleanEnd) {
   LoopbackServer server;
   server.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
@@ -550,6 +585,7 @@ TEST(CompatModels, ListsIdsAndDescribesTheConnection) {
       {"/one", {200, R"({"data":[{"id":"a"}]})"}},
       {"/html", {200, "<html>"}},
       {"/denied", {401, std::string(300, 'd')}},
+      {"/huge", {200, R"({"data":[{"id":")" + std::string(9 * 1024 * 1024, 'x') + R"("}]})"}},
   };
   for (const auto& [path, answer] : answers) {
     server.routes().Get(path + "/models", [answer](const httplib::Request&, httplib::Response& res) {
@@ -569,6 +605,7 @@ TEST(CompatModels, ListsIdsAndDescribesTheConnection) {
   ASSERT_FALSE(html);
   EXPECT_TRUE(html.error().text().starts_with("bad /models response: ")) << html.error().text();
   EXPECT_EQ(at("/denied").test_connection().error(), ProviderError::http(401, std::string(200, 'd') + "\u2026"));
+  EXPECT_EQ(at("/huge").list_models().error(), ProviderError::bad_response("the model list is larger than 8 MiB"));
   for (const auto& r : server.requests()) EXPECT_EQ(r.authorization, "Bearer k");
 }
 
