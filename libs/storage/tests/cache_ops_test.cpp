@@ -54,6 +54,7 @@ class UiRequests : public ::testing::Test {
   std::atomic<int> runs{0};
   // Last, so its loop thread is joined before the members its tasks touch go.
   std::shared_ptr<FakeUiLoop> ui = std::make_shared<FakeUiLoop>();
+  void TearDown() override { ui->wait_idle(); }
 
   CacheResult<int> ask(std::chrono::milliseconds work = 0ms, std::thread::id thread = {},
                        std::chrono::milliseconds limit = kUiLimit) {

@@ -45,6 +45,12 @@ class FakeUiLoop : public UiDispatcher {
     changed_.notify_all();
   }
   [[nodiscard]] std::thread::id id() const { return thread_.get_id(); }
+  // Until the queue is empty and no task runs; tasks hold references to the
+  // loop, which must not be dropped on its own thread.
+  void wait_idle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.empty() && !running_; });
+  }
 
   std::atomic<bool> window_open{true};
   std::atomic<bool> refuse_posts{false};
@@ -59,10 +65,13 @@ class FakeUiLoop : public UiDispatcher {
       if (queue_.empty()) continue;
       auto task = std::move(queue_.front());
       queue_.pop_front();
+      running_ = true;
       lock.unlock();
       task();
       task = nullptr;
       lock.lock();
+      running_ = false;
+      changed_.notify_all();
     }
   }
 
@@ -70,6 +79,7 @@ class FakeUiLoop : public UiDispatcher {
   std::condition_variable changed_;
   std::deque<std::function<void()>> queue_;
   bool stalled_ = false;
+  bool running_ = false;
   bool stop_ = false;
   std::thread thread_;
 };
