@@ -173,7 +173,7 @@ class SharedStorageLayout {
   template <class E>
   std::expected<std::uint64_t, SharedStorageLayoutTransitionError<E>> transition(
       std::uint64_t expected, StorageLayout candidate,
-      const std::function<std::expected<void, E>(const StorageLayout&, const StorageLayout&)>& operation) {
+      const std::function<std::expected<void, E>(const StorageLayout&, const StorageLayout&)>& operation) const {
     using Err = SharedStorageLayoutTransitionError<E>;
     std::unique_lock lock = state_->lock_exclusive();
     VersionedStorageLayout& v = state_->value;
