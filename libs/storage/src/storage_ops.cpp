@@ -1,9 +1,13 @@
 #include "velmora/storage/storage_ops.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -245,23 +249,42 @@ StorageResult<DiskUsage> measure_disk_usage(const fs::path& root, const IsCancel
   if (st.meta->is_link()) return std::unexpected(StorageError::root_is_symlink());
   if (!st.meta->is_dir()) return std::unexpected(StorageError::root_not_directory());
 
+  // Entries are inspected relative to their open directory (fstatat), so a
+  // cache of many files costs one stat per file, not a path walk per file.
   DiskUsage usage;
   std::vector<fs::path> work{*normal};
   while (!work.empty()) {
     const fs::path dir = std::move(work.back());
     work.pop_back();
     if (cancelled(is_cancelled)) return std::unexpected(StorageError::cancelled());
-    auto listing = list_directory(dir);
-    if (listing.open_error) return std::unexpected(StorageError::io("read cache directory", listing.open_error));
-    if (listing.entry_error) return std::unexpected(StorageError::io("read cache entry", listing.entry_error));
-    for (fs::path& entry : listing.entries) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(StorageError::io("read cache directory", errno_code(errno)));
+    DIR* stream = ::fdopendir(fd);
+    if (stream == nullptr) {
+      const int e = errno;
+      ::close(fd);
+      return std::unexpected(StorageError::io("read cache directory", errno_code(e)));
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(stream, ::closedir);
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(stream);
+      if (entry == nullptr) {
+        if (errno != 0) return std::unexpected(StorageError::io("read cache entry", errno_code(errno)));
+        break;
+      }
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
       if (cancelled(is_cancelled)) return std::unexpected(StorageError::cancelled());
-      const auto es = lstat_path(entry);
-      if (es.error != 0) return std::unexpected(StorageError::io("inspect cache entry", errno_code(es.error)));
-      if (!es.meta) continue;  // vanished between listing and inspection
-      if (es.meta->is_dir()) {
-        work.push_back(std::move(entry));
-      } else if (!add_usage(usage, es.meta->size)) {
+      struct stat st_entry {};
+      if (::fstatat(fd, name, &st_entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int e = errno;
+        if (e == ENOENT) continue;  // vanished between listing and inspection
+        return std::unexpected(StorageError::io("inspect cache entry", errno_code(e)));
+      }
+      if (S_ISDIR(st_entry.st_mode)) {
+        work.push_back(dir / name);
+      } else if (!add_usage(usage, static_cast<std::uint64_t>(st_entry.st_size))) {
         return std::unexpected(StorageError::usage_overflow());
       }
     }
