@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "velmora/core/log.hpp"
+
 namespace velmora::storage {
 
 namespace {
@@ -139,6 +141,50 @@ CacheResult<void> spawn_short_lived_worker(std::string_view name, std::function<
     return std::unexpected(fmt::format("could not start {}: {}", name, e.what()));
   }
   return {};
+}
+
+CachePageUpdate refresh_cache_rows(const CacheRegistry& registry, const CancelFlag& cancel) {
+  auto snapshots = registry.snapshot_all(cancel);
+  if (!snapshots) return {std::nullopt, std::unexpected(snapshots.error())};
+  return {std::nullopt, cache_rows_from_snapshots(std::move(*snapshots))};
+}
+
+CachePageUpdate clear_cache_and_refresh(const CacheRegistry& registry, CacheId id, const CancelFlag& cancel) {
+  auto cleared = registry.clear(id, cancel);
+  std::string status = cleared ? cache_clear_success(*cleared) : bounded_cache_ui_error(cleared.error());
+  CachePageUpdate update = refresh_cache_rows(registry, cancel);
+  update.status = std::move(status);
+  return update;
+}
+
+CachePageUpdate relocate_cache_and_refresh(const CacheRegistry& registry, CacheId id,
+                                           const std::filesystem::path& destination,
+                                           const std::filesystem::path& settings_file, const CancelFlag& cancel) {
+  auto moved = registry.relocate(id, destination, settings_file, cancel);
+  std::string status = moved ? cache_relocation_success(*moved) : bounded_cache_ui_error(moved.error());
+  CachePageUpdate update = refresh_cache_rows(registry, cancel);
+  update.status = std::move(status);
+  return update;
+}
+
+void protect_project_and_enforce_quota(const DownloadCache& downloads, const models::Project& open_project,
+                                       const StorageLayout& layout) {
+  constexpr std::string_view kTarget = "velmora_storage::cache_presentation";
+  const ProjectReferenceInventory inventory = analyze_project_references(open_project, layout);
+  if (!inventory.complete()) {
+    downloads.block_destructive_operations();
+    core::log::warn(kTarget, "download quota not enforced: open project media inventory is incomplete");
+    return;
+  }
+  for (const std::filesystem::path& p : inventory.groups.at(CacheId::Download)) {
+    if (auto r = downloads.protect_path(p); !r) {
+      downloads.block_destructive_operations();
+      core::log::warn(kTarget, "download quota not enforced: project download could not be protected",
+                      {{"path", p}, {"error", r.error().message()}});
+      return;
+    }
+  }
+  downloads.enforce_quota();
 }
 
 std::optional<std::string> resolve_chat_id(const std::vector<std::string>& titles, const std::vector<std::string>& ids,

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "registry_fakes.hpp"
+#include "velmora/storage/cache_presentation.hpp"
 #include "velmora/core/json_write.hpp"
 #include "velmora/models/project_file.hpp"
 #include "velmora/testing/temp_dir.hpp"
@@ -296,6 +297,36 @@ TEST_F(Registry, DownloadRelocationSwitchesTheLiveCache) {
   EXPECT_EQ(downloads->root(), dir / "dl2");
   EXPECT_TRUE(downloads->read_protected().contains(dir / "dl2" / "stock" / "a.mp4"));
   EXPECT_EQ(settings->saved_paths["download"], dir / "dl2");
+}
+
+TEST_F(Registry, SettingsPageWork) {
+  write_file(root / "proxies" / "p", 1536);
+  auto cleared = clear_cache_and_refresh(registry, CacheId::Proxies, cancel);
+  EXPECT_EQ(cleared.status, "Cleared Proxies: removed 1.5 KiB and 1 file.");
+  ASSERT_TRUE(cleared.rows);
+  EXPECT_EQ((*cleared.rows)[4].size, "0 B");
+  auto refused = clear_cache_and_refresh(registry, CacheId::Luts, cancel);
+  EXPECT_EQ(refused.status, "cache clearing is unavailable because projects may reference its files");
+  EXPECT_TRUE(refused.rows) << "rows are refreshed after a refusal too";
+  auto moved = relocate_cache_and_refresh(registry, CacheId::Catalog, dir / "cat", settings_path, cancel);
+  EXPECT_EQ(moved.status, fmt::format("Moved Catalog to {}: 0 B in 0 files.", (dir / "cat").string()));
+  EXPECT_EQ((*moved.rows)[8].path, (dir / "cat").string());
+}
+
+TEST_F(Registry, QuotaWorkProtectsTheOpenProjectFirst) {
+  const fs::path dl = root / "download-cache";
+  write_file(dl / "stock" / "used.mp4", 100);
+  write_file(dl / "stock" / "old.mp4", 100);
+  downloads->set_quota_bytes(0);
+  protect_project_and_enforce_quota(*downloads, make_project({{(dl / "stock" / "used.mp4").string()}}),
+                                    layout.snapshot().layout);
+  EXPECT_TRUE(fs::exists(dl / "stock" / "used.mp4"));
+  EXPECT_FALSE(fs::exists(dl / "stock" / "old.mp4"));
+
+  write_file(dl / "stock" / "other.mp4", 100);
+  protect_project_and_enforce_quota(*downloads, make_project({{"relative.mp4"}}), layout.snapshot().layout);
+  EXPECT_TRUE(fs::exists(dl / "stock" / "other.mp4")) << "an incomplete inventory evicts nothing";
+  EXPECT_TRUE(downloads->destructive_operations_blocked());
 }
 
 }  // namespace

@@ -59,6 +59,30 @@ inline constexpr std::string_view kCacheQuotaThread = "velmora-cache-quota";
 // Starts a detached thread named `name` that runs `work` once.
 CacheResult<void> spawn_short_lived_worker(std::string_view name, std::function<void()> work);
 
+// What one cache thread hands back to the settings page: a status text
+// (after a clear or a move) and the refreshed rows, or the failure text.
+struct CachePageUpdate {
+  std::optional<std::string> status;
+  CacheResult<std::vector<CacheUsageRow>> rows;
+};
+
+// The work of "velmora-cache-refresh", "velmora-cache-clear" and
+// "velmora-cache-relocate"; failures of the clear or move become bounded
+// status texts and the rows are refreshed either way.
+[[nodiscard]] CachePageUpdate refresh_cache_rows(const CacheRegistry& registry, const CancelFlag& cancel);
+[[nodiscard]] CachePageUpdate clear_cache_and_refresh(const CacheRegistry& registry, CacheId id,
+                                                      const CancelFlag& cancel);
+[[nodiscard]] CachePageUpdate relocate_cache_and_refresh(const CacheRegistry& registry, CacheId id,
+                                                         const std::filesystem::path& destination,
+                                                         const std::filesystem::path& settings_file,
+                                                         const CancelFlag& cancel);
+// The work of "velmora-cache-quota": the open project's downloads are
+// protected first, then the cache is brought under its (new) quota. When
+// they cannot all be protected, destructive work is blocked and nothing is
+// evicted. Failures are only logged.
+void protect_project_and_enforce_quota(const DownloadCache& downloads, const models::Project& open_project,
+                                       const StorageLayout& layout);
+
 [[nodiscard]] std::optional<std::string> resolve_chat_id(const std::vector<std::string>& titles,
                                                          const std::vector<std::string>& ids,
                                                          std::string_view selected_title);
