@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
 
 #include "fake_ui.hpp"
@@ -95,14 +96,28 @@ TEST_F(UiRequests, AbandonedRequestsNeverRun) {
 }
 
 TEST_F(UiRequests, ClaimedWorkIsWaitedForDespiteCancel) {
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(20ms);
+  // The cancel arrives once the UI thread has started the work.
+  UiRequest<int> request;
+  ASSERT_TRUE(dispatch_ui<int>(ui, ui->id(), request, [this] {
     cancel = true;
-  });
-  EXPECT_EQ(*ask(80ms), 42);
-  canceller.join();
+    std::this_thread::sleep_for(30ms);
+    return CacheResult<int>(42);
+  }));
+  EXPECT_EQ(*wait_for_ui_response(*request.response, cancel, *request.claim, 5s, 5ms), 42);
   cancel = false;
-  EXPECT_EQ(ask(200ms, {}, 50ms).error(), "the cache UI operation started but did not finish in time");
+
+  std::promise<void> started;
+  std::promise<void> release;
+  UiRequest<int> slow;
+  ASSERT_TRUE(dispatch_ui<int>(ui, ui->id(), slow, [&, done = release.get_future().share()] {
+    started.set_value();
+    done.wait();
+    return CacheResult<int>(1);
+  }));
+  started.get_future().wait();
+  EXPECT_EQ(wait_for_ui_response(*slow.response, cancel, *slow.claim, 50ms, 5ms).error(),
+            "the cache UI operation started but did not finish in time");
+  release.set_value();
 }
 
 }  // namespace
