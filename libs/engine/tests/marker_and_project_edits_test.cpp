@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_helpers.hpp"
+#include "velmora/models/project_file.hpp"
 
 namespace velmora::engine {
 namespace {
@@ -184,6 +185,29 @@ TEST(SetProjectName, StoresTheNameAsGivenAndUndoAlternates) {
   EXPECT_EQ(engine.project().name, "untitled");
   ASSERT_TRUE(engine.redo());
   EXPECT_EQ(engine.project().name, "  Holiday ");
+}
+
+// ---- names ----
+
+TEST(Names, NotUtf8IsRefusedWithTheSavesMessageSoTheProjectStaysSaveable) {
+  auto [renderer, engine] = make_engine();
+  const models::TrackId track = testing::add_track(engine, models::TrackKind::Video);
+  const MarkerId marker = add_marker(engine, 1);
+  const models::Project before = engine.project();
+  const std::string bad = "caf\xe9";
+  const std::vector<commands::Command> edits = {
+      EditCommand::SetProjectName{bad},
+      EditCommand::SetTrackName{track, bad},
+      EditCommand::AddTrack{models::TrackKind::Audio, bad, std::nullopt, false},
+      EditCommand::AddMarker{ticks(2), bad, std::nullopt},
+      EditCommand::SetMarker{marker, ticks(2), bad, MarkerColor::Red},
+  };
+  for (const commands::Command& c : edits) {
+    EXPECT_EQ(refusal(engine, c), "cannot write a string that is not valid UTF-8 as JSON (at name)");
+    EXPECT_EQ(engine.project(), before);
+    const auto saved = models::project_file::to_text(engine.project());
+    EXPECT_TRUE(saved) << saved.error().message();
+  }
 }
 
 }  // namespace

@@ -115,6 +115,26 @@ TEST(RemoveTrack, MainTrackPassesToTheLowestVideoTrackAndUndoPutsItBack) {
   EXPECT_FALSE(track(engine, v2).main);
 }
 
+TEST(RemoveTrack, UndoOfTheMainTrackRestoresTheExactOrder) {
+  // Removing the main track sorts its successor into the main zone, below
+  // tracks that sat between them; undo must not keep that shuffle.
+  auto [renderer, engine] = make_engine();
+  const TrackId main = add_track(engine, TrackKind::Video);
+  const TrackId sticker = add_track(engine, TrackKind::Sticker);
+  const TrackId v2 = add_track(engine, TrackKind::Video);
+  ASSERT_EQ(order(engine), (std::vector<TrackId>{main, sticker, v2}));
+  const models::Project before = engine.project();
+
+  edit(engine, EditCommand::RemoveTrack{main});
+  EXPECT_EQ(order(engine), (std::vector<TrackId>{v2, sticker}));
+  ASSERT_TRUE(engine.undo());
+  EXPECT_EQ(order(engine), (std::vector<TrackId>{main, sticker, v2}));
+  EXPECT_EQ(engine.project(), before);
+  ASSERT_TRUE(engine.redo());
+  ASSERT_TRUE(engine.undo());
+  EXPECT_EQ(engine.project(), before);
+}
+
 TEST(RemoveTrack, UndoAndRedoCarryClipsIndexAndTransitionsWithoutCopying) {
   models::Project project = *models::Project::create("p", kRate);
   const TrackId id = project.timeline.add_track(*models::Track::create(TrackKind::Video, "V"));

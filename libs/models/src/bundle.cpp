@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -131,7 +132,10 @@ class TarReader {
  public:
   static std::expected<TarReader, ModelError> open(const fs::path& bundle) {
     Fd fd(::open(bundle.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return std::unexpected(os_failure(errno));
+    if (!fd.valid()) {
+      return std::unexpected(
+          invalid(fmt::format("cannot open bundle {:?}: {}", bundle.string(), core::IoError::from_os(errno).message())));
+    }
     std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
     if (!a) return std::unexpected(os_failure(ENOMEM));
     // Plain tar in any of its variants (ustar, pax, GNU); no compression.
@@ -219,12 +223,25 @@ std::uint64_t declared_size(archive_entry* entry) {
   return size > 0 ? static_cast<std::uint64_t>(size) : 0;
 }
 
+// An entry's path by its components, so "media//a" and "media/a/" name the
+// same thing as "media/a".
+std::string entry_key(std::string_view path) {
+  std::string key;
+  for (const Component& c : components(path)) {
+    if (!key.empty()) key += '/';
+    key += c.name;
+  }
+  return key;
+}
+
 // Every entry checked without writing anything: a refusal found here leaves
-// the disk untouched.
+// the disk untouched. A repeated name is refused: the manifest read first
+// must be the one installed, and a later file must not replace a checked one.
 std::expected<void, ModelError> check_all_entries(const fs::path& bundle, const InstallLimits& limits) {
   auto reader = TarReader::open(bundle);
   if (!reader) return std::unexpected(std::move(reader.error()));
   Tally tally(limits);
+  std::unordered_set<std::string> seen;
   for (;;) {
     auto entry = reader->next();
     if (!entry) return std::unexpected(std::move(entry.error()));
@@ -233,6 +250,9 @@ std::expected<void, ModelError> check_all_entries(const fs::path& bundle, const 
     auto path = entry_path(*entry);
     if (!path) return std::unexpected(std::move(path.error()));
     if (auto r = check_entry(*entry, *path); !r) return r;
+    if (!seen.insert(entry_key(*path)).second) {
+      return std::unexpected(invalid(fmt::format("bundle refused: repeated entry {:?}", *path)));
+    }
     if (auto r = tally.add_bytes(declared_size(*entry)); !r) return r;
   }
 }
@@ -339,7 +359,12 @@ std::expected<void, ModelError> unpack(const fs::path& bundle, const fs::path& s
     auto path = entry_path(*entry);
     if (!path) return std::unexpected(std::move(path.error()));
     if (auto r = check_entry(*entry, *path); !r) return r;
-    if (auto r = write_entry(*reader, *entry, *path, root.get(), tally); !r) return r;
+    if (auto r = write_entry(*reader, *entry, *path, root.get(), tally); !r) {
+      // The file system's own words name no file: say which entry it was.
+      const auto* failure = r.error().get_if<model_error::InvalidProjectFile>();
+      if (failure == nullptr || failure->message.starts_with("bundle refused")) return r;
+      return std::unexpected(invalid(fmt::format("bundle refused: entry {:?}: {}", *path, failure->message)));
+    }
   }
 }
 

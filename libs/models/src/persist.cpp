@@ -1,10 +1,15 @@
 #include "velmora/models/persist.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
+
+#include "velmora/core/leftovers.hpp"
 
 namespace velmora::models {
 
@@ -91,6 +96,27 @@ IoError note_temp_cleanup(IoError error, const std::expected<void, IoError>& rem
 // Closes and removes the temporary file after `error`.
 IoError discard_after_error(AtomicFile& temp, IoError error) {
   return note_temp_cleanup(std::move(error), temp.discard());
+}
+
+// ".velmora-project-tmp-<pid>-<n>", as unique_sibling_path names them.
+std::optional<pid_t> temp_owner(std::string_view name) {
+  constexpr std::string_view kPrefix = ".velmora-project-tmp-";
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  name.remove_prefix(kPrefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || !core::parse_pid(name.substr(dash + 1), 10)) return std::nullopt;
+  return core::parse_pid(name.substr(0, dash), 10);
+}
+
+// Temporary projects of saves killed before their rename; the rollback
+// backups are never swept, they may hold the only copy of a project.
+void sweep_dead_temps(const stdfs::path& destination) {
+  auto directory = sibling_directory(destination);
+  if (!directory) return;
+  const int fd = ::open(directory->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  core::sweep_leftovers(fd, core::LeftoverRules{temp_owner, {}});
+  ::close(fd);
 }
 
 }  // namespace
@@ -190,6 +216,7 @@ std::expected<void, IoError> persist_serialized(PersistenceFs& fs, const stdfs::
                                                 std::string_view bytes) {
   auto mode = destination_permissions(fs, destination);
   if (!mode) return std::unexpected(std::move(mode.error()));
+  sweep_dead_temps(destination);
 
   // A name that cannot be built is refused as it is, unlike a failed creation.
   bool bad_name = false;

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
 #include <unordered_set>
 #include <utility>
 
 #include "velmora/core/json.hpp"
+#include "velmora/core/log.hpp"
 #include "velmora/models/json/project_json.hpp"
 #include "velmora/models/schema_json.hpp"
 
@@ -38,6 +43,73 @@ class Fd {
  private:
   int fd_;
 };
+
+// The parser keeps the last of a repeated member; a file that says two
+// things about one field is refused instead. Iterative: nesting is hostile.
+std::optional<std::string> repeated_key(const json::Value& root) {
+  std::vector<const json::Value*> pending{&root};
+  while (!pending.empty()) {
+    const json::Value* v = pending.back();
+    pending.pop_back();
+    if (v->is_object()) {
+      for (const json::Member& m : v->as_object()) {
+        if (m.repeated()) return std::string(m.key());
+        pending.push_back(&m.value());
+      }
+    } else if (v->is_array()) {
+      for (const json::Value& e : v->as_array()) pending.push_back(&e);
+    }
+  }
+  return std::nullopt;
+}
+
+__extension__ typedef __int128 Wide;
+
+Wide end_of(const core::TimeRange& r) { return static_cast<Wide>(r.start.value) + r.duration.value; }
+
+// What the model cannot hold is refused; a transition whose clips are gone
+// or no longer touch is dropped (the edit that would prune it never ran),
+// and a track missing from the display order is appended, both logged.
+std::expected<void, ModelError> check_loaded_timeline(Timeline& timeline) {
+  const core::Rational rate = timeline.frame_rate;
+  if (!rate.is_valid_rate()) return std::unexpected(invalid(fmt::format("timeline frame rate {}/{}", rate.num, rate.den)));
+  if (timeline.order.empty() && !timeline.tracks.empty()) return std::unexpected(invalid("empty track order"));
+  std::vector<TrackId> missing;
+  for (auto& [track_id, track] : timeline.tracks) {
+    if (std::find(timeline.order.begin(), timeline.order.end(), track_id) == timeline.order.end()) {
+      missing.push_back(track_id);
+    }
+    std::vector<const Clip*> clips;
+    for (const auto& [clip_id, clip] : track.clips) {
+      if (clip.timeline.start.rate != rate || clip.timeline.duration.rate != rate) {
+        return std::unexpected(invalid(fmt::format("{} is not at the timeline's rate", clip_id)));
+      }
+      if (clip.timeline.duration.value > 0) clips.push_back(&clip);
+    }
+    std::sort(clips.begin(), clips.end(),
+              [](const Clip* a, const Clip* b) { return a->timeline.start.value < b->timeline.start.value; });
+    for (std::size_t i = 1; i < clips.size(); ++i) {
+      if (end_of(clips[i - 1]->timeline) > clips[i]->timeline.start.value) {
+        return std::unexpected(invalid(fmt::format("{} overlaps {} on {}", clips[i]->id, clips[i - 1]->id, track_id)));
+      }
+    }
+    for (const Transition& t : track.transitions) {
+      if (t.left == t.right) return std::unexpected(invalid(fmt::format("transition from {} to itself", t.left)));
+    }
+    const std::size_t before = track.transitions.size();
+    if (track.prune_dead_transitions()) {
+      core::log::warn("velmora_models::project_file", "dropped transitions between clips that do not touch",
+                      {{"track", track_id.display()}, {"count", before - track.transitions.size()}});
+    }
+  }
+  std::sort(missing.begin(), missing.end());
+  for (const TrackId id : missing) {
+    core::log::warn("velmora_models::project_file", "appended a track missing from the order",
+                    {{"track", id.display()}});
+    timeline.order.push_back(id);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -106,6 +178,7 @@ std::expected<void, core::IoError> save_to_file(const Project& project, const st
 std::expected<Project, ModelError> from_text(std::string_view text) {
   auto document = json::parse(text);
   if (!document) return std::unexpected(invalid(document.error().text()));
+  if (auto key = repeated_key(*document)) return std::unexpected(invalid(fmt::format("repeated key `{}`", *key)));
   unwrap_legacy_envelope(*document);
 
   auto schema = read_schema(*document);
@@ -117,6 +190,7 @@ std::expected<Project, ModelError> from_text(std::string_view text) {
   auto project = read_project(*document);
   if (!project) return std::unexpected(invalid(std::move(project.error()).locate(text).text()));
   project->schema = std::move(*schema);
+  if (auto ok = check_loaded_timeline(project->timeline); !ok) return std::unexpected(std::move(ok.error()));
   normalize_loaded_timeline(project->timeline);
   return std::move(*project);
 }

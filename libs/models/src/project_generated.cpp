@@ -36,6 +36,10 @@ std::expected<ClipId, ModelError> Project::add_generated(TrackId track, Generato
   if (range.start.rate != timeline.frame_rate) {
     return std::unexpected(ModelError::rate_mismatch(timeline.frame_rate, range.start.rate));
   }
+  // A mixed or zero-denominator duration would not survive a later move.
+  if (range.duration.rate != timeline.frame_rate) {
+    return std::unexpected(ModelError::rate_mismatch(timeline.frame_rate, range.duration.rate));
+  }
   // Nothing is placed before the timeline's first tick, and the end must be
   // a tick too.
   std::int64_t end = 0;

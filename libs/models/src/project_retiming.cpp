@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 #include "velmora/models/project.hpp"
 #include "velmora/models/retiming.hpp"
@@ -82,7 +83,10 @@ std::expected<void, ModelError> Project::set_clip_speed(ClipId clip, std::int32_
   const ClipSource::Media* played = at->clip->content.media();
   if (played == nullptr) return invalid("speed requires a media-backed clip");
 
-  const core::Rational speed{num, den};
+  // Lowest terms: n/n must be 1/1, which the file leaves out, so a saved
+  // speed reloads equal.
+  const std::int32_t common = std::gcd(num, den);
+  const core::Rational speed{num / common, den / common};
   auto duration = retimed_duration(played->source, timeline.frame_rate, speed, at->clip->speed_curve);
   if (!duration) return std::unexpected(std::move(duration.error()));
   auto range = fitted_range(timeline, *at, *duration);

@@ -236,6 +236,9 @@ std::expected<void, ModelError> Project::trim_clip(ClipId clip_id, TimeRange ran
   if (c == nullptr) return fail(model_error::UnknownClip{clip_id});
   const Rational rate = timeline.frame_rate;
   if (range.start.rate != rate) return fail(ModelError::rate_mismatch(rate, range.start.rate));
+  if (range.duration.rate != rate) return fail(ModelError::rate_mismatch(rate, range.duration.rate));
+  // Like add and move: nothing is placed before the timeline's start.
+  if (range.start.value < 0) return fail(ModelError::invalid_time_range());
   const auto overlap = t->has_overlap(range, clip_id);
   if (!overlap) return fail(overlap.error());
   if (*overlap) return fail(model_error::Overlap{*track});

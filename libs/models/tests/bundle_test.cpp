@@ -230,6 +230,11 @@ TEST_F(BundleInstall, RefusedBundlesLeaveNothingBehind) {
       {"leading parent", {file("../x", "x")}, R"(bundle refused: unsafe entry path "../x")"},
       {"leading dot", {file("./media/x", "x")}, R"(bundle refused: unsafe entry path "./media/x")"},
       {"outside the layout", {file("other.txt", "x")}, R"(bundle refused: unsafe entry path "other.txt")"},
+      {"second manifest", {manifest(R"({"format_version": 1, "name": "Other", "min_schema_version": 2})")},
+       R"(bundle refused: repeated entry "bundle.json")"},
+      {"manifest spelled another way", {file("bundle.json/", "{}")}, R"(bundle refused: repeated entry "bundle.json/")"},
+      {"media file again", {file("media//intro.mp4", "other bytes")},
+       R"(bundle refused: repeated entry "media//intro.mp4")"},
       {"control character shown escaped", {file("media/a\nb/../../x", "x")},
        R"(bundle refused: unsafe entry path "media/a\nb/../../x")"},
   };
@@ -329,7 +334,9 @@ TEST_F(BundleInstall, DamagedArchiveIsRefusedWhole) {
 TEST_F(BundleInstall, MissingOrForeignBundleFile) {
   auto missing = install(root_ / "absent.tar", target_);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().message(), "invalid project file: No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().message(),
+            fmt::format("invalid project file: cannot open bundle {:?}: No such file or directory (os error 2)",
+                        (root_ / "absent.tar").string()));
 
   { std::ofstream(bundle_) << "{\"format_version\": 1}"; }
   auto foreign = install(bundle_, target_);
@@ -469,7 +476,17 @@ TEST_F(BundleInstall, WriteFailureMidwayLeavesNothing) {
                       file("media/a.png", "a")});
   auto result = install(bundle_, target_);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().message(), "invalid project file: Not a directory (os error 20)");
+  EXPECT_EQ(result.error().message(),
+            R"(invalid project file: bundle refused: entry "media/a.png": Not a directory (os error 20))");
+  EXPECT_FALSE(fs::exists(cache_));
+
+  // A name longer than the file system allows.
+  const std::string long_name = "media/" + std::string(300, 'n');
+  write_tar(bundle_, {good_manifest(), file("template.velmorat", "t"), file(long_name, "a")});
+  result = install(bundle_, target_);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message(),
+            fmt::format("invalid project file: bundle refused: entry {:?}: File name too long (os error 36)", long_name));
   EXPECT_FALSE(fs::exists(cache_));
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -294,6 +295,46 @@ TEST_F(PersistTest, ConcurrentSavesLeaveOneWholeFileAndNoSiblings) {
   ASSERT_EQ(final_contents.size(), 1000U);
   EXPECT_EQ(std::count(final_contents.begin(), final_contents.end(), final_contents[0]), 1000);
   EXPECT_THAT(names(), ::testing::ElementsAre("project.velmora"));
+}
+
+// A process id that was in use a moment ago and is not any more.
+pid_t dead_pid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A save killed before its rename leaves its temporary project; the next save
+// into the folder takes away those whose process is gone, and nothing else.
+TEST_F(PersistTest, SaveRemovesTemporariesOfProcessesThatAreGone) {
+  put(dest_, "old");
+  const pid_t gone = dead_pid();
+  const std::vector<std::string> swept = {fmt::format(".velmora-project-tmp-{}-0", gone),
+                                          fmt::format(".velmora-project-tmp-{}-17", gone)};
+  const std::vector<std::string> kept = {
+      fmt::format(".velmora-project-tmp-{}-3", ::getpid()),   // this process: a save may be under way
+      ".velmora-project-tmp-1-3",                              // a live process
+      fmt::format(".velmora-project-backup-{}-2", gone),      // may hold the only copy of a project
+      fmt::format(".velmora-project-tmp-{}-x", gone),         // not our naming
+      fmt::format(".velmora-project-tmp-{}", gone),
+      fmt::format("velmora-project-tmp-{}-1", gone),
+      fmt::format(".velmora-project-tmp-{}-4.txt", gone),
+  };
+  for (const std::string& name : swept) put(dir_ / name, "a whole project");
+  for (const std::string& name : kept) put(dir_ / name, "someone's file");
+  const std::string folder = fmt::format(".velmora-project-tmp-{}-9", gone);
+  stdfs::create_directory(dir_ / folder);
+  stdfs::create_symlink(dest_, dir_ / fmt::format(".velmora-project-tmp-{}-8", gone));
+
+  ASSERT_TRUE(persist_serialized(dest_, "new").has_value());
+  std::vector<std::string> expected = kept;
+  expected.push_back("project.velmora");
+  expected.push_back(folder);
+  expected.push_back(fmt::format(".velmora-project-tmp-{}-8", gone));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(contents(dest_), "new");
 }
 
 // ---- Injected failures ----

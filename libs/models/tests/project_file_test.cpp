@@ -403,6 +403,66 @@ TEST(ProjectFile, LoadChoosesTheMainTrackAndSortsTheLanes) {
   EXPECT_EQ(t.order, (std::vector<TrackId>{TrackId(4), TrackId(3), TrackId(2), TrackId(99), TrackId(5), TrackId(1)}));
 }
 
+// A file the model cannot hold is refused whole: the first structural edit
+// after loading it would otherwise fail to undo.
+TEST(ProjectFile, RefusesWhatTheModelCannotHold) {
+  const auto clip = [](int id, int start, int length, int rate = 24) {
+    return fmt::format(R"([{0}, {{"id": {0}, "content": {{"Media": {{"media": 1, "source": {{"start": {{"value": 0,
+        "rate": {{"num": 24, "den": 1}}}}, "duration": {{"value": {2}, "rate": {{"num": 24, "den": 1}}}}}}}}}},
+        "timeline": {{"start": {{"value": {1}, "rate": {{"num": {3}, "den": 1}}}},
+        "duration": {{"value": {2}, "rate": {{"num": {3}, "den": 1}}}}}}}}])",
+                       id, start, length, rate);
+  };
+  const auto track = [](int id, const std::string& clips, const std::string& transitions = "[]") {
+    return fmt::format(R"([{0}, {{"id": {0}, "kind": "Video", "name": "V", "enabled": true, "muted": false,
+        "clips": [{1}], "transitions": {2}}}])",
+                       id, clips, transitions);
+  };
+  const auto file = [](const std::string& rate, const std::string& tracks, const std::string& order) {
+    return fmt::format(R"({{"schema": 2, "id": 1, "name": "n", "metadata": {{}}, "media": [],
+        "timeline": {{"frame_rate": {}, "tracks": [{}], "order": {}, "clip_index": []}}}})",
+                       rate, tracks, order);
+  };
+  const std::string k24 = R"({"num": 24, "den": 1})";
+  const std::string two = clip(2, 0, 10) + ", " + clip(3, 10, 10);
+  const std::string to_itself = R"([{"left": 2, "right": 2, "transition_id": "fade", "duration": 4}])";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"zero denominator rate", file(R"({"num": 24, "den": 0})", "", "[]"), "timeline frame rate 24/0"},
+      {"clip at another rate", file(k24, track(1, clip(2, 0, 10, 25)), "[1]"),
+       "ClipId#2 is not at the timeline's rate"},
+      {"overlapping clips", file(k24, track(1, clip(2, 0, 10) + ", " + clip(3, 9, 10)), "[1]"),
+       "ClipId#3 overlaps ClipId#2 on TrackId#1"},
+      {"transition to itself", file(k24, track(1, two, to_itself), "[1]"), "transition from ClipId#2 to itself"},
+      {"empty order", file(k24, track(1, two), "[]"), "empty track order"},
+      {"repeated track id", file(k24, track(1, clip(2, 0, 10)) + ", " + track(1, clip(3, 0, 10)), "[1]"),
+       "repeated track id"},
+      {"repeated clip id", file(k24, track(1, clip(2, 0, 10) + ", " + clip(2, 20, 10)), "[1]"), "repeated clip id"},
+      {"repeated key", file(k24, track(1, two), R"([1], "order": [1])"), "repeated key `order`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = project_file::from_text(c.text);
+    ASSERT_FALSE(p);
+    EXPECT_TRUE(p.error().is<model_error::InvalidProjectFile>());
+    EXPECT_TRUE(p.error().message().starts_with("invalid project file: " + c.message)) << p.error().message();
+  }
+
+  // Loss-free repairs: a transition between clips that do not touch is
+  // dropped, a track missing from the order is appended.
+  const std::string apart = clip(2, 0, 10) + ", " + clip(3, 20, 10);
+  const std::string between = R"([{"left": 2, "right": 3, "transition_id": "fade", "duration": 4}])";
+  auto p = project_file::from_text(file(k24, track(1, apart, between) + ", " + track(4, ""), "[4]"));
+  ASSERT_TRUE(p) << p.error().message();
+  EXPECT_TRUE(p->timeline.track(TrackId(1))->transitions.empty());
+  EXPECT_EQ(p->timeline.track(TrackId(1))->clips.size(), 2U);
+  EXPECT_EQ(p->timeline.order.size(), 2U);
+}
+
 // An identifier above its kind's counter, whatever ran before in this process.
 // (At the top when another test has already pushed the counter there.)
 template <typename I>
@@ -483,8 +543,8 @@ TEST(ProjectFile, HostileValuesLoadAndStaySafe) {
   const std::string clip = R"({"id": 2,
       "content": {"Media": {"media": 1, "source": {"start": {"value": -5, "rate": {"num": 0, "den": 0}},
                                                     "duration": {"value": 0, "rate": {"num": -3, "den": 0}}}}},
-      "timeline": {"start": {"value": 9223372036854775807, "rate": {"num": 0, "den": 0}},
-                   "duration": {"value": -10, "rate": {"num": 1, "den": -1}}},
+      "timeline": {"start": {"value": 9223372036854775807, "rate": {"num": 24, "den": 1}},
+                   "duration": {"value": -10, "rate": {"num": 24, "den": 1}}},
       "link": null, "transform": {"opacity": {"kf": []}, "rotation": {"kf": [{"t": 10, "v": 5}, {"t": -3, "v": 1}]}},
       "speed": {"num": 0, "den": 0}, "volume": 1e30, "pan": -7, "fade_in": -100, "fade_out": 9223372036854775807,
       "speed_curve": {"kf": []}, "beats": [9223372036854775807, -9223372036854775808],
@@ -493,18 +553,20 @@ TEST(ProjectFile, HostileValuesLoadAndStaySafe) {
       fmt::format(R"({{"schema": 2, "id": 1, "name": "n", "metadata": {{}},
     "media": [[1, {{"id": 1, "path": "", "width": 0, "height": 4294967295, "frame_rate": {{"num": 0, "den": 0}},
                    "duration": {{"value": -1, "rate": {{"num": -2147483648, "den": 0}}}}, "has_audio": true}}]],
-    "timeline": {{"frame_rate": {{"num": 0, "den": 0}},
+    "timeline": {{"frame_rate": {{"num": 24, "den": 1}},
       "tracks": [[1, {{"id": 1, "kind": "Video", "name": "", "enabled": true, "muted": false, "clips": [[2, {}]],
-                     "transitions": [{{"left": 2, "right": 2, "transition_id": "", "duration": -9223372036854775808}}]}}]],
+                     "transitions": [{{"left": 2, "right": 3, "transition_id": "", "duration": -9223372036854775808}}]}}]],
       "order": [1, 1], "clip_index": [[2, 1], [3, 1]],
       "markers": [{{"id": 1, "tick": {{"value": -9223372036854775808, "rate": {{"num": 0, "den": 0}}}}, "name": "",
                    "color": "red"}}]}}}})",
                   clip);
   auto p = project_file::from_text(text);
   ASSERT_TRUE(p) << p.error().message();
-  // The track named twice in the order keeps one place, and is main.
+  // The track named twice in the order keeps one place, and is main; the
+  // transition to a clip that is not there is dropped.
   EXPECT_EQ(p->timeline.order, std::vector<TrackId>{TrackId(1)});
   EXPECT_TRUE(p->timeline.track(TrackId(1))->main);
+  EXPECT_TRUE(p->timeline.track(TrackId(1))->transitions.empty());
 
   // Saving and loading again keeps every value as read.
   auto saved = project_file::to_text(*p);

@@ -115,6 +115,10 @@ TEST_F(GeneratedTest, AddRefusalsComeInOrder) {
       // The rate, then the length, before the generator is looked at.
       {of(TrackKind::Text), sticker_gen("nope"), span(0, 0, {30, 1}),
        "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
+      {of(TrackKind::Text), sticker_gen("nope"), {{0, k24}, {10, {60, 2}}},
+       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 60, den: 2 }"},
+      {of(TrackKind::Text), sticker_gen("nope"), {{0, k24}, {10, {0, 0}}},
+       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 0, den: 0 }"},
       {of(TrackKind::Text), sticker_gen("nope"), span(0, 0),
        "invalid time range (negative or zero duration where positive required)"},
       {of(TrackKind::Text), sticker_gen("nope"), span(0, -3),
@@ -134,10 +138,10 @@ TEST_F(GeneratedTest, AddRefusalsComeInOrder) {
   for (const auto& c : cases) EXPECT_EQ(message_of(p.add_generated(c.track, c.generator, c.range)), c.expected);
   EXPECT_EQ(p, before);
 
-  // Duration rate is not compared; the edges of the ranges are accepted.
+  // The edges of the ranges are accepted.
   for (const Generator& ok : {sticker_gen(""), shape_gen(Shape::polygon(3)), shape_gen(Shape::polygon(20))}) {
     SCOPED_TRACE(ok.debug());
-    auto added = p.add_generated(of(TrackKind::Sticker), ok, {{p.timeline.duration().value, k24}, {1, {30, 1}}});
+    auto added = p.add_generated(of(TrackKind::Sticker), ok, {{p.timeline.duration().value, k24}, {1, k24}});
     EXPECT_TRUE(added) << message_of(added);
   }
 }

@@ -56,15 +56,20 @@ TEST_F(RetimingTest, ConstantSpeedSetsTheLengthThatPlaysTheWholeSource) {
     core::TimeRange source;
     core::Rational timeline_rate;
     std::int64_t expected;
+    core::Rational stored;
   };
+  // The speed is stored in lowest terms: n/n is exactly 1/1, which the file
+  // leaves out, so a round trip gives back an equal clip.
   const Case cases[] = {
-      {2, 1, span(0, 100), k24, 50},
-      {1, 2, span(0, 100), k24, 200},
-      {3, 1, span(0, 100), k24, 33},                 // truncated
-      {3, 2, span(0, 100), k24, 66},                 // truncated, not 67
-      {1000, 1, span(0, 10), k24, 1},                // never below one tick
-      {1, 1, span(0, 100, {25, 1}), {50, 1}, 200},   // source resampled to the timeline
-      {1, 1, span(0, 100, {0, 1}), k24, 1},          // unusable source rate: nothing to play
+      {2, 1, span(0, 100), k24, 50, {2, 1}},
+      {1, 2, span(0, 100), k24, 200, {1, 2}},
+      {3, 1, span(0, 100), k24, 33, {3, 1}},                // truncated
+      {3, 2, span(0, 100), k24, 66, {3, 2}},                // truncated, not 67
+      {1000, 1, span(0, 10), k24, 1, {1000, 1}},            // never below one tick
+      {1, 1, span(0, 100, {25, 1}), {50, 1}, 200, {1, 1}},  // source resampled to the timeline
+      {1, 1, span(0, 100, {0, 1}), k24, 1, {1, 1}},         // unusable source rate: nothing to play
+      {7, 7, span(0, 100), k24, 100, {1, 1}},
+      {6, 4, span(0, 100), k24, 66, {3, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.num << "/" << c.den << " source " << c.source.duration.value);
@@ -78,7 +83,7 @@ TEST_F(RetimingTest, ConstantSpeedSetsTheLengthThatPlaysTheWholeSource) {
     ASSERT_TRUE(q.set_clip_speed(ClipId(1), c.num, c.den, false));
     const Clip& got = *q.timeline.clip(ClipId(1));
     EXPECT_EQ(got.timeline, (core::TimeRange{{7, c.timeline_rate}, {c.expected, c.timeline_rate}}));
-    EXPECT_EQ(got.speed, (core::Rational{c.num, c.den}));
+    EXPECT_EQ(got.speed, c.stored);
     EXPECT_EQ(got.content.media()->source, c.source);
   }
 }

@@ -5,17 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "velmora/core/atomic_file.hpp"
+#include "velmora/core/leftovers.hpp"
 #include "velmora/core/log.hpp"
 
 namespace velmora::render {
@@ -131,6 +137,49 @@ std::expected<void, IoError> remove_staging(int parent_fd, const std::string& na
   return removed;
 }
 
+// The staging folders this process's live exports hold; one of our own
+// names not listed here was left by a cleanup that failed (a folder turned
+// read-only) and goes with the next export's sweep.
+std::mutex HELD_MUTEX;
+std::unordered_set<std::string>& held_staging() {
+  static std::unordered_set<std::string> names;
+  return names;
+}
+
+void hold_staging(const std::string& name) {
+  const std::lock_guard lock(HELD_MUTEX);
+  held_staging().insert(name);
+}
+
+void release_staging(const std::string& name) {
+  const std::lock_guard lock(HELD_MUTEX);
+  held_staging().erase(name);
+}
+
+// ".velmora-export-<pid, 8 hex>-<time, 32 hex>-<id, 16 hex>", as create names them.
+std::optional<pid_t> staging_owner(std::string_view name) {
+  constexpr std::string_view kPrefix = ".velmora-export-";
+  if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 8 + 1 + 32 + 1 + 16) return std::nullopt;
+  name.remove_prefix(kPrefix.size());
+  if (name[8] != '-' || name[8 + 1 + 32] != '-') return std::nullopt;
+  const auto hex = [](std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  };
+  if (!hex(name.substr(9, 32)) || !hex(name.substr(9 + 32 + 1))) return std::nullopt;
+  return core::parse_pid(name.substr(0, 8), 16);
+}
+
+void sweep_abandoned_staging(int parent_fd) {
+  core::LeftoverRules rules;
+  rules.owner = staging_owner;
+  rules.held_here = [](std::string_view name) {
+    const std::lock_guard lock(HELD_MUTEX);
+    return held_staging().contains(std::string(name));
+  };
+  rules.folders = true;
+  core::sweep_leftovers(parent_fd, rules);
+}
+
 // Nanoseconds between the epoch and now, in either direction.
 std::uint64_t clock_distance_ns() {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -190,20 +239,26 @@ std::expected<TransactionalFile, IoError> TransactionalFile::create(const std::f
 
   UniqueFd parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!parent_fd.valid()) return std::unexpected(last_os_error());
+  sweep_abandoned_staging(parent_fd.get());
 
   for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
     const std::uint64_t id = NEXT_STAGING_ID.fetch_add(1);
     const std::string dir_name = fmt::format(".velmora-export-{:08x}-{:032x}-{:016x}", pid, now_ns, id);
 
+    // Held before it exists: another thread's sweep must not take it.
+    hold_staging(dir_name);
     if (::mkdirat(parent_fd.get(), dir_name.c_str(), 0777) != 0) {
-      if (errno == EEXIST) continue;
-      return std::unexpected(last_os_error());
+      const IoError error = last_os_error();
+      release_staging(dir_name);
+      if (error.raw_os_error() == EEXIST) continue;
+      return std::unexpected(error);
     }
 
     const auto abandon = [&](const IoError& error) {
       if (auto removed = remove_staging(parent_fd.get(), dir_name); !removed) {
         warn_io("export staging cleanup failed", removed.error());
       }
+      release_staging(dir_name);
       return error;
     };
 
@@ -279,6 +334,7 @@ TransactionalFile::~TransactionalFile() {
     } else {
       warn_io("export staging cleanup failed", removed.error());
     }
+    release_staging(staging_dir_name_);
   }
   close_handles();
 }
@@ -293,6 +349,7 @@ std::expected<void, IoError> TransactionalFile::cleanup() {
   auto removed = remove_staging(parent_fd_, staging_dir_name_);
   if (!removed) return removed;
   owns_staging_ = false;
+  release_staging(staging_dir_name_);
   return {};
 }
 

@@ -4,8 +4,11 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -427,6 +430,78 @@ TEST_F(TransactionalFileTest, StagingThatCannotBeRemovedIsLoggedNotFatal) {
   }
   EXPECT_FALSE(capture.first("export committed but its destination directory could not be synchronized"));
   EXPECT_TRUE(fs::exists(left_behind));
+}
+
+// A process id that was in use a moment ago and is not any more.
+pid_t dead_pid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string staging_name_of(pid_t pid, std::uint64_t id) {
+  return fmt::format(".velmora-export-{:08x}-{:032x}-{:016x}", static_cast<std::uint32_t>(pid), 7U, id);
+}
+
+// Killed exports leave their staging folders; the next export into the
+// folder takes away those whose process is gone and those of this process
+// no live export holds, and nothing else.
+TEST_F(TransactionalFileTest, ExportRemovesStagingLeftByExportsThatAreGone) {
+  auto live = TransactionalFile::create(dir_ / "live.mp4");
+  ASSERT_TRUE(live.has_value());
+  const std::string held = live->staging_dir().filename().string();
+  const pid_t gone = dead_pid();
+
+  const std::vector<std::string> swept = {staging_name_of(gone, 1), staging_name_of(::getpid(), 2)};
+  const std::vector<std::string> kept = {staging_name_of(1, 3), staging_name_of(gone, 4) + "x",
+                                         ".velmora-export-" + std::to_string(gone)};
+  for (const std::string& name : swept) {
+    fs::create_directory(dir_ / name);
+    write_file(dir_ / name / "export.mp4", std::string(1000, 'v'));
+  }
+  for (const std::string& name : kept) {
+    fs::create_directory(dir_ / name);
+    write_file(dir_ / name / "export.mp4", "someone's");
+  }
+  // Deeper than a staging folder ever is: not ours to judge.
+  const std::string nested = staging_name_of(gone, 5);
+  fs::create_directories(dir_ / nested / "sub");
+
+  auto next = TransactionalFile::create(dir_ / "next.mp4");
+  ASSERT_TRUE(next.has_value());
+  std::vector<std::string> expected = kept;
+  expected.push_back(held);
+  expected.push_back(nested);
+  expected.push_back(next->staging_dir().filename().string());
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left = staging_dirs();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  expect_outside_intact();
+}
+
+// A folder that turns read-only during the export keeps the staging folder
+// then; the next export once it is writable again takes it away.
+TEST_F(TransactionalFileTest, StagingLeftByAFolderTurnedReadOnlyGoesWithTheNextExport) {
+  const fs::path folder = dir_ / "exports";
+  fs::create_directory(folder);
+  {
+    auto file = TransactionalFile::create(folder / "a.mp4");
+    ASSERT_TRUE(file.has_value());
+    write_file(file->staging_file(), "frames");
+    const ImmutableFile read_only(folder);
+    if (!read_only.active()) GTEST_SKIP() << "file system cannot mark folders immutable";
+    ASSERT_FALSE(std::move(*file).publish().has_value());
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 1U);
+
+  auto next = TransactionalFile::create(folder / "b.mp4");
+  ASSERT_TRUE(next.has_value());
+  EXPECT_FALSE(fs::exists(folder / left[0]));
+  EXPECT_FALSE(fs::exists(folder / "a.mp4"));
 }
 
 }  // namespace

@@ -199,6 +199,12 @@ struct TextRenderer::Impl {
 };
 
 ShapedText TextRenderer::Impl::shape_uncached(std::string_view text, const TextStyle& style) {
+  if (text.size() > kMaxTextLayoutBytes) {
+    // Cut on a character boundary; offsets of what stays are unchanged.
+    std::size_t cut = kMaxTextLayoutBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
+    text = text.substr(0, cut);
+  }
   const float fs = at_least_one(style.size, kMaxFontSize);
   const float lh = at_least_one(style.line_height, kMaxLineHeight);
   detail::LayoutBuffer buffer(fonts, detail::Metrics{fs, lh});
@@ -297,15 +303,21 @@ ShapedText TextRenderer::Impl::shape_uncached(std::string_view text, const TextS
   }
   const std::int64_t origin_x = block ? block->min_x : 0;
   const std::int64_t origin_y = block ? block->min_y : 0;
-  constexpr std::int64_t kMaxSide = std::numeric_limits<std::uint32_t>::max();
+  constexpr std::int64_t kMaxSide = kMaxTextSide;
+  // A cluster starting past the capped block cannot be seen: it gets no image.
+  const auto visible = [&](const PendingCluster& c) {
+    if (c.ink) return c.ink->min_x - origin_x < kMaxSide && c.ink->min_y - origin_y < kMaxSide;
+    return c.pen_x - static_cast<float>(origin_x) < static_cast<float>(kMaxSide) &&
+           c.line_top - static_cast<float>(origin_y) < static_cast<float>(kMaxSide);
+  };
 
   ShapedText out;
   if (block) {
     out.width = static_cast<std::uint32_t>(std::min(block->max_x - origin_x, kMaxSide));
     out.height = static_cast<std::uint32_t>(std::min(block->max_y - origin_y, kMaxSide));
   }
-  out.clusters.reserve(pending.size());
   for (const PendingCluster& c : pending) {
+    if (!visible(c)) continue;
     ClusterBox box;
     box.start = c.start;
     box.end = c.end;

@@ -65,6 +65,44 @@ void expect_tight(const ShapedText& t) {
   EXPECT_EQ(max_y, static_cast<float>(t.height));
 }
 
+// A title cannot cost more than a capped raster: what lies past the cap is
+// neither kept nor painted, however long the line or however many lines.
+TEST_F(Shaping, OverlongTextIsCutToTheCappedRaster) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"one long line", std::string(4000, 'W')},
+      {"many lines", [] {
+         std::string t;
+         for (int i = 0; i < 400; ++i) t += "line\n";
+         return t;
+       }()},
+      {"a whole mebibyte on one line", std::string(std::size_t{1} << 20U, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShapedText t = shape(c.text, style());
+    EXPECT_GT(t.width, 0U);
+    EXPECT_LE(t.width, kMaxTextSide);
+    EXPECT_LE(t.height, kMaxTextSide);
+    // Only clusters that can be seen are kept.
+    EXPECT_LT(t.clusters.size(), std::size_t{kMaxTextSide} * 2);
+    for (const ClusterBox& box : t.clusters) {
+      EXPECT_LT(box.x, static_cast<float>(kMaxTextSide));
+      EXPECT_LT(box.y, static_cast<float>(kMaxTextSide));
+    }
+    const core::RgbaImage image = renderer_->rasterize(c.text, style());
+    EXPECT_LE(image.width, kMaxTextSide + 2 * effects::effect_padding(style()));
+    EXPECT_LE(image.height, kMaxTextSide + 2 * effects::effect_padding(style()));
+  }
+  // The start of a long line is still laid out as in a short one.
+  const ShapedText whole = shape("WWWW", style());
+  const ShapedText cut = shape(std::string(4000, 'W'), style());
+  ASSERT_GE(cut.clusters.size(), 4U);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(cut.clusters[i].x, whole.clusters[i].x);
+}
+
 TEST_F(Shaping, EmptyTextHasNothing) {
   const ShapedText t = shape("", style());
   EXPECT_TRUE(t.clusters.empty());

@@ -1,6 +1,7 @@
 #include "velmora/models/json/timeline_json.hpp"
 
 #include <cstddef>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -140,6 +141,19 @@ void write_track(json::Writer& w, const Track& track) {
   w.end_object();
 }
 
+namespace {
+
+// A map given a key twice would silently lose the earlier entry.
+template <class Map>
+json::Result<Map> unique_keys(json::Result<Map> map, const json::Value& pairs, std::string_view what) {
+  if (map && map->size() != pairs.as_array().size()) {
+    return std::unexpected(json::Error(fmt::format("repeated {} id", what)));
+  }
+  return map;
+}
+
+}  // namespace
+
 json::Result<Track> read_track(const json::Value& v) {
   static constexpr json::Field kFields[] = {
       {"id", true},      {"kind", true},  {"name", true},        {"enabled", true}, {"muted", true},
@@ -167,7 +181,8 @@ json::Result<Track> read_track(const json::Value& v) {
       case 8:
         return json::store(t.duck_source, json::read_bool(f));
       case 9:
-        return json::store(t.clips, sorted_map::deserialize<std::unordered_map<ClipId, Clip>>(f, read_clip));
+        return json::store(t.clips, unique_keys(sorted_map::deserialize<std::unordered_map<ClipId, Clip>>(f, read_clip),
+                                                f, "clip"));
       default:
         return json::store(t.transitions, json::read_seq(f, read_transition));
     }
@@ -213,7 +228,9 @@ json::Result<Timeline> read_timeline(const json::Value& v) {
           case 0:
             return json::store(t.frame_rate, read_rational(f));
           case 1:
-            return json::store(t.tracks, sorted_map::deserialize<std::unordered_map<TrackId, Track>>(f, read_track));
+            return json::store(t.tracks, unique_keys(sorted_map::deserialize<std::unordered_map<TrackId, Track>>(
+                                                         f, read_track),
+                                                     f, "track"));
           case 2:
             return json::store(t.order, json::read_seq(f, read_id<TrackId>));
           case 3:

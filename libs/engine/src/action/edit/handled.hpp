@@ -4,12 +4,24 @@
 // inverse as the undo step.
 
 #include <expected>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "../handlers.hpp"
+#include "velmora/core/io_error.hpp"
+#include "velmora/core/json_write.hpp"
 #include "velmora/engine/edit/tracks.hpp"
 
 namespace velmora::engine::handlers {
+
+// A name the project file cannot hold is refused at the edit with the save's
+// own words, so the project always stays saveable.
+inline std::optional<EngineError> unsaveable_name(std::string_view name) {
+  if (core::json::is_valid_utf8(name)) return std::nullopt;
+  return EngineError(
+      core::IoError::custom(core::IoErrorKind::InvalidInput, "cannot write a string that is not valid UTF-8 as JSON (at name)"));
+}
 
 inline HandlerResult handled(commands::EditOutcome outcome, ActionResult inverse) {
   if (!inverse) return std::unexpected(std::move(inverse.error()));

@@ -13,6 +13,7 @@ namespace velmora::engine::handlers {
 using commands::EditOutcome;
 
 HandlerResult handle(EditCommand::AddTrack&& command, EditContext& context) {
+  if (auto bad = unsaveable_name(command.name)) return std::unexpected(std::move(*bad));
   return created<EditOutcome::CreatedTrack>(
       edit::add_track::execute(context, command.kind, std::move(command.name), command.position, command.pinned));
 }
@@ -27,6 +28,7 @@ HandlerResult handle(EditCommand::MoveTrack&& command, EditContext& context) {
 }
 
 HandlerResult handle(EditCommand::SetTrackName&& command, EditContext& context) {
+  if (auto bad = unsaveable_name(command.name)) return std::unexpected(std::move(*bad));
   return track_updated(command.track,
                        edit::set_track_name::set_track_name(context, command.track, std::move(command.name)));
 }
@@ -52,6 +54,7 @@ HandlerResult handle(EditCommand::SetTrackDuckSource&& command, EditContext& con
 }
 
 HandlerResult handle(EditCommand::AddMarker&& command, EditContext& context) {
+  if (auto bad = unsaveable_name(command.name)) return std::unexpected(std::move(*bad));
   return created<EditOutcome::CreatedMarker>(
       edit::marker::add(context, command.at, std::move(command.name), command.color));
 }
@@ -62,11 +65,13 @@ HandlerResult handle(EditCommand::RemoveMarker&& command, EditContext& context) 
 }
 
 HandlerResult handle(EditCommand::SetMarker&& command, EditContext& context) {
+  if (auto bad = unsaveable_name(command.name)) return std::unexpected(std::move(*bad));
   return handled(EditOutcome::UpdatedMarker{command.marker},
                  edit::marker::set(context, command.marker, command.at, std::move(command.name), command.color));
 }
 
 HandlerResult handle(EditCommand::SetProjectName&& command, EditContext& context) {
+  if (auto bad = unsaveable_name(command.name)) return std::unexpected(std::move(*bad));
   return Handled{EditOutcome::UpdatedProject{},
                  edit::set_project_name::set_project_name(context, std::move(command.name))};
 }

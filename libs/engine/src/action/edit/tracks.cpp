@@ -30,15 +30,21 @@ ActionResult RemoveTrackAction::apply(EditContext& context) {
   models::Timeline& timeline = context.project.timeline;
   const auto position = position_of(timeline, track_);
   if (!position) return std::unexpected(unknown_track(track_));
+  std::vector<TrackId> order = timeline.order;
   std::optional<models::Track> removed = timeline.remove_track(track_);
   if (!removed) return std::unexpected(unknown_track(track_));
-  return std::make_unique<InsertTrackAction>(std::move(*removed), *position);
+  return std::make_unique<InsertTrackAction>(std::move(*removed), *position, std::move(order));
 }
 
 ActionResult InsertTrackAction::apply(EditContext& context) {
   models::Timeline& timeline = context.project.timeline;
   auto restored = timeline.restore_track(std::move(track_), position_);
   if (!restored) return std::unexpected(EngineError(std::move(restored.error())));
+  if (std::is_permutation(order_.begin(), order_.end(), timeline.order.begin(), timeline.order.end())) {
+    timeline.order = std::move(order_);
+    timeline.designate_main();
+    timeline.enforce_lane_zones();
+  }
   return std::make_unique<RemoveTrackAction>(*restored);
 }
 

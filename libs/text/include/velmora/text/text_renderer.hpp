@@ -56,6 +56,13 @@ struct RasterKeyHash {
   std::size_t operator()(const RasterKey& key) const noexcept;
 };
 
+// Widest and tallest a text layer's block is laid out and painted; ink past
+// it is cut, so no text costs more than this raster.
+inline constexpr std::uint32_t kMaxTextSide = 8192;
+// Most bytes of a text laid out: a longer text runs far past the raster cap
+// at any readable size, and shaping it all would cost time for nothing.
+inline constexpr std::size_t kMaxTextLayoutBytes = 64 * 1024;
+
 class TextRenderer {
  public:
   // Most entries each cache holds; inserting into a full cache empties it first.

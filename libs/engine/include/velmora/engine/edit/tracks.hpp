@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "velmora/engine/action.hpp"
 #include "velmora/engine/error.hpp"
@@ -36,7 +37,8 @@ class RemoveTrackAction final : public EditAction {
 // Puts a removed track back at its former place in the display order.
 class InsertTrackAction final : public EditAction {
  public:
-  InsertTrackAction(models::Track track, std::size_t position) : track_(std::move(track)), position_(position) {}
+  InsertTrackAction(models::Track track, std::size_t position, std::vector<models::TrackId> order = {})
+      : track_(std::move(track)), position_(position), order_(std::move(order)) {}
   ActionResult apply(EditContext& context) override;
   [[nodiscard]] const models::Track& track() const { return track_; }
   [[nodiscard]] std::size_t position() const { return position_; }
@@ -44,6 +46,9 @@ class InsertTrackAction final : public EditAction {
  private:
   models::Track track_;
   std::size_t position_;
+  // The whole display order before the removal: taking out the main track
+  // can re-sort the others, which the position alone would not undo.
+  std::vector<models::TrackId> order_;
 };
 
 // Moves a track to `to`; its inverse moves it to `back`.
