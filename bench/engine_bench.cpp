@@ -22,6 +22,7 @@ using velmora::core::Rational;
 using velmora::core::RationalTime;
 using velmora::core::TimeRange;
 using velmora::engine::Engine;
+using velmora::engine::FrameCost;
 using velmora::engine::GestureFrames;
 using velmora::engine::MediaProbe;
 using velmora::engine::PixelSize;
@@ -66,6 +67,7 @@ class NoRenderer final : public velmora::engine::Renderer {
                                                                                  std::uint32_t) override {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
+  [[nodiscard]] FrameCost last_frame_cost() const override { return {}; }
   PixelSize canvas_size(const Project&) override { return {1920, 1080}; }
   std::optional<PixelSize> generator_content_size(const velmora::models::Generator&, std::uint32_t, std::uint32_t,
                                                   std::int64_t) override {
