@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "action/dispatch.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/core/overloaded.hpp"
-#include "velmora/engine/dispatch.hpp"
 
 namespace velmora::engine {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "../handlers.hpp"
-#include "velmora/engine/edit/tracks.hpp"
+#include "action/edit/tracks.hpp"
 
 namespace velmora::engine::handlers {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "action/project/project_commands.hpp"
 #include "paths.hpp"
 #include "velmora/core/log.hpp"
-#include "velmora/engine/project_commands.hpp"
 #include "velmora/engine/renderer_iface.hpp"
 
 namespace velmora::engine {
