@@ -1,1 +1,1 @@
-velmora_bench(compositor_bench velmora_compositor)
+velmora_bench(compositor_bench velmora_compositor velmora_text)

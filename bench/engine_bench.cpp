@@ -22,6 +22,7 @@ using velmora::core::Rational;
 using velmora::core::RationalTime;
 using velmora::core::TimeRange;
 using velmora::engine::Engine;
+using velmora::engine::FrameCost;
 using velmora::engine::GestureFrames;
 using velmora::engine::MediaProbe;
 using velmora::engine::PixelSize;
@@ -33,10 +34,10 @@ using velmora::models::MarkerColor;
 using velmora::models::MarkerId;
 using velmora::models::MediaId;
 using velmora::models::Project;
+using velmora::models::RenderError;
 using velmora::models::Track;
 using velmora::models::TrackId;
 using velmora::models::TrackKind;
-using velmora::render::RenderError;
 
 constexpr Rational kRate{30, 1};
 constexpr std::int64_t kClips = 5000;
@@ -53,12 +54,12 @@ class NoRenderer final : public velmora::engine::Renderer {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
   std::expected<void, RenderError> render_frame_into_with(const Project&, RationalTime, const RenderOverrides&,
-                                                          std::uint32_t, velmora::compositor::FrameSink&) override {
+                                                          std::uint32_t, velmora::core::FrameSink&) override {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
   std::expected<void, RenderError> render_frame_fit_into_with(const Project&, RationalTime, std::uint32_t,
                                                               std::uint32_t, const RenderOverrides&, std::uint32_t,
-                                                              velmora::compositor::FrameSink&) override {
+                                                              velmora::core::FrameSink&) override {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
   std::expected<std::optional<GestureFrames>, RenderError> render_gesture_frames(const Project&, RationalTime, ClipId,
@@ -66,7 +67,7 @@ class NoRenderer final : public velmora::engine::Renderer {
                                                                                  std::uint32_t) override {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
-  [[nodiscard]] velmora::engine::FrameCost last_frame_cost() const override { return {}; }
+  [[nodiscard]] FrameCost last_frame_cost() const override { return {}; }
   PixelSize canvas_size(const Project&) override { return {1920, 1080}; }
   std::optional<PixelSize> generator_content_size(const velmora::models::Generator&, std::uint32_t, std::uint32_t,
                                                   std::int64_t) override {
@@ -78,8 +79,8 @@ class NoRenderer final : public velmora::engine::Renderer {
   [[nodiscard]] bool use_proxies() const override { return true; }
   void invalidate_media_source(MediaId) override {}
   void reset_media_sources() override {}
-  std::expected<velmora::render::ExportSummary, RenderError> export_to_file(const Project&,
-                                                                            const std::filesystem::path&) override {
+  std::expected<velmora::core::ExportSummary, RenderError> export_to_file(const Project&,
+                                                                          const std::filesystem::path&) override {
     return std::unexpected(RenderError::unsupported("no renderer"));
   }
   std::expected<MediaProbe, velmora::core::DecodeError> probe(const std::filesystem::path&) override {

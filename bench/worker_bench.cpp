@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "large_project.hpp"
-#include "velmora/engine/gpu_renderer.hpp"
+#include "worker/gpu_renderer.hpp"
 #include "worker/frame_cache.hpp"
 #include "worker/handle.hpp"
 #include "worker/publish.hpp"
@@ -158,7 +158,7 @@ void BM_HandleRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_HandleRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PublishProjection(benchmark::State& state) {
-  auto renderer = engine::make_gpu_renderer();
+  auto renderer = velmora::worker::make_gpu_renderer();
   if (!renderer) {
     state.SkipWithError("no GPU adapter");
     return;

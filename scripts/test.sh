@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Every library uses only what the graph in ARCHITECTURE.md allows; the
+# self-test breaks copies of the tree to show the check still catches it.
+python3 scripts/check_layers.py
+python3 scripts/check_layers.py --self-test
+
 jobs=$(nproc)
 # Optimised without debug info: the tests run fast and the build stays within
 # CI's budget on two cores.

@@ -20,7 +20,7 @@ set(_velmora_shader_entries
   "fx_mirror_source=fx_bindings.glsl+fx_mirror.glsl")
 
 function(velmora_embed_shaders target shader_dir output)
-  set(body "// Generated from ${shader_dir}; edit the .glsl files.\n\n#include \"velmora/compositor/shaders.hpp\"\n\nnamespace velmora::compositor::shaders {\n")
+  set(body "// Generated from ${shader_dir}; edit the .glsl files.\n\n#include \"shaders.hpp\"\n\nnamespace velmora::compositor::shaders {\n")
   set(inputs)
   foreach(entry IN LISTS _velmora_shader_entries)
     string(REPLACE "=" ";" parts "${entry}")

@@ -1,4 +1,4 @@
-#include "velmora/compositor/blend_pass.hpp"
+#include "blend_pass.hpp"
 
 #include <utility>
 

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "velmora/compositor/effect_pass.hpp"
-#include "velmora/compositor/offscreen_passes.hpp"
-#include "velmora/compositor/shaders.hpp"
+#include "effect_pass.hpp"
+#include "offscreen_passes.hpp"
+#include "shaders.hpp"
 
 namespace velmora::compositor {
 namespace {

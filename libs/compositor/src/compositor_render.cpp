@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "layer_style.hpp"
 #include "velmora/compositor/compositor.hpp"
-#include "velmora/compositor/layer_style.hpp"
 
 namespace velmora::compositor {
 namespace {

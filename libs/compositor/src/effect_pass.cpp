@@ -1,4 +1,4 @@
-#include "velmora/compositor/effect_pass.hpp"
+#include "effect_pass.hpp"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "velmora/compositor/effect_pass.hpp"
+#include "effect_pass.hpp"
 #include "velmora/compositor/gpu.hpp"
 
 namespace velmora::compositor::shaders {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "effect_pass.hpp"
 #include "effect_pass_internal.hpp"
-#include "velmora/compositor/effect_pass.hpp"
 
 namespace velmora::compositor {
 

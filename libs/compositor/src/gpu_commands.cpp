@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "gpu_detail.hpp"
 #include "velmora/compositor/gpu.hpp"
-#include "velmora/compositor/gpu_detail.hpp"
 
 namespace velmora::compositor::gpu {
 

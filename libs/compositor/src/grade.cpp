@@ -1,10 +1,10 @@
-#include "velmora/compositor/grade.hpp"
+#include "grade.hpp"
 
 #include <string>
 #include <utility>
 
 #include "effect_pass_internal.hpp"
-#include "velmora/compositor/shaders.hpp"
+#include "shaders.hpp"
 
 namespace velmora::compositor {
 

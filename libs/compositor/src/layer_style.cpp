@@ -1,4 +1,4 @@
-#include "velmora/compositor/layer_style.hpp"
+#include "layer_style.hpp"
 
 #include <algorithm>
 #include <cmath>

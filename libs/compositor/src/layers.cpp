@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "velmora/compositor/resample.hpp"
+#include "resample.hpp"
 
 namespace velmora::compositor {
 

@@ -1,4 +1,4 @@
-#include "velmora/compositor/lut_pass.hpp"
+#include "lut_pass.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "velmora/compositor/motion_blur.hpp"
+#include "motion_blur.hpp"
 
 #include <utility>
 

@@ -1,14 +1,14 @@
-#include "velmora/compositor/offscreen_passes.hpp"
+#include "offscreen_passes.hpp"
 
 #include <utility>
 #include <vector>
 
-#include "velmora/compositor/blend_pass.hpp"
-#include "velmora/compositor/grade.hpp"
-#include "velmora/compositor/layer_style.hpp"
-#include "velmora/compositor/lut_pass.hpp"
-#include "velmora/compositor/motion_blur.hpp"
-#include "velmora/compositor/transition_pass.hpp"
+#include "blend_pass.hpp"
+#include "grade.hpp"
+#include "layer_style.hpp"
+#include "lut_pass.hpp"
+#include "motion_blur.hpp"
+#include "transition_pass.hpp"
 
 namespace velmora::compositor {
 

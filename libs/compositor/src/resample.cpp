@@ -1,4 +1,4 @@
-#include "velmora/compositor/resample.hpp"
+#include "resample.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Assembly of the layer shader modules from the embedded sources.
 
-#include "velmora/compositor/shaders.hpp"
+#include "shaders.hpp"
 
 #include <algorithm>
 

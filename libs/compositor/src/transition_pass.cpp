@@ -1,4 +1,4 @@
-#include "velmora/compositor/transition_pass.hpp"
+#include "transition_pass.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "blend_pass.hpp"
 #include "blend_reference.hpp"
 #include "effect_pass_fixture.hpp"
-#include "velmora/compositor/blend_pass.hpp"
 
 namespace velmora::compositor {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "compositor_fixture.hpp"
-#include "velmora/compositor/offscreen_passes.hpp"
+#include "offscreen_passes.hpp"
 
 namespace velmora::compositor::testing {
 namespace {

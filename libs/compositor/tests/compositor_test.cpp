@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "compositor_fixture.hpp"
-#include "velmora/compositor/shaders.hpp"
+#include "shaders.hpp"
 
 namespace velmora::compositor::testing {
 namespace {

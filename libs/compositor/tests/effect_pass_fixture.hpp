@@ -18,10 +18,10 @@
 
 #include <fmt/format.h>
 
-#include "velmora/compositor/effect_pass.hpp"
+#include "effect_pass.hpp"
+#include "gpu_detail.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/gpu_context.hpp"
-#include "velmora/compositor/gpu_detail.hpp"
 #include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor::testing {

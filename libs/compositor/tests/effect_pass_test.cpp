@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "effect_pass.hpp"
 #include "effect_pass_fixture.hpp"
-#include "velmora/compositor/effect_pass.hpp"
 
 namespace velmora::compositor {
 namespace {

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <thread>
 
+#include "gpu_detail.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/gpu_context.hpp"
-#include "velmora/compositor/gpu_detail.hpp"
 
 namespace velmora::compositor::gpu {
 namespace {

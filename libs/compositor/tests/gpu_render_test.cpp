@@ -7,9 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "gpu_detail.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/gpu_context.hpp"
-#include "velmora/compositor/gpu_detail.hpp"
 
 namespace velmora::compositor::gpu {
 namespace {

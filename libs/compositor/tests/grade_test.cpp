@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "effect_pass_fixture.hpp"
+#include "grade.hpp"
 #include "shaders_reference.hpp"
-#include "velmora/compositor/grade.hpp"
 
 namespace velmora::compositor {
 namespace {

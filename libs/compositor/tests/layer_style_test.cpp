@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "effect_pass_fixture.hpp"
-#include "velmora/compositor/layer_style.hpp"
+#include "layer_style.hpp"
 
 namespace velmora::compositor {
 namespace {

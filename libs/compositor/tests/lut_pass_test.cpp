@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "effect_pass_fixture.hpp"
+#include "lut_pass.hpp"
 #include "velmora/compositor/lut.hpp"
-#include "velmora/compositor/lut_pass.hpp"
 
 namespace velmora::compositor {
 namespace {

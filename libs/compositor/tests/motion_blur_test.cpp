@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "effect_pass_fixture.hpp"
-#include "velmora/compositor/motion_blur.hpp"
+#include "motion_blur.hpp"
 
 namespace velmora::compositor {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "velmora/compositor/resample.hpp"
+#include "resample.hpp"
 
 namespace velmora::compositor {
 namespace {

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "compositor_fixture.hpp"
+#include "shaders.hpp"
 #include "shaders_reference.hpp"
-#include "velmora/compositor/shaders.hpp"
 
 namespace velmora::compositor::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "effect_pass_fixture.hpp"
-#include "velmora/compositor/transition_pass.hpp"
+#include "transition_pass.hpp"
 
 namespace velmora::compositor {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "action/dispatch.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/core/overloaded.hpp"
-#include "velmora/engine/dispatch.hpp"
 
 namespace velmora::engine {
 
@@ -38,7 +38,7 @@ std::expected<Engine, EngineError> Engine::with_project(std::size_t depth, model
                                                         RendererResult renderer) {
   if (!renderer) return std::unexpected(EngineError(std::move(renderer.error())));
   if (*renderer == nullptr) {
-    return std::unexpected(EngineError(render::RenderError::unsupported("no renderer was supplied")));
+    return std::unexpected(EngineError(models::RenderError::unsupported("no renderer was supplied")));
   }
   return Engine(depth, std::move(project), std::move(*renderer));
 }
@@ -88,7 +88,7 @@ std::expected<commands::ApplyOutcome, EngineError> Engine::export_project(const 
     ProxiesOff(const ProxiesOff&) = delete;
     ProxiesOff& operator=(const ProxiesOff&) = delete;
   };
-  std::expected<render::ExportSummary, render::RenderError> written;
+  std::expected<core::ExportSummary, models::RenderError> written;
   {
     const ProxiesOff off(*renderer_);
     written = renderer_->export_to_file(project_, path);
@@ -235,7 +235,7 @@ std::expected<core::RgbaImage, EngineError> Engine::get_frame_fit(core::Rational
 }
 
 std::expected<void, EngineError> Engine::get_frame_into(core::RationalTime time, std::uint32_t policy,
-                                                        compositor::FrameSink& sink) {
+                                                        core::FrameSink& sink) {
   auto done = renderer_->render_frame_into_with(project_, time, render_overrides(), policy, sink);
   if (!done) return std::unexpected(EngineError(std::move(done.error())));
   return {};
@@ -243,7 +243,7 @@ std::expected<void, EngineError> Engine::get_frame_into(core::RationalTime time,
 
 std::expected<void, EngineError> Engine::get_frame_fit_into(core::RationalTime time, std::uint32_t max_width,
                                                             std::uint32_t max_height, std::uint32_t policy,
-                                                            compositor::FrameSink& sink) {
+                                                            core::FrameSink& sink) {
   auto done =
       renderer_->render_frame_fit_into_with(project_, time, max_width, max_height, render_overrides(), policy, sink);
   if (!done) return std::unexpected(EngineError(std::move(done.error())));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "action/edit/attributes.hpp"
 #include "edit_checks.hpp"
-#include "velmora/engine/edit/attributes.hpp"
 
 namespace velmora::engine {
 namespace {

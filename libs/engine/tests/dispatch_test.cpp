@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "action/dispatch.hpp"
+#include "action/edit/tracks.hpp"
 #include "engine_helpers.hpp"
-#include "velmora/engine/dispatch.hpp"
-#include "velmora/engine/edit/tracks.hpp"
 
 namespace velmora::engine {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "action/edit/effects.hpp"
+#include "action/edit/params.hpp"
 #include "clip_edits_fixture.hpp"
-#include "velmora/engine/edit/effects.hpp"
-#include "velmora/engine/edit/params.hpp"
 
 namespace velmora::engine {
 namespace {

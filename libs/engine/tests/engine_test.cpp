@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine_helpers.hpp"
-#include "velmora/compositor/frame_sink.hpp"
+#include "velmora/core/frame_sink.hpp"
 
 namespace velmora::engine {
 namespace {
@@ -33,7 +33,7 @@ TEST(EngineCreate, StartsWithUntitledEmptyProjectAndZeroCounters) {
 }
 
 TEST(EngineCreate, RendererFailureIsARenderError) {
-  const auto err = render::RenderError::compositor("no GPU adapter available: none");
+  const auto err = models::RenderError::compositor("no GPU adapter available: none");
   auto engine = Engine::create(100, std::unexpected(err));
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error().kind(), EngineError::Kind::Render);
@@ -173,7 +173,7 @@ TEST(EngineOverrides, FrameCallsPassEveryLiveOverride) {
     EXPECT_EQ(seen.generator, models::ClipId(4)) << call;
     renderer->last_overrides.reset();
   };
-  compositor::ImageSink sink;
+  core::ImageSink sink;
   ASSERT_TRUE(engine.get_frame_fit(ticks(3), 320, 180));
   expect_all("get_frame_fit");
   ASSERT_TRUE(engine.get_frame_into(ticks(3), 7, sink));
@@ -207,8 +207,8 @@ TEST(EngineFrames, LastFrameCostIsTheRenderersRecord) {
 
 TEST(EngineFrames, RendererFailureIsReturnedWithItsTextAndChangesNothing) {
   auto [renderer, engine] = make_engine();
-  renderer->frame_error = render::RenderError::unsupported("no native video decoder for this platform");
-  compositor::ImageSink sink;
+  renderer->frame_error = models::RenderError::unsupported("no native video decoder for this platform");
+  core::ImageSink sink;
   const std::string expected = renderer->frame_error->message();
   auto fit = engine.get_frame_fit(ticks(0), 10, 10);
   ASSERT_FALSE(fit);
@@ -255,7 +255,7 @@ TEST(EngineExport, RunsWithProxiesOffAndLeavesTheSettingAsItWas) {
 TEST(EngineExport, ReportsWhatWasWrittenAndCountsNothing) {
   for (const bool audio : {true, false}) {
     auto [renderer, engine] = make_engine();
-    renderer->export_result = render::ExportSummary{240, audio};
+    renderer->export_result = core::ExportSummary{240, audio};
     edit(engine, EditCommand::SetProjectName{"film"});
 
     auto outcome = engine.apply(ProjectCommand::Export{"/tmp/out.mp4"});
@@ -268,7 +268,7 @@ TEST(EngineExport, ReportsWhatWasWrittenAndCountsNothing) {
 
 TEST(EngineExport, FailureIsARenderErrorAndProxiesAreBackOn) {
   auto [renderer, engine] = make_engine();
-  renderer->export_result = std::unexpected(render::RenderError::unsupported("no native video encoder for this platform yet"));
+  renderer->export_result = std::unexpected(models::RenderError::unsupported("no native video encoder for this platform yet"));
   auto outcome = engine.apply(ProjectCommand::Export{"/tmp/out.mp4"});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().kind(), EngineError::Kind::Render);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "action/edit/markers.hpp"
 #include "engine_helpers.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/engine/action.hpp"
-#include "velmora/engine/edit/markers.hpp"
 
 namespace velmora::engine {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "action/dispatch.hpp"
+#include "action/edit/links.hpp"
 #include "edit_checks.hpp"
-#include "velmora/engine/dispatch.hpp"
-#include "velmora/engine/edit/links.hpp"
 
 namespace velmora::engine {
 namespace {

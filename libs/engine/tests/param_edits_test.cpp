@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "action/edit/params.hpp"
 #include "clip_edits_fixture.hpp"
-#include "velmora/engine/edit/params.hpp"
 
 namespace velmora::engine {
 namespace {

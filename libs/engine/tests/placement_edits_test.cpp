@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "action/dispatch.hpp"
+#include "action/edit/placement.hpp"
 #include "edit_checks.hpp"
-#include "velmora/engine/dispatch.hpp"
-#include "velmora/engine/edit/placement.hpp"
 
 namespace velmora::engine {
 namespace {

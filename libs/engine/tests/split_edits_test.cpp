@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "action/edit/split.hpp"
 #include "split_fixture.hpp"
-#include "velmora/engine/edit/split.hpp"
 
 namespace velmora::engine {
 namespace {

@@ -47,8 +47,8 @@ struct RendererState {
   std::vector<std::string> calls;
   bool use_proxies = true;
   std::optional<bool> use_proxies_during_export;
-  std::optional<render::RenderError> frame_error;
-  std::expected<render::ExportSummary, render::RenderError> export_result = render::ExportSummary{};
+  std::optional<models::RenderError> frame_error;
+  std::expected<core::ExportSummary, models::RenderError> export_result = core::ExportSummary{};
   std::optional<SeenOverrides> last_overrides;
   std::optional<std::uint32_t> last_policy;
   PixelSize canvas{1920, 1080};
@@ -70,7 +70,7 @@ class TestRenderer final : public Renderer {
  public:
   explicit TestRenderer(std::shared_ptr<RendererState> state) : state_(std::move(state)) {}
 
-  std::expected<core::RgbaImage, render::RenderError> render_frame_fit_with(const models::Project&,
+  std::expected<core::RgbaImage, models::RenderError> render_frame_fit_with(const models::Project&,
                                                                             core::RationalTime, std::uint32_t max_width,
                                                                             std::uint32_t max_height,
                                                                             const RenderOverrides& overrides) override {
@@ -79,10 +79,10 @@ class TestRenderer final : public Renderer {
     if (state_->frame_error) return std::unexpected(*state_->frame_error);
     return core::RgbaImage::transparent(max_width, max_height);
   }
-  std::expected<void, render::RenderError> render_frame_into_with(const models::Project&, core::RationalTime,
+  std::expected<void, models::RenderError> render_frame_into_with(const models::Project&, core::RationalTime,
                                                                   const RenderOverrides& overrides,
                                                                   std::uint32_t policy,
-                                                                  compositor::FrameSink& sink) override {
+                                                                  core::FrameSink& sink) override {
     state_->calls.emplace_back("render_frame_into_with");
     state_->last_overrides = SeenOverrides::of(overrides);
     state_->last_policy = policy;
@@ -90,12 +90,12 @@ class TestRenderer final : public Renderer {
     (void)sink.pixels(2, 2);
     return {};
   }
-  std::expected<void, render::RenderError> render_frame_fit_into_with(const models::Project&, core::RationalTime,
+  std::expected<void, models::RenderError> render_frame_fit_into_with(const models::Project&, core::RationalTime,
                                                                       std::uint32_t max_width,
                                                                       std::uint32_t max_height,
                                                                       const RenderOverrides& overrides,
                                                                       std::uint32_t policy,
-                                                                      compositor::FrameSink& sink) override {
+                                                                      core::FrameSink& sink) override {
     state_->calls.emplace_back("render_frame_fit_into_with");
     state_->last_overrides = SeenOverrides::of(overrides);
     state_->last_policy = policy;
@@ -103,7 +103,7 @@ class TestRenderer final : public Renderer {
     (void)sink.pixels(max_width, max_height);
     return {};
   }
-  std::expected<std::optional<GestureFrames>, render::RenderError> render_gesture_frames(
+  std::expected<std::optional<GestureFrames>, models::RenderError> render_gesture_frames(
       const models::Project&, core::RationalTime, models::ClipId, std::uint32_t width, std::uint32_t height) override {
     state_->calls.emplace_back("render_gesture_frames");
     if (state_->frame_error) return std::unexpected(*state_->frame_error);
@@ -131,8 +131,8 @@ class TestRenderer final : public Renderer {
   }
   void invalidate_media_source(models::MediaId) override { state_->calls.emplace_back("invalidate_media_source"); }
   void reset_media_sources() override { state_->calls.emplace_back("reset_media_sources"); }
-  std::expected<render::ExportSummary, render::RenderError> export_to_file(const models::Project&,
-                                                                           const std::filesystem::path&) override {
+  std::expected<core::ExportSummary, models::RenderError> export_to_file(const models::Project&,
+                                                                         const std::filesystem::path&) override {
     state_->calls.emplace_back("export_to_file");
     state_->use_proxies_during_export = state_->use_proxies;
     return state_->export_result;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "action/edit/tracks.hpp"
 #include "engine_helpers.hpp"
-#include "velmora/engine/edit/tracks.hpp"
 
 namespace velmora::engine {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "text_effect.hpp"
 #include "velmora/models/generator.hpp"
-#include "velmora/models/text_effect.hpp"
 
 namespace velmora::models {
 

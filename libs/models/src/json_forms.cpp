@@ -1,4 +1,4 @@
-#include "velmora/models/json_forms.hpp"
+#include "json_forms.hpp"
 
 namespace velmora::models {
 

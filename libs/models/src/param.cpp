@@ -92,12 +92,4 @@ Vec2 SegmentSample<Vec2>::segment_sample(const Keyframe<Vec2>& left, const Keyfr
   return cubic_point(p0, p1, p2, p3, s);
 }
 
-std::string debug(float value) { return f32(value); }
-std::string debug(const Vec2& v) { return fmt::format("Vec2 {{ x: {}, y: {} }}", f32(v.x), f32(v.y)); }
-std::string debug(const Rgba& c) { return fmt::format("Rgba {{ r: {}, g: {}, b: {}, a: {} }}", c.r, c.g, c.b, c.a); }
-std::string debug(const Scale2& s) { return fmt::format("Scale2 {{ x: {}, y: {} }}", f32(s.x), f32(s.y)); }
-std::string debug(const CropRect& c) {
-  return fmt::format("CropRect {{ x: {}, y: {}, w: {}, h: {} }}", f32(c.x), f32(c.y), f32(c.w), f32(c.h));
-}
-
 }  // namespace velmora::models

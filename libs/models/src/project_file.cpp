@@ -13,10 +13,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "json/project_json.hpp"
+#include "schema_json.hpp"
 #include "velmora/core/json.hpp"
 #include "velmora/core/log.hpp"
-#include "velmora/models/json/project_json.hpp"
-#include "velmora/models/schema_json.hpp"
 
 namespace velmora::models::project_file {
 

@@ -1,4 +1,4 @@
-#include "velmora/models/schema_json.hpp"
+#include "schema_json.hpp"
 
 #include <string>
 #include <utility>

@@ -62,11 +62,6 @@ std::expected<void, ModelError> ShapePath::validate() const {
   return {};
 }
 
-std::string ShapePathPoint::debug() const {
-  return fmt::format("ShapePathPoint {{ anchor: {}, handle_in: {}, handle_out: {} }}", models::debug(anchor),
-                     models::debug(handle_in), models::debug(handle_out));
-}
-
 std::string ShapePath::debug() const {
   std::string list;
   for (const ShapePathPoint& p : points) {

@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
+#include "json/template_json.hpp"
+#include "schema_json.hpp"
 #include "velmora/core/json.hpp"
-#include "velmora/models/json/template_json.hpp"
 #include "velmora/models/project_file.hpp"
-#include "velmora/models/schema_json.hpp"
 
 namespace velmora::models {
 

@@ -1,4 +1,4 @@
-#include "velmora/models/text_effect.hpp"
+#include "text_effect.hpp"
 
 #include <algorithm>
 #include <array>

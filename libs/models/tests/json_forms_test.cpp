@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "velmora/models/json_forms.hpp"
+#include "json_forms.hpp"
 
 namespace velmora::models {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "velmora/models/schema_json.hpp"
+#include "schema_json.hpp"
 
 namespace velmora::models {
 namespace {

@@ -1,4 +1,4 @@
-#include "velmora/render/audio_dsp.hpp"
+#include "audio_dsp.hpp"
 
 #include <speex/speex_preprocess.h>
 

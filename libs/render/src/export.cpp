@@ -6,11 +6,11 @@
 #include <string_view>
 #include <utility>
 
+#include "transactional_file.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/core/video_frame.hpp"
 #include "velmora/render/export_audio.hpp"
 #include "velmora/render/resolve.hpp"
-#include "velmora/render/transactional_file.hpp"
 
 namespace velmora::render {
 

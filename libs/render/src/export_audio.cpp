@@ -8,11 +8,11 @@
 #include <string_view>
 #include <utility>
 
+#include "audio_dsp.hpp"
 #include "velmora/decoder/codec.hpp"
 #include "velmora/models/clip.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/retiming.hpp"
-#include "velmora/render/audio_dsp.hpp"
 
 namespace velmora::render {
 namespace {

@@ -1,4 +1,4 @@
-#include "velmora/render/generator_resolve.hpp"
+#include "generator_resolve.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "velmora/render/grade.hpp"
+#include "grade.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "velmora/render/handoff.hpp"
+#include "handoff.hpp"
 
 #include <array>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "velmora/render/look_animation.hpp"
+#include "look_animation.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "velmora/render/look_animation.hpp"
+#include "look_animation.hpp"
 
 namespace velmora::render::motion_blur {
 

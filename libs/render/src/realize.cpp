@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "handoff.hpp"
 #include "velmora/core/log.hpp"
-#include "velmora/render/handoff.hpp"
 #include "velmora/render/motion_blur_sampling.hpp"
 #include "velmora/render/renderer.hpp"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "velmora/render/generator_resolve.hpp"
+#include "generator_resolve.hpp"
 #include "velmora/render/motion_blur_sampling.hpp"
 
 namespace velmora::render {

@@ -5,12 +5,12 @@
 #include <tuple>
 #include <variant>
 
+#include "generator_resolve.hpp"
+#include "grade.hpp"
+#include "look_animation.hpp"
 #include "velmora/models/effects.hpp"
 #include "velmora/models/media.hpp"
 #include "velmora/models/track.hpp"
-#include "velmora/render/generator_resolve.hpp"
-#include "velmora/render/grade.hpp"
-#include "velmora/render/look_animation.hpp"
 
 namespace velmora::render::resolve {
 

@@ -1,4 +1,4 @@
-#include "velmora/render/transactional_file.hpp"
+#include "transactional_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

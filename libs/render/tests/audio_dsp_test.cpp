@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "velmora/render/audio_dsp.hpp"
+#include "audio_dsp.hpp"
 
 namespace velmora::render {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "generator_resolve.hpp"
 #include "velmora/models/generator.hpp"
 #include "velmora/models/sticker.hpp"
-#include "velmora/render/generator_resolve.hpp"
 
 namespace velmora::render::resolve {
 namespace {

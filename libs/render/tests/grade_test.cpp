@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "grade.hpp"
 #include "velmora/models/look.hpp"
-#include "velmora/render/grade.hpp"
 
 namespace velmora::render::grade {
 namespace {

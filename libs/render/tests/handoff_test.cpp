@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "velmora/render/handoff.hpp"
+#include "handoff.hpp"
 
 namespace velmora::render::realize {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "look_animation.hpp"
 #include "velmora/models/clip.hpp"
-#include "velmora/render/look_animation.hpp"
 
 namespace velmora::render::animation {
 namespace {

@@ -19,8 +19,8 @@
 
 #include <fmt/format.h>
 
+#include "transactional_file.hpp"
 #include "velmora/core/log.hpp"
-#include "velmora/render/transactional_file.hpp"
 #include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::render {

@@ -22,14 +22,14 @@ void mix(std::size_t& h, std::uint64_t v) {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-std::uint32_t bits(models::Rgba c) {
+std::uint32_t bits(core::Rgba c) {
   return std::uint32_t{c.r} | (std::uint32_t{c.g} << 8U) | (std::uint32_t{c.b} << 16U) |
          (std::uint32_t{c.a} << 24U);
 }
 
-bool same_bits(models::Vec2 a, models::Vec2 b) { return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y); }
+bool same_bits(core::Vec2 a, core::Vec2 b) { return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y); }
 
-bool same_bits(const models::ShapePathPoint& a, const models::ShapePathPoint& b) {
+bool same_bits(const core::ShapePathPoint& a, const core::ShapePathPoint& b) {
   return same_bits(a.anchor, b.anchor) && same_bits(a.handle_in, b.handle_in) &&
          same_bits(a.handle_out, b.handle_out);
 }
@@ -49,7 +49,7 @@ struct ContextDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
-void set_source(cairo_t* cr, models::Rgba c) {
+void set_source(cairo_t* cr, core::Rgba c) {
   cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
 }
 
@@ -91,7 +91,7 @@ bool operator==(const PathKey& a, const PathKey& b) {
 
 std::size_t PathKeyHash::operator()(const PathKey& key) const noexcept {
   std::size_t h = key.points.size();
-  for (const models::ShapePathPoint& p : key.points) {
+  for (const core::ShapePathPoint& p : key.points) {
     mix(h, (std::uint64_t{bits(p.anchor.x)} << 32U) | bits(p.anchor.y));
     mix(h, (std::uint64_t{bits(p.handle_in.x)} << 32U) | bits(p.handle_in.y));
     mix(h, (std::uint64_t{bits(p.handle_out.x)} << 32U) | bits(p.handle_out.y));
@@ -103,7 +103,7 @@ std::size_t PathKeyHash::operator()(const PathKey& key) const noexcept {
   return h;
 }
 
-core::RgbaImage PathRaster::rasterize(std::span<const models::ShapePathPoint> points, bool closed,
+core::RgbaImage PathRaster::rasterize(std::span<const core::ShapePathPoint> points, bool closed,
                                       const PathPaint& paint, float scale) {
   PathKey key{{points.begin(), points.end()}, closed, paint, scale};
   if (const auto hit = cache_.find(key); hit != cache_.end()) {

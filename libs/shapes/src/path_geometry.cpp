@@ -8,11 +8,11 @@
 namespace velmora::shapes::path::detail {
 namespace {
 
-Point scaled(models::Vec2 v, float f) {
+Point scaled(core::Vec2 v, float f) {
   return {static_cast<double>(v.x * f), static_cast<double>(v.y * f)};
 }
 
-Segment segment_between(const models::ShapePathPoint& from, const models::ShapePathPoint& to, float f) {
+Segment segment_between(const core::ShapePathPoint& from, const core::ShapePathPoint& to, float f) {
   Segment s;
   // Exact comparison on purpose: any handle moved off its anchor bends the segment.
   s.cubic = !(from.handle_out == from.anchor && to.handle_in == to.anchor);
@@ -75,7 +75,7 @@ void add_cubic_extrema(Extent& e, double p0, double p1, double p2, double p3) {
 
 }  // namespace
 
-Outline build_outline(std::span<const models::ShapePathPoint> points, bool closed, float f) {
+Outline build_outline(std::span<const core::ShapePathPoint> points, bool closed, float f) {
   Outline o;
   o.closed = closed;
   o.start = scaled(points.front().anchor, f);

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "velmora/models/shape.hpp"
+#include "velmora/core/values.hpp"
 
 namespace velmora::shapes::path::detail {
 
@@ -33,7 +33,7 @@ struct Outline {
 // when the leaving handle and the arriving handle both equal their anchors,
 // else cubic through them; a closed outline joins the last point back to the
 // first by the same rule. Needs at least 2 points.
-[[nodiscard]] Outline build_outline(std::span<const models::ShapePathPoint> points, bool closed, float f);
+[[nodiscard]] Outline build_outline(std::span<const core::ShapePathPoint> points, bool closed, float f);
 
 struct Bounds {
   float left = 0.0F;

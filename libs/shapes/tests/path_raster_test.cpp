@@ -11,9 +11,9 @@
 namespace velmora::shapes::path {
 namespace {
 
-using models::Rgba;
-using models::ShapePathPoint;
-using models::Vec2;
+using core::Rgba;
+using core::ShapePathPoint;
+using core::Vec2;
 using Pixel = std::array<int, 4>;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -4,7 +4,7 @@
 
 #include "velmora/core/log.hpp"
 #include "velmora/core/overloaded.hpp"
-#include "velmora/engine/gpu_renderer.hpp"
+#include "worker/gpu_renderer.hpp"
 #include "worker/overrides.hpp"
 #include "worker/project.hpp"
 #include "worker/thread_name.hpp"
@@ -277,7 +277,7 @@ void WorkerCore::handle(WorkerMsg message, MessageQueue& queue) {
 std::expected<void, std::string> worker_main(WorkerStart start, std::shared_ptr<ExportJobs> exports,
                                              core::Receiver<WorkerMsg> receiver,
                                              core::Sender<std::expected<PreviewSession, std::string>> handshake) {
-  auto renderer = start.make_renderer ? start.make_renderer() : engine::make_gpu_renderer();
+  auto renderer = start.make_renderer ? start.make_renderer() : make_gpu_renderer();
   auto engine = engine::Engine::create(start.history_depth, std::move(renderer));
   if (!engine) return std::unexpected(engine.error().message());
   const models::Timeline& timeline = engine->project().timeline;

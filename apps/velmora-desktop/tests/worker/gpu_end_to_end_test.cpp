@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "velmora/engine/gpu_renderer.hpp"
+#include "worker/gpu_renderer.hpp"
 #include "velmora/render/export.hpp"
 #include "worker/worker_loop.hpp"
 #include "worker_fixture.hpp"
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 class GpuWorker : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto probe = engine::make_gpu_renderer(); !probe) {
+    if (auto probe = make_gpu_renderer(); !probe) {
       const std::string message = probe.error().message();
       if (message.find("no GPU adapter available") != std::string::npos) GTEST_SKIP() << message;
       FAIL() << message;

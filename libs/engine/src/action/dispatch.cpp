@@ -1,10 +1,10 @@
-#include "velmora/engine/dispatch.hpp"
+#include "action/dispatch.hpp"
 
 #include <type_traits>
 #include <utility>
 
-#include "velmora/core/overloaded.hpp"
 #include "handlers.hpp"
+#include "velmora/core/overloaded.hpp"
 
 namespace velmora::engine {
 

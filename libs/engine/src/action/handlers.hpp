@@ -4,10 +4,10 @@
 
 #include <expected>
 
+#include "action/dispatch.hpp"
 #include "velmora/commands/command.hpp"
 #include "velmora/commands/outcome.hpp"
 #include "velmora/engine/action.hpp"
-#include "velmora/engine/dispatch.hpp"
 #include "velmora/engine/error.hpp"
 
 namespace velmora::engine::handlers {

@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "velmora/engine/dispatch.hpp"
+#include "action/dispatch.hpp"
 
 namespace velmora::engine {
 

@@ -1,18 +1,18 @@
-#include "velmora/models/json/clip_json.hpp"
+#include "json/clip_json.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "velmora/models/json/content_json.hpp"
-#include "velmora/models/json/effect_json.hpp"
-#include "velmora/models/json/look_json.hpp"
-#include "velmora/models/json/param_json.hpp"
-#include "velmora/models/json/slot_json.hpp"
-#include "velmora/models/json/styles_json.hpp"
-#include "velmora/models/json/transform_json.hpp"
-#include "velmora/models/json_forms.hpp"
+#include "json/content_json.hpp"
+#include "json/effect_json.hpp"
+#include "json/look_json.hpp"
+#include "json/param_json.hpp"
+#include "json/slot_json.hpp"
+#include "json/styles_json.hpp"
+#include "json/transform_json.hpp"
+#include "json_forms.hpp"
 
 namespace velmora::models {
 

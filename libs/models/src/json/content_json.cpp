@@ -1,12 +1,12 @@
-#include "velmora/models/json/content_json.hpp"
+#include "json/content_json.hpp"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "velmora/models/json/generator_json.hpp"
-#include "velmora/models/json_forms.hpp"
+#include "json/generator_json.hpp"
+#include "json_forms.hpp"
 
 namespace velmora::models {
 

@@ -1,11 +1,11 @@
-#include "velmora/models/json/effect_json.hpp"
+#include "json/effect_json.hpp"
 
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "velmora/models/json/param_json.hpp"
-#include "velmora/models/json_forms.hpp"
+#include "json/param_json.hpp"
+#include "json_forms.hpp"
 
 namespace velmora::models {
 

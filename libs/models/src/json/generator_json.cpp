@@ -1,13 +1,13 @@
-#include "velmora/models/json/generator_json.hpp"
+#include "json/generator_json.hpp"
 
 #include <cstddef>
 #include <optional>
 #include <utility>
 #include <variant>
 
-#include "velmora/models/json/param_json.hpp"
-#include "velmora/models/json/shape_json.hpp"
-#include "velmora/models/json/text_style_json.hpp"
+#include "json/param_json.hpp"
+#include "json/shape_json.hpp"
+#include "json/text_style_json.hpp"
 #include "velmora/core/overloaded.hpp"
 
 namespace velmora::models {

@@ -1,11 +1,11 @@
-#include "velmora/models/json/look_json.hpp"
+#include "json/look_json.hpp"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-#include "velmora/models/json/param_json.hpp"
+#include "json/param_json.hpp"
 
 namespace velmora::models {
 

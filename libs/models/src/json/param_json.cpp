@@ -1,4 +1,4 @@
-#include "velmora/models/json/param_json.hpp"
+#include "json/param_json.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "velmora/models/json/project_json.hpp"
+#include "json/project_json.hpp"
 
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include "velmora/models/json/timeline_json.hpp"
-#include "velmora/models/json_forms.hpp"
+#include "json/timeline_json.hpp"
+#include "json_forms.hpp"
+#include "schema_json.hpp"
 #include "velmora/models/metadata.hpp"
-#include "velmora/models/schema_json.hpp"
 
 namespace velmora::models {
 

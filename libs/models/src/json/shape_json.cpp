@@ -1,10 +1,10 @@
-#include "velmora/models/json/shape_json.hpp"
+#include "json/shape_json.hpp"
 
 #include <cstddef>
 #include <utility>
 #include <variant>
 
-#include "velmora/models/json/param_json.hpp"
+#include "json/param_json.hpp"
 #include "velmora/core/overloaded.hpp"
 
 namespace velmora::models {

@@ -1,9 +1,9 @@
-#include "velmora/models/json/styles_json.hpp"
+#include "json/styles_json.hpp"
 
 #include <cstddef>
 #include <utility>
 
-#include "velmora/models/json/param_json.hpp"
+#include "json/param_json.hpp"
 
 namespace velmora::models {
 

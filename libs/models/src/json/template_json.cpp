@@ -1,11 +1,11 @@
-#include "velmora/models/json/template_json.hpp"
+#include "json/template_json.hpp"
 
 #include <cstddef>
 #include <utility>
 
-#include "velmora/models/json/project_json.hpp"
-#include "velmora/models/json_forms.hpp"
-#include "velmora/models/schema_json.hpp"
+#include "json/project_json.hpp"
+#include "json_forms.hpp"
+#include "schema_json.hpp"
 
 namespace velmora::models {
 

@@ -1,10 +1,10 @@
-#include "velmora/models/json/text_style_json.hpp"
+#include "json/text_style_json.hpp"
 
 #include <cstddef>
 #include <string>
 #include <utility>
 
-#include "velmora/models/json/param_json.hpp"
+#include "json/param_json.hpp"
 
 namespace velmora::models {
 

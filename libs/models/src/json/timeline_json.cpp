@@ -1,14 +1,14 @@
-#include "velmora/models/json/timeline_json.hpp"
+#include "json/timeline_json.hpp"
 
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
-#include "velmora/models/json/clip_json.hpp"
-#include "velmora/models/json/param_json.hpp"
-#include "velmora/models/json/transition_json.hpp"
-#include "velmora/models/json_forms.hpp"
+#include "json/clip_json.hpp"
+#include "json/param_json.hpp"
+#include "json/transition_json.hpp"
+#include "json_forms.hpp"
 
 namespace velmora::models {
 

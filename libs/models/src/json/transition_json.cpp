@@ -1,9 +1,9 @@
-#include "velmora/models/json/transition_json.hpp"
+#include "json/transition_json.hpp"
 
 #include <cstddef>
 #include <utility>
 
-#include "velmora/models/json_forms.hpp"
+#include "json_forms.hpp"
 
 namespace velmora::models {
 

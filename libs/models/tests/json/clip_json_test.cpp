@@ -1,4 +1,4 @@
-#include "velmora/models/json/clip_json.hpp"
+#include "json/clip_json.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/param_json.hpp"
 #include "json/param_json_test_support.hpp"
-#include "velmora/models/json/param_json.hpp"
 
 namespace velmora::models {
 namespace {

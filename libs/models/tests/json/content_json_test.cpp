@@ -1,4 +1,4 @@
-#include "velmora/models/json/content_json.hpp"
+#include "json/content_json.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "velmora/models/json/easing_json.hpp"
+#include "json/easing_json.hpp"
 
 #include <gtest/gtest.h>
 

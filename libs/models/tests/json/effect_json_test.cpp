@@ -1,11 +1,11 @@
-#include "velmora/models/json/effect_json.hpp"
+#include "json/effect_json.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "json/param_json.hpp"
 #include "json/param_json_test_support.hpp"
-#include "velmora/models/json/param_json.hpp"
 
 namespace velmora::models {
 namespace {

@@ -1,4 +1,4 @@
-#include "velmora/models/json/generator_json.hpp"
+#include "json/generator_json.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

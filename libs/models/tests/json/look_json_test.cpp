@@ -1,4 +1,4 @@
-#include "velmora/models/json/look_json.hpp"
+#include "json/look_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "json/param_json.hpp"
 #include "json/param_json_test_support.hpp"
-#include "velmora/models/json/param_json.hpp"
 
 namespace velmora::models {
 namespace {

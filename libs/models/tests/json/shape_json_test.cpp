@@ -1,4 +1,4 @@
-#include "velmora/models/json/shape_json.hpp"
+#include "json/shape_json.hpp"
 
 #include <gtest/gtest.h>
 

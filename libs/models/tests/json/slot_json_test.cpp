@@ -1,4 +1,4 @@
-#include "velmora/models/json/slot_json.hpp"
+#include "json/slot_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "json/param_json_test_support.hpp"
-#include "velmora/models/json/template_json.hpp"
+#include "json/template_json.hpp"
 
 namespace velmora::models {
 namespace {

@@ -1,4 +1,4 @@
-#include "velmora/models/json/text_style_json.hpp"
+#include "json/text_style_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "json/param_json_test_support.hpp"
-#include "velmora/models/json/timeline_json.hpp"
+#include "json/timeline_json.hpp"
 
 namespace velmora::models {
 namespace {

@@ -1,12 +1,12 @@
-#include "velmora/models/json/transform_json.hpp"
+#include "json/transform_json.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
+#include "json/param_json.hpp"
 #include "json/param_json_test_support.hpp"
-#include "velmora/models/json/param_json.hpp"
 
 namespace velmora::models {
 namespace {

@@ -1,4 +1,4 @@
-#include "velmora/models/json/transition_json.hpp"
+#include "json/transition_json.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

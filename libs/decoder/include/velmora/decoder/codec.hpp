@@ -16,20 +16,13 @@
 
 #include "velmora/core/audio.hpp"
 #include "velmora/core/codec_error.hpp"
+#include "velmora/core/media_info.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/decoder/frame.hpp"
 
 namespace velmora::decoder {
 
-struct MediaInfo {
-  core::Rational frame_rate;  // the file's time base; 1000/1 for a still image
-  std::int64_t duration = 0;  // ticks of frame_rate; 0 for a still image
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  bool has_audio = false;
-  bool is_image = false;
-  friend bool operator==(const MediaInfo&, const MediaInfo&) = default;
-};
+using core::MediaInfo;
 
 struct AudioOutputConfig {
   std::uint32_t sample_rate = 48000;

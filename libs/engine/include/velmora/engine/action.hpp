@@ -26,7 +26,7 @@ struct EditContext {
   std::optional<std::filesystem::path>& project_path;
   History& history;  // only project replacement touches it (to clear it)
   // The engine's renderer, which probes imported files; null outside an
-  // engine, where the platform's probe is used instead.
+  // engine, where importing is refused.
   Renderer* renderer = nullptr;
 };
 

@@ -15,7 +15,7 @@
 
 #include "velmora/commands/command.hpp"
 #include "velmora/commands/outcome.hpp"
-#include "velmora/compositor/frame_sink.hpp"
+#include "velmora/core/frame_sink.hpp"
 #include "velmora/core/image.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/engine/action.hpp"
@@ -24,9 +24,9 @@
 #include "velmora/models/generator.hpp"
 #include "velmora/models/look.hpp"
 #include "velmora/models/project.hpp"
+#include "velmora/models/render_error.hpp"
 #include "velmora/models/styles.hpp"
 #include "velmora/models/transform.hpp"
-#include "velmora/render/error.hpp"
 
 namespace velmora::engine {
 
@@ -58,7 +58,7 @@ struct GeneratorOverride {
 };
 
 // A renderer, or the reason none could be built.
-using RendererResult = std::expected<std::unique_ptr<Renderer>, render::RenderError>;
+using RendererResult = std::expected<std::unique_ptr<Renderer>, models::RenderError>;
 
 class Engine {
  public:
@@ -121,10 +121,10 @@ class Engine {
   std::expected<core::RgbaImage, EngineError> get_frame_fit(core::RationalTime time, std::uint32_t max_width,
                                                             std::uint32_t max_height);
   std::expected<void, EngineError> get_frame_into(core::RationalTime time, std::uint32_t policy,
-                                                  compositor::FrameSink& sink);
+                                                  core::FrameSink& sink);
   std::expected<void, EngineError> get_frame_fit_into(core::RationalTime time, std::uint32_t max_width,
                                                       std::uint32_t max_height, std::uint32_t policy,
-                                                      compositor::FrameSink& sink);
+                                                      core::FrameSink& sink);
   // Drawn without any live override.
   std::expected<std::optional<GestureFrames>, EngineError> get_gesture_frames(core::RationalTime time,
                                                                                models::ClipId clip,

@@ -14,7 +14,7 @@
 #include "velmora/core/io_error.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/models/error.hpp"
-#include "velmora/render/error.hpp"
+#include "velmora/models/render_error.hpp"
 
 namespace velmora::engine {
 
@@ -28,7 +28,7 @@ struct Time {
   friend bool operator==(const Time&, const Time&) = default;
 };
 struct Render {
-  render::RenderError error;
+  models::RenderError error;
   friend bool operator==(const Render&, const Render&) = default;
 };
 struct Decode {
@@ -81,7 +81,7 @@ class EngineError {
   // The errors of the layers below convert implicitly.
   EngineError(models::ModelError e) : value_(engine_error::Model{std::move(e)}) {}     // NOLINT
   EngineError(core::TimeError e) : value_(engine_error::Time{std::move(e)}) {}         // NOLINT
-  EngineError(render::RenderError e) : value_(engine_error::Render{std::move(e)}) {}   // NOLINT
+  EngineError(models::RenderError e) : value_(engine_error::Render{std::move(e)}) {}   // NOLINT
   EngineError(core::DecodeError e) : value_(engine_error::Decode{std::move(e)}) {}     // NOLINT
   EngineError(core::IoError e) : value_(engine_error::Io{std::move(e)}) {}             // NOLINT
 

@@ -9,19 +9,19 @@
 #include <filesystem>
 #include <optional>
 
-#include "velmora/compositor/frame_sink.hpp"
 #include "velmora/core/codec_error.hpp"
+#include "velmora/core/export_summary.hpp"
+#include "velmora/core/frame_sink.hpp"
 #include "velmora/core/image.hpp"
+#include "velmora/core/media_info.hpp"
 #include "velmora/core/time.hpp"
-#include "velmora/decoder/codec.hpp"
 #include "velmora/models/generator.hpp"
 #include "velmora/models/ids.hpp"
 #include "velmora/models/look.hpp"
 #include "velmora/models/project.hpp"
+#include "velmora/models/render_error.hpp"
 #include "velmora/models/styles.hpp"
 #include "velmora/models/transform.hpp"
-#include "velmora/render/error.hpp"
-#include "velmora/render/export.hpp"
 
 namespace velmora::engine {
 
@@ -70,7 +70,7 @@ struct PixelSize {
   friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
-using MediaProbe = decoder::MediaInfo;
+using MediaProbe = core::MediaInfo;
 
 // What the last frame that composited without error cost the renderer, in
 // milliseconds; decoding is not part of it. The preview's quality tiers read
@@ -89,20 +89,20 @@ class Renderer {
 
   // ---- frames ----
   // The frame at `time`, scaled down (never up) by one factor to fit.
-  virtual std::expected<core::RgbaImage, render::RenderError> render_frame_fit_with(
+  virtual std::expected<core::RgbaImage, models::RenderError> render_frame_fit_with(
       const models::Project& project, core::RationalTime time, std::uint32_t max_width, std::uint32_t max_height,
       const RenderOverrides& overrides) = 0;
   // `policy` is passed through; the renderer reads it as its decode policy.
-  virtual std::expected<void, render::RenderError> render_frame_into_with(const models::Project& project,
+  virtual std::expected<void, models::RenderError> render_frame_into_with(const models::Project& project,
                                                                           core::RationalTime time,
                                                                           const RenderOverrides& overrides,
                                                                           std::uint32_t policy,
-                                                                          compositor::FrameSink& sink) = 0;
-  virtual std::expected<void, render::RenderError> render_frame_fit_into_with(
+                                                                          core::FrameSink& sink) = 0;
+  virtual std::expected<void, models::RenderError> render_frame_fit_into_with(
       const models::Project& project, core::RationalTime time, std::uint32_t max_width, std::uint32_t max_height,
-      const RenderOverrides& overrides, std::uint32_t policy, compositor::FrameSink& sink) = 0;
+      const RenderOverrides& overrides, std::uint32_t policy, core::FrameSink& sink) = 0;
   // Nothing when the clip cannot be shown as a separate sprite at `time`.
-  virtual std::expected<std::optional<GestureFrames>, render::RenderError> render_gesture_frames(
+  virtual std::expected<std::optional<GestureFrames>, models::RenderError> render_gesture_frames(
       const models::Project& project, core::RationalTime time, models::ClipId clip, std::uint32_t width,
       std::uint32_t height) = 0;
 
@@ -131,7 +131,7 @@ class Renderer {
   // ---- export and probing ----
   // Renders the whole timeline with its audio to `path`; the frames written
   // and whether the project's sound made it into the file.
-  virtual std::expected<render::ExportSummary, render::RenderError> export_to_file(
+  virtual std::expected<core::ExportSummary, models::RenderError> export_to_file(
       const models::Project& project, const std::filesystem::path& path) = 0;
   // What a media file holds.
   virtual std::expected<MediaProbe, core::DecodeError> probe(const std::filesystem::path& path) = 0;

@@ -1,4 +1,4 @@
-#include "velmora/engine/edit/attributes.hpp"
+#include "action/edit/attributes.hpp"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "action/edit/attributes.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/attributes.hpp"
 
 namespace velmora::engine::handlers {
 

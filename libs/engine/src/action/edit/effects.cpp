@@ -1,4 +1,4 @@
-#include "velmora/engine/edit/effects.hpp"
+#include "action/edit/effects.hpp"
 
 #include <iterator>
 #include <optional>
@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "velmora/engine/edit/params.hpp"
-#include "velmora/engine/edit/refusals.hpp"
+#include "action/edit/params.hpp"
+#include "action/edit/refusals.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::engine::edit {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "action/edit/effects.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/effects.hpp"
 
 namespace velmora::engine::handlers {
 

@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "velmora/engine/edit/freeze.hpp"
-#include "velmora/engine/edit/links.hpp"
-#include "velmora/engine/edit/placement.hpp"
-#include "velmora/engine/edit/tracks.hpp"
+#include "action/edit/freeze.hpp"
+#include "action/edit/links.hpp"
+#include "action/edit/placement.hpp"
+#include "action/edit/tracks.hpp"
 
 namespace velmora::engine::edit::extract_audio {
 

@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "action/edit/freeze.hpp"
+#include "action/edit/links.hpp"
+#include "action/edit/placement.hpp"
+#include "action/edit/split.hpp"
 #include "velmora/core/log.hpp"
-#include "velmora/engine/edit/freeze.hpp"
-#include "velmora/engine/edit/links.hpp"
-#include "velmora/engine/edit/placement.hpp"
-#include "velmora/engine/edit/split.hpp"
 
 namespace velmora::engine::edit::freeze_frame {
 

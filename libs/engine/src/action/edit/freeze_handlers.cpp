@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "action/edit/freeze.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/freeze.hpp"
 
 namespace velmora::engine::handlers {
 

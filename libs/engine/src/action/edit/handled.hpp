@@ -11,7 +11,7 @@
 #include "../handlers.hpp"
 #include "velmora/core/io_error.hpp"
 #include "velmora/core/json_write.hpp"
-#include "velmora/engine/edit/tracks.hpp"
+#include "action/edit/tracks.hpp"
 
 namespace velmora::engine::handlers {
 

@@ -1,12 +1,12 @@
-#include "velmora/engine/edit/links.hpp"
+#include "action/edit/links.hpp"
 
 #include <algorithm>
 #include <ranges>
 #include <tuple>
 #include <unordered_set>
 
-#include "velmora/engine/dispatch.hpp"
-#include "velmora/engine/edit/refusals.hpp"
+#include "action/dispatch.hpp"
+#include "action/edit/refusals.hpp"
 
 namespace velmora::engine::edit {
 

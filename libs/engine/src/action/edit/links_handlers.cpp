@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "action/edit/links.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/links.hpp"
 
 namespace velmora::engine::handlers {
 

@@ -1,4 +1,4 @@
-#include "velmora/engine/edit/markers.hpp"
+#include "action/edit/markers.hpp"
 
 #include <utility>
 

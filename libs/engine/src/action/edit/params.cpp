@@ -1,4 +1,4 @@
-#include "velmora/engine/edit/params.hpp"
+#include "action/edit/params.hpp"
 
 #include <string>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "velmora/core/overloaded.hpp"
-#include "velmora/engine/edit/refusals.hpp"
+#include "action/edit/refusals.hpp"
 #include "velmora/models/effects.hpp"
 #include "velmora/models/generator.hpp"
 #include "velmora/models/param_route.hpp"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "action/edit/params.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/params.hpp"
 
 namespace velmora::engine::handlers {
 

@@ -1,10 +1,10 @@
-#include "velmora/engine/edit/placement.hpp"
+#include "action/edit/placement.hpp"
 
 #include <cstdint>
 #include <limits>
 #include <utility>
 
-#include "velmora/engine/edit/refusals.hpp"
+#include "action/edit/refusals.hpp"
 
 namespace velmora::engine::edit {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "action/edit/placement.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/placement.hpp"
 
 namespace velmora::engine::handlers {
 

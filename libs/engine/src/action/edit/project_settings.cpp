@@ -1,4 +1,4 @@
-#include "velmora/engine/edit/project_settings.hpp"
+#include "action/edit/project_settings.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "velmora/engine/edit/split.hpp"
+#include "action/edit/split.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "action/edit/placement.hpp"
+#include "action/edit/refusals.hpp"
 #include "velmora/core/log.hpp"
-#include "velmora/engine/edit/placement.hpp"
-#include "velmora/engine/edit/refusals.hpp"
 
 namespace velmora::engine::edit {
 

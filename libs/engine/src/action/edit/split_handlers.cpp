@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "action/edit/split.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/split.hpp"
 
 namespace velmora::engine::handlers {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
+#include "action/edit/markers.hpp"
+#include "action/edit/project_settings.hpp"
+#include "action/edit/tracks.hpp"
 #include "handled.hpp"
-#include "velmora/engine/edit/markers.hpp"
-#include "velmora/engine/edit/project_settings.hpp"
-#include "velmora/engine/edit/tracks.hpp"
 
 namespace velmora::engine::handlers {
 

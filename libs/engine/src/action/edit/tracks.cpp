@@ -1,10 +1,10 @@
-#include "velmora/engine/edit/tracks.hpp"
+#include "action/edit/tracks.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "velmora/engine/edit/refusals.hpp"
+#include "action/edit/refusals.hpp"
 
 namespace velmora::engine::edit {
 

@@ -5,10 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "action/project/project_commands.hpp"
 #include "paths.hpp"
 #include "velmora/core/log.hpp"
-#include "velmora/decoder/codec.hpp"
-#include "velmora/engine/project_commands.hpp"
 #include "velmora/engine/renderer_iface.hpp"
 
 namespace velmora::engine {
@@ -24,7 +23,10 @@ constexpr std::int64_t kStillTicks = 5000;
 }  // namespace
 
 std::expected<models::MediaSource, EngineError> import_media(EditContext& context, const std::filesystem::path& path) {
-  auto probed = context.renderer != nullptr ? context.renderer->probe(path) : decoder::probe(path);
+  if (context.renderer == nullptr) {
+    return std::unexpected(EngineError(models::RenderError::unsupported("no renderer was supplied")));
+  }
+  auto probed = context.renderer->probe(path);
   if (!probed) return std::unexpected(EngineError(std::move(probed.error())));
   auto id = models::MediaId::next();
   if (!id) return std::unexpected(EngineError(std::move(id.error())));

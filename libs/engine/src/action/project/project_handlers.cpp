@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "../handlers.hpp"
-#include "velmora/engine/project_commands.hpp"
+#include "action/project/project_commands.hpp"
 
 namespace velmora::engine::handlers {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "action/project/project_commands.hpp"
 #include "paths.hpp"
-#include "velmora/engine/project_commands.hpp"
 #include "velmora/models/project_file.hpp"
 
 namespace velmora::engine {

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "action/project/project_commands.hpp"
 #include "paths.hpp"
-#include "velmora/engine/project_commands.hpp"
 
 namespace velmora::engine {
 

@@ -23,17 +23,8 @@ inline constexpr float kShapeMaxSize = 8192.0F;      // width, height and corner
 inline constexpr float kShapeMaxStrokeWidth = 512.0F;
 inline constexpr float kShapePathMaxCoordinate = 8192.0F;
 
-// One point of a free-form outline. Handles are positions in the same plane
-// as the anchor, not offsets from it; a handle equal to its anchor makes the
-// neighbouring segment straight on that side.
-struct ShapePathPoint {
-  Vec2 anchor;
-  Vec2 handle_in;   // control point of the segment arriving here
-  Vec2 handle_out;  // control point of the segment leaving here
-
-  [[nodiscard]] std::string debug() const;
-  friend bool operator==(const ShapePathPoint&, const ShapePathPoint&) = default;
-};
+// One point of a free-form outline (core's, so the path rasteriser needs no model).
+using core::ShapePathPoint;
 
 // A free-form outline of cubic segments between consecutive points.
 struct ShapePath {

@@ -1,48 +1,15 @@
 #pragma once
-// The plain value types an animatable parameter can hold besides a bare f32.
+// The plain values of parameters under the model's names; they are core's so
+// that drawing code can use them without the clip model.
 
-#include <cstdint>
-#include <string>
+#include "velmora/core/values.hpp"
 
 namespace velmora::models {
 
-// A point or offset, x then y.
-struct Vec2 {
-  float x = 0.0F;
-  float y = 0.0F;
-  friend bool operator==(const Vec2&, const Vec2&) = default;
-};
-
-// An 8-bit colour with straight alpha.
-struct Rgba {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  std::uint8_t a = 0;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
-};
-
-// Per-axis scale factors; the default shows the content at its fitted size.
-struct Scale2 {
-  float x = 1.0F;
-  float y = 1.0F;
-  friend bool operator==(const Scale2&, const Scale2&) = default;
-};
-
-// The kept region of a source frame in fractions; the default keeps it whole.
-struct CropRect {
-  float x = 0.0F;
-  float y = 0.0F;
-  float w = 1.0F;
-  float h = 1.0F;
-  friend bool operator==(const CropRect&, const CropRect&) = default;
-};
-
-// Diagnostic forms for logs: "Vec2 { x: 1, y: -0.5 }", "Rgba { r: 255, ... }".
-std::string debug(float value);
-std::string debug(const Vec2& v);
-std::string debug(const Rgba& c);
-std::string debug(const Scale2& s);
-std::string debug(const CropRect& c);
+using core::CropRect;
+using core::debug;
+using core::Rgba;
+using core::Scale2;
+using core::Vec2;
 
 }  // namespace velmora::models

@@ -22,6 +22,7 @@
 #include <span>
 #include <vector>
 
+#include "velmora/core/export_summary.hpp"
 #include "velmora/core/image.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/decoder/codec.hpp"
@@ -46,17 +47,7 @@ struct ExportSettings {
   friend bool operator==(const ExportSettings&, const ExportSettings&) = default;
 };
 
-// What an export wrote.
-struct ExportSummary {
-  std::uint64_t frames = 0;  // video frames written
-  // Whether the file carries the project's sound in full. False when the
-  // encoder refused audio (a warning is logged; the picture is still written
-  // whole), and also when the project has nothing audible: no audio stream
-  // was asked for then, and nothing was lost, so nothing is logged either.
-  bool audio = false;
-
-  friend bool operator==(const ExportSummary&, const ExportSummary&) = default;
-};
+using core::ExportSummary;
 
 // Called with (frames done, frames in total) from the exporting thread
 // between frames; answering false cancels the export. An empty one never

@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "velmora/core/image.hpp"
-#include "velmora/models/shape.hpp"
-#include "velmora/models/values.hpp"
+#include "velmora/core/values.hpp"
 
 namespace velmora::shapes::path {
 
 // What to paint along a path.
 struct PathPaint {
   std::uint32_t stroke_present = 0;  // 0 or 1
-  models::Rgba stroke_color;
+  core::Rgba stroke_color;
   float stroke_width = 0.0F;  // reference px
   bool fill_present = false;  // only closed paths are ever filled
-  models::Rgba fill_color;
+  core::Rgba fill_color;
 
   friend bool operator==(const PathPaint&, const PathPaint&) = default;
 };
@@ -27,7 +26,7 @@ struct PathPaint {
 // Every input of PathRaster::rasterize. Floats compare by their bits, so a
 // NaN scale finds its own entry and 0.0 and -0.0 are different keys.
 struct PathKey {
-  std::vector<models::ShapePathPoint> points;
+  std::vector<core::ShapePathPoint> points;
   bool closed = false;
   PathPaint paint;
   float scale = 1.0F;
@@ -59,7 +58,7 @@ class PathRaster {
   // reference px; `scale` (canvas px per reference px) applies when finite
   // and positive, else 1. Nothing to draw, or a degenerate or oversized path,
   // gives a 0 x 0 image. The result is always a fresh copy.
-  [[nodiscard]] core::RgbaImage rasterize(std::span<const models::ShapePathPoint> points, bool closed,
+  [[nodiscard]] core::RgbaImage rasterize(std::span<const core::ShapePathPoint> points, bool closed,
                                           const PathPaint& paint, float scale);
 
   [[nodiscard]] std::size_t cached_count() const { return cache_.size(); }

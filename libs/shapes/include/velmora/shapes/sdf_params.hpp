@@ -9,7 +9,7 @@
 #include <optional>
 #include <variant>
 
-#include "velmora/models/values.hpp"
+#include "velmora/core/values.hpp"
 
 namespace velmora::shapes {
 
@@ -120,7 +120,7 @@ static_assert(offsetof(SdfUniform, trans_opacity) == 48 && offsetof(SdfUniform, 
               offsetof(SdfUniform, star) == 80 && offsetof(SdfUniform, grade_adj2) == 128);
 
 struct SdfStroke {
-  models::Rgba color;
+  core::Rgba color;
   float width = 0.0F;  // px, centred on the outline
 };
 
@@ -130,7 +130,7 @@ struct SdfUniformInput {
   SdfParams shape;
   std::array<float, 2> half_extents{};  // the shape's half size, px
   std::array<float, 2> quad_size{};     // the drawn quad's full size, px
-  models::Rgba fill;
+  core::Rgba fill;
   std::optional<SdfStroke> stroke;
   Vec4 linear{};
   std::array<float, 2> translation{};  // clip space

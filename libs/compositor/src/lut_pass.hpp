@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "velmora/compositor/effect_pass.hpp"
+#include "effect_pass.hpp"
 #include "velmora/compositor/gpu.hpp"
 
 namespace velmora::compositor {

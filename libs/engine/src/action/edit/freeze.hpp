@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "action/edit/tracks.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/engine/action.hpp"
-#include "velmora/engine/edit/tracks.hpp"
 #include "velmora/engine/error.hpp"
 #include "velmora/models/ids.hpp"
 

@@ -1,10 +1,10 @@
-#include "velmora/render/error.hpp"
+#include "velmora/models/render_error.hpp"
 
 #include <cerrno>
 #include <system_error>
 #include "velmora/core/overloaded.hpp"
 
-namespace velmora::render {
+namespace velmora::models {
 
 namespace re = render_error;
 
@@ -30,4 +30,4 @@ std::string RenderError::message() const {
       value_);
 }
 
-}  // namespace velmora::render
+}  // namespace velmora::models

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "effect_pass.hpp"
 #include "velmora/compositor/compositor.hpp"
-#include "velmora/compositor/effect_pass.hpp"
 #include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor {

@@ -1,11 +1,11 @@
 // The owning frame sink.
 
-#include "velmora/compositor/frame_sink.hpp"
+#include "velmora/core/frame_sink.hpp"
 
 #include <algorithm>
 #include <utility>
 
-namespace velmora::compositor {
+namespace velmora::core {
 
 std::span<std::uint8_t> ImageSink::pixels(std::uint32_t width, std::uint32_t height) {
   const std::size_t bytes = static_cast<std::size_t>(std::uint64_t{width} * height * 4U);
@@ -26,11 +26,11 @@ std::span<const std::uint8_t> ImageSink::bytes() const {
   return *buffer_;
 }
 
-std::optional<core::RgbaImage> ImageSink::take_image() {
+std::optional<RgbaImage> ImageSink::take_image() {
   if (!buffer_) return std::nullopt;
-  core::RgbaImage image{std::move(*buffer_), width_, height_};
+  RgbaImage image{std::move(*buffer_), width_, height_};
   buffer_.reset();
   return image;
 }
 
-}  // namespace velmora::compositor
+}  // namespace velmora::core

@@ -7,12 +7,13 @@
 
 #include <fmt/format.h>
 
-#include "velmora/render/error.hpp"
+#include "velmora/models/render_error.hpp"
 
-namespace velmora::render {
+namespace velmora::models {
 namespace {
 
-using models::MediaId;
+using core::IoError;
+using core::IoErrorKind;
 
 TEST(RenderError, DisplaysEveryVariantWithItsKind) {
   struct Case {
@@ -21,7 +22,7 @@ TEST(RenderError, DisplaysEveryVariantWithItsKind) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {models::ModelError::invalid_parameter("speed must be positive"), RenderError::Kind::Model,
+      {ModelError::invalid_parameter("speed must be positive"), RenderError::Kind::Model,
        "model error: invalid parameter: speed must be positive"},
       {core::DecodeError::seek("past the end"), RenderError::Kind::Decode, "decode error: seek failed: past the end"},
       {RenderError::compositor("unsupported frame format: P010"), RenderError::Kind::Compositor,
@@ -100,4 +101,4 @@ TEST(IoError, MapsOperatingSystemErrorsToKinds) {
 }
 
 }  // namespace
-}  // namespace velmora::render
+}  // namespace velmora::models

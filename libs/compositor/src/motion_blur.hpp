@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "velmora/compositor/effect_pass.hpp"
+#include "effect_pass.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/offscreen.hpp"
 

@@ -18,11 +18,11 @@
 #include "velmora/core/log.hpp"
 #include "velmora/decoder/testing.hpp"
 #include "velmora/engine/engine.hpp"
-#include "velmora/engine/gpu_renderer.hpp"
 #include "velmora/render/export.hpp"
 #include "velmora/testing/temp_dir.hpp"
+#include "worker/gpu_renderer.hpp"
 
-namespace velmora::engine {
+namespace velmora::worker {
 namespace {
 
 namespace dt = decoder::testing;
@@ -33,6 +33,7 @@ using commands::ProjectCommand;
 using core::Rational;
 using core::RationalTime;
 using core::TimeRange;
+using engine::Engine;
 
 constexpr Rational kProjectRate{24, 1};
 constexpr Rational kStillRate{1000, 1};
@@ -173,4 +174,4 @@ TEST_F(EngineGpuTest, ExportSaysWhetherTheFileCarriesTheSound) {
 }
 
 }  // namespace
-}  // namespace velmora::engine
+}  // namespace velmora::worker

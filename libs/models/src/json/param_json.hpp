@@ -29,8 +29,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "json/easing_json.hpp"
 #include "velmora/core/json.hpp"
-#include "velmora/models/json/easing_json.hpp"
 #include "velmora/models/param.hpp"
 #include "velmora/models/values.hpp"
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "action/edit/refusals.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/engine/action.hpp"
-#include "velmora/engine/edit/refusals.hpp"
 #include "velmora/engine/error.hpp"
 #include "velmora/models/animation.hpp"
 #include "velmora/models/chroma.hpp"

@@ -8,9 +8,9 @@
 #include <expected>
 #include <optional>
 
+#include "action/edit/tracks.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/engine/action.hpp"
-#include "velmora/engine/edit/tracks.hpp"
 #include "velmora/engine/error.hpp"
 #include "velmora/models/clip.hpp"
 #include "velmora/models/generator.hpp"

@@ -1,4 +1,4 @@
-// The engine's GPU renderer on the machine's GPU (Mesa's software rasteriser
+// The product's GPU renderer on the machine's GPU (Mesa's software rasteriser
 // will do); skipped only where no GPU adapter exists at all.
 
 #include <gtest/gtest.h>
@@ -13,11 +13,11 @@
 
 #include "velmora/compositor/frame_sink.hpp"
 #include "velmora/decoder/testing.hpp"
-#include "velmora/engine/gpu_renderer.hpp"
 #include "velmora/render/export.hpp"
 #include "velmora/testing/temp_dir.hpp"
+#include "worker/gpu_renderer.hpp"
 
-namespace velmora::engine {
+namespace velmora::worker {
 namespace {
 
 namespace dt = decoder::testing;
@@ -167,4 +167,4 @@ TEST_F(GpuRendererTest, ExportsThroughThePipeline) {
 }
 
 }  // namespace
-}  // namespace velmora::engine
+}  // namespace velmora::worker

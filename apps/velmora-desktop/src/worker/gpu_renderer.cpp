@@ -1,11 +1,11 @@
-#include "velmora/engine/gpu_renderer.hpp"
+#include "worker/gpu_renderer.hpp"
 
 #include <utility>
 
 #include "velmora/decoder/codec.hpp"
 #include "velmora/render/export.hpp"
 
-namespace velmora::engine {
+namespace velmora::worker {
 
 render::resolve::ResolveOverrides to_resolve_overrides(const RenderOverrides& overrides) {
   using Resolve = render::resolve::ResolveOverrides;
@@ -84,10 +84,10 @@ std::expected<MediaProbe, core::DecodeError> GpuRenderer::probe(const std::files
   return decoder::probe(path);
 }
 
-std::expected<std::unique_ptr<Renderer>, render::RenderError> make_gpu_renderer() {
+std::expected<std::unique_ptr<engine::Renderer>, render::RenderError> make_gpu_renderer() {
   auto renderer = render::Renderer::new_headless();
   if (!renderer) return std::unexpected(std::move(renderer.error()));
   return std::make_unique<GpuRenderer>(std::move(*renderer));
 }
 
-}  // namespace velmora::engine
+}  // namespace velmora::worker

@@ -1,11 +1,12 @@
 #pragma once
 // The product's renderer for the engine: the headless GPU frame renderer
-// behind the engine's renderer interface. Frames, gestures and measuring go
+// behind the engine's renderer interface, kept out of the engine so that the
+// engine builds and tests without the GPU. Frames, gestures and measuring go
 // to render::Renderer with the engine's live overrides; export runs the
 // export pipeline; probing asks the image decoders for still images and the
 // platform's codecs for everything else.
 //
-//   auto renderer = engine::make_gpu_renderer();
+//   auto renderer = worker::make_gpu_renderer();
 //   if (!renderer) return renderer.error();  // no GPU device
 //   auto engine = Engine::create(100, std::move(*renderer));
 
@@ -13,16 +14,23 @@
 #include <memory>
 
 #include "velmora/engine/renderer_iface.hpp"
+#include "velmora/render/export.hpp"
 #include "velmora/render/renderer.hpp"
 #include "velmora/render/resolve.hpp"
 
-namespace velmora::engine {
+namespace velmora::worker {
+
+using engine::FrameCost;
+using engine::GestureFrames;
+using engine::MediaProbe;
+using engine::PixelSize;
+using engine::RenderOverrides;
 
 // The engine's live overrides as the scene resolver takes them; the pointers
 // stay borrowed from `overrides`.
 render::resolve::ResolveOverrides to_resolve_overrides(const RenderOverrides& overrides);
 
-class GpuRenderer final : public Renderer {
+class GpuRenderer final : public engine::Renderer {
  public:
   explicit GpuRenderer(render::Renderer renderer) : renderer_(std::move(renderer)) {}
 
@@ -71,6 +79,6 @@ class GpuRenderer final : public Renderer {
 };
 
 // A GpuRenderer on a new headless GPU context; fails when no device can be had.
-std::expected<std::unique_ptr<Renderer>, render::RenderError> make_gpu_renderer();
+std::expected<std::unique_ptr<engine::Renderer>, render::RenderError> make_gpu_renderer();
 
-}  // namespace velmora::engine
+}  // namespace velmora::worker

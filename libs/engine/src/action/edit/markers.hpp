@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "action/edit/tracks.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/engine/action.hpp"
-#include "velmora/engine/edit/tracks.hpp"
 #include "velmora/engine/error.hpp"
 #include "velmora/models/marker.hpp"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "velmora/compositor/effect_pass.hpp"
+#include "effect_pass.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/layers.hpp"
 #include "velmora/compositor/offscreen.hpp"
