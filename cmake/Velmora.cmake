@@ -38,8 +38,9 @@ function(velmora_target_flags target)
   endif()
   if(VELMORA_SANITIZE)
     # g++ 12 reports uninitialised members inside std::variant moves once ASan
-    # instruments them; the warning is noise there.
-    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    # instruments them, and out-of-bounds copies in instrumented std::string
+    # code; these warnings are noise there (the optimised build keeps them).
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
   endif()
 endfunction()
 
