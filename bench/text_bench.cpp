@@ -2,6 +2,7 @@
 // treatment, and the primitives that dominate painting.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ void BM_ShapeUncached(benchmark::State& state) {
   TextRenderer renderer;
   std::size_t n = 0;
   for (auto _ : state) {
-    const std::string text = std::string(kTitle) + " " + std::to_string(n++);
+    // fmt rather than string +: g++ 12 -O2 takes the concatenation for an
+    // out-of-bounds copy (-Warray-bounds) once the standard headers are precompiled.
+    const std::string text = fmt::format("{} {}", kTitle, n++);
     benchmark::DoNotOptimize(renderer.shape(text, title_style()));
   }
 }

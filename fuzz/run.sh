@@ -32,27 +32,40 @@ cxx="$(pick_clang)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j4 --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
-status=0
-for target in "${targets[@]}"; do
+# One fuzzer process per target, side by side: each uses a single core.
+fuzz_one() {
+  local target="$1" name seeds scratch log status=0
   name="${target#fuzz_}"
   seeds="$root/fuzz/corpus/$name"
   scratch="$(mktemp -d)"
-  mkdir -p "$build/artifacts"
-  dict=()
+  local -a dict=()
   [[ -f "$root/fuzz/$name.dict" ]] && dict=(-dict="$root/fuzz/$name.dict")
-  echo "== $target for ${seconds}s"
   # libFuzzer's progress lines go to a log; a failure prints its tail.
   log="$build/$target.log"
-  if "$build/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$scratch" "$seeds" >"$log" 2>&1; then
-    grep -E "^stat::number_of_executed_units" "$log" || true
+  "$build/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$scratch" "$seeds" >"$log" 2>&1 || status=$?
+  rm -rf "$scratch"
+  return "$status"
+}
+
+mkdir -p "$build/artifacts"
+echo "== ${targets[*]} for ${seconds}s each"
+pids=()
+for target in "${targets[@]}"; do
+  fuzz_one "$target" &
+  pids+=("$!")
+done
+status=0
+for i in "${!targets[@]}"; do
+  target="${targets[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "$target: $(grep -E "^stat::number_of_executed_units" "$build/$target.log" || true)"
   else
-    tail -n 40 "$log" >&2
+    tail -n 40 "$build/$target.log" >&2
     echo "== $target FAILED" >&2
     status=1
   fi
-  rm -rf "$scratch"
 done
 exit "$status"

@@ -11,6 +11,8 @@ fi
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
+  # formatting check (the version is pinned: others format differently)
+  clang-format-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the library-graph check of the test command

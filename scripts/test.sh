@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test through CTest,
-# runs each fuzz target briefly, then runs the unit tests again under
-# AddressSanitizer and UBSan.
+# Installs what is needed, checks the formatting, builds everything and runs
+# every test through CTest: the unit tests under AddressSanitizer and UBSan,
+# the benchmarks' smoke runs and the UI tests in the optimised build, and each
+# fuzz target briefly.
+#
+# It has to fit CI's budget on two cores as the code grows: the libraries are
+# compiled in unity batches with shared precompiled headers (and through
+# ccache when it is installed), the unit tests are built and run once, in the
+# instrumented build, and each test program runs as a few shards rather than
+# one process per test case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 
 # Every library uses only what the graph in ARCHITECTURE.md allows; the
 # self-test breaks copies of the tree to show the check still catches it.
@@ -13,18 +21,22 @@ python3 scripts/check_layers.py
 python3 scripts/check_layers.py --self-test
 
 jobs=$(nproc)
-# Optimised without debug info: the tests run fast and the build stays within
-# CI's budget on two cores.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+shards=4
+
+# Optimised without debug info, warnings as errors: the libraries, the
+# benchmarks and the application.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DVELMORA_BUILD_UNIT_TESTS=OFF -DVELMORA_TEST_SHARDS="$shards"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # No input from the seed corpus or found within the time may crash or hang a target.
 bash fuzz/run.sh 30
 
-# Warnings are enforced by the build above; this one is for the runtime checks.
+# The libraries again with the unit tests, under ASan and UBSan, warnings as
+# errors here too so the tests' own code is held to them.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DVELMORA_SANITIZE=ON \
-  -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_WERROR=OFF
+  -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_TEST_SHARDS="$shards"
 cmake --build build-asan -j "$jobs"
 # LeakSanitizer cannot stop llvmpipe's worker threads reliably (it aborts with a
 # fatal error), so leaks are not checked here; ASan and UBSan still are.

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "effect_pass.hpp"
 #include "effect_pass_fixture.hpp"
-#include "velmora/compositor/effect_pass.hpp"
 
 namespace velmora::compositor {
 namespace {
