@@ -18,8 +18,9 @@ namespace json = velmora::core::json;
 
 // One Chat Completions chunk of about 230 bytes.
 std::string chunk(int n) {
-  std::string line = R"(data: {"id":"chatcmpl-0123456789","object":"chat.completion.chunk","created":1700000000,"model":"qwen3:14b","choices":[{"index":0,"delta":{"content":"token )" +
-                     std::to_string(n % 10) + R"( text "},"finish_reason":null}]})";
+  std::string line =
+      R"(data: {"id":"chatcmpl-0123456789","object":"chat.completion.chunk","created":1700000000,"model":"qwen3:14b","choices":[{"index":0,"delta":{"content":"token )" +
+      std::to_string(n % 10) + R"( text "},"finish_reason":null}]})";
   line.resize(228, ' ');
   return line + "\n\n";
 }
@@ -35,7 +36,8 @@ void BM_ConsumeSseInMemory(benchmark::State& state) {
   const std::string body = stream_body(static_cast<int>(state.range(0)));
   CancelFlag cancel{false};
   for (auto _ : state) {
-    auto turn = consume_sse(body, cancel, [](const ProviderStreamEvent& e) { benchmark::DoNotOptimize(e.text.data()); });
+    auto turn =
+        consume_sse(body, cancel, [](const ProviderStreamEvent& e) { benchmark::DoNotOptimize(e.text.data()); });
     benchmark::DoNotOptimize(turn);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
@@ -104,15 +106,17 @@ BENCHMARK(BM_DeltaLatency)->UseRealTime()->Iterations(20);
 void BM_RequestBody51Tools100Messages(benchmark::State& state) {
   std::vector<ToolSpec> tools;
   for (int i = 0; i < 51; ++i) {
-    tools.push_back(ToolSpec{"tool_" + std::to_string(i), "Does one editing step on the timeline, carefully.",
-                             json::parse(R"({"type":"object","properties":{"clip_id":{"type":"string"},"at":{"type":"number","minimum":0},"track":{"type":"integer"}},"required":["clip_id","at"]})")
-                                 .value()});
+    tools.push_back(ToolSpec{
+        "tool_" + std::to_string(i), "Does one editing step on the timeline, carefully.",
+        json::parse(
+            R"({"type":"object","properties":{"clip_id":{"type":"string"},"at":{"type":"number","minimum":0},"track":{"type":"integer"}},"required":["clip_id","at"]})")
+            .value()});
   }
   std::vector<Message> messages = {Message{Message::System{std::string(4000, 's')}}};
   for (int i = 0; messages.size() < 100; ++i) {
     messages.push_back(Message{Message::User{"please move the second clip a little later " + std::to_string(i), {}}});
-    messages.push_back(Message{Message::Assistant{"", {ToolCall{"call_" + std::to_string(i), "tool_3",
-                                                                json::parse(R"({"clip_id":"c2","at":1.5})").value()}}}});
+    messages.push_back(Message{Message::Assistant{
+        "", {ToolCall{"call_" + std::to_string(i), "tool_3", json::parse(R"({"clip_id":"c2","at":1.5})").value()}}}});
     messages.push_back(Message{Message::ToolResult{"call_" + std::to_string(i), R"({"ok":true,"moved":1})", {}}});
   }
   messages.resize(100);

@@ -79,9 +79,9 @@ Clip rich_clip(std::int64_t n) {
     e.color_params["color"] = keyed<Rgba>(n, {255, 0, 0, 255}, {0, 0, 255, 255});
     c.effects.push_back(std::move(e));
   }
-  for (Param<float>* channel : {&c.adjust.brightness, &c.adjust.contrast, &c.adjust.saturation,
-                                &c.adjust.exposure, &c.adjust.temperature, &c.adjust.tint, &c.adjust.hue,
-                                &c.adjust.highlights, &c.adjust.shadows, &c.adjust.sharpness, &c.adjust.vignette}) {
+  for (Param<float>* channel : {&c.adjust.brightness, &c.adjust.contrast, &c.adjust.saturation, &c.adjust.exposure,
+                                &c.adjust.temperature, &c.adjust.tint, &c.adjust.hue, &c.adjust.highlights,
+                                &c.adjust.shadows, &c.adjust.sharpness, &c.adjust.vignette}) {
     *channel = keyed<float>(n, -0.5F, 0.5F);
   }
   c.mask = Mask(MaskKind::Rectangle);

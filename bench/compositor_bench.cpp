@@ -99,7 +99,10 @@ std::vector<CompositeLayer> make_layers(const Fixture& f, int count) {
         layer.placement.height = 300.0F;
         break;
       case 2:
-        layer.content = content::SdfShape{SdfParams::star(5, 0.5F, 4.0F), 200.0F, 190.0F, {250, 200, 30, 255},
+        layer.content = content::SdfShape{SdfParams::star(5, 0.5F, 4.0F),
+                                          200.0F,
+                                          190.0F,
+                                          {250, 200, 30, 255},
                                           content::SdfStroke{{0, 0, 0, 255}, 6.0F}};
         layer.placement.width = 420.0F;
         layer.placement.height = 400.0F;
@@ -166,8 +169,8 @@ void BM_CompositeMasked(benchmark::State& state) {
     return;
   }
   CompositeLayer layer = make_layers(f, 1).front();
-  layer.mask = LayerMask{.kind = static_cast<std::uint32_t>(state.range(0)), .feather = 0.05F, .size_x = 0.8F,
-                         .size_y = 0.8F};
+  layer.mask =
+      LayerMask{.kind = static_cast<std::uint32_t>(state.range(0)), .feather = 0.05F, .size_x = 0.8F, .size_y = 0.8F};
   const std::vector<CompositorLayer> frame = {compositor_layer::Layer{layer}};
   composite_frames(state, f, frame);
 }

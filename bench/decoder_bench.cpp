@@ -52,7 +52,8 @@ void BM_DecodeGifAnimation(benchmark::State& state) {
   layout.width = 256;
   layout.height = 256;
   for (int i = 0; i < 256; ++i) {
-    layout.palette.insert(layout.palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
+    layout.palette.insert(layout.palette.end(),
+                          {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
   }
   for (int f = 0; f < state.range(0); ++f) {
     fixtures::GifFrame frame;

@@ -145,9 +145,9 @@ const Created& created(const EditOutcome& outcome) {
 
 void report(benchmark::State& state, std::int64_t edits_per_iteration) {
   // Wall time per apply, undo or redo, shown with its unit (e.g. "0.8us").
-  state.counters["per_edit"] = benchmark::Counter(
-      static_cast<double>(edits_per_iteration),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_edit"] =
+      benchmark::Counter(static_cast<double>(edits_per_iteration),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Add, change and remove a marker; undo all three; redo all three.
@@ -262,13 +262,11 @@ void BM_MixedEdits(benchmark::State& state) {
       switch (i % 10) {
         case 0: command = EditCommand::SplitClip{clip, at(range, kClipLength / 2)}; break;
         case 1: command = EditCommand::RippleDelete{clip}; break;
-        case 2:
-          command = EditCommand::TrimClip{clip, TimeRange{range.start, {kClipLength - 8, kRate}}};
-          break;
+        case 2: command = EditCommand::TrimClip{clip, TimeRange{range.start, {kClipLength - 8, kRate}}}; break;
         case 3: command = EditCommand::MoveClip{clip, top, {kClips * kClipLength + 96, kRate}}; break;
         case 4:
-          command = EditCommand::SetParamKeyframe{clip, ClipParam::opacity(), at(range, 10),
-                                                  ParamValue::scalar(0.5F), Easing::ease_in(), std::nullopt};
+          command = EditCommand::SetParamKeyframe{
+              clip, ClipParam::opacity(), at(range, 10), ParamValue::scalar(0.5F), Easing::ease_in(), std::nullopt};
           break;
         case 5: command = EditCommand::SetClipTransform{clip, ClipTransform{{0.2F, 0.1F}}, std::nullopt}; break;
         case 6: command = EditCommand::AddEffect{clip, "gaussian_blur"}; break;

@@ -57,7 +57,8 @@ inline Clip text_clip(std::uint64_t id, TimeRange placed) {
 
 inline Project make_project(std::int64_t clips) {
   Project p = must(Project::create("Benchmark", kRate));
-  const MediaId media = p.add_media(MediaSource{MediaId(1), "media/drive.mp4", 1920, 1080, kRate, {kLength, kRate}, true, false});
+  const MediaId media =
+      p.add_media(MediaSource{MediaId(1), "media/drive.mp4", 1920, 1080, kRate, {kLength, kRate}, true, false});
   for (std::int64_t i = 0; i < kTracks; ++i) {
     const TrackKind kind = i % 3 == 2 ? TrackKind::Text : TrackKind::Video;
     p.timeline.add_track(Track::make(TrackId(static_cast<std::uint64_t>(i + 1)), kind, "track"));

@@ -94,8 +94,7 @@ models::Project eight_clips(decoder::testing::TestCodecBackend& backend, bool de
     // Staggered so that most blocks mix several clips.
     const std::int64_t start = static_cast<std::int64_t>(i) * 30;
     const std::int64_t length = kMinute - start;
-    Clip clip(models::ClipId(300 + i), models::ClipSource::Media{media.id, range(0, length * 2)},
-              range(start, length));
+    Clip clip(models::ClipId(300 + i), models::ClipSource::Media{media.id, range(0, length * 2)}, range(start, length));
     switch (i % 4) {
       case 0: break;  // unity: the plain adding path
       case 1:

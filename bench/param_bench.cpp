@@ -21,14 +21,10 @@ constexpr std::int64_t kSpacing = 12;  // ticks between keyframes
 
 Easing easing_for(std::size_t i) {
   switch (i % 4) {
-    case 0:
-      return Easing::linear();
-    case 1:
-      return Easing::ease_in_out();
-    case 2:
-      return Easing::bezier(0.34F, 1.56F, 0.64F, 1.0F);
-    default:
-      return Easing::ease_out();
+    case 0: return Easing::linear();
+    case 1: return Easing::ease_in_out();
+    case 2: return Easing::bezier(0.34F, 1.56F, 0.64F, 1.0F);
+    default: return Easing::ease_out();
   }
 }
 

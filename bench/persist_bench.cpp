@@ -12,18 +12,18 @@
 #include <filesystem>
 #include <string>
 
+#include "large_project.hpp"
 #include "velmora/core/json_parse.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/project_file.hpp"
-#include "large_project.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace velmora::models;  // NOLINT: a benchmark over the whole model
+using velmora::bench_fixture::make_project;
 using velmora::core::Rational;
 using velmora::core::TimeRange;
-using velmora::bench_fixture::make_project;
 
 class ScratchFile {
  public:

@@ -41,16 +41,16 @@ constexpr std::int64_t kClipLength = 48;
 Timeline make_timeline(std::int64_t clips) {
   Timeline t = Timeline::make(kRate);
   for (std::int64_t i = 0; i < kTracks; ++i) {
-    t.add_track(Track::make(TrackId(static_cast<std::uint64_t>(i + 1)), i % 2 == 0 ? TrackKind::Video : TrackKind::Audio,
-                            "track"));
+    t.add_track(Track::make(TrackId(static_cast<std::uint64_t>(i + 1)),
+                            i % 2 == 0 ? TrackKind::Video : TrackKind::Audio, "track"));
   }
   for (std::int64_t i = 0; i < clips; ++i) {
     const auto track = TrackId(static_cast<std::uint64_t>(i % kTracks + 1));
     const std::int64_t start = (i / kTracks) * kClipLength;
     const TimeRange source{{0, kRate}, {kClipLength, kRate}};
     const TimeRange placed{{start, kRate}, {kClipLength, kRate}};
-    auto added = t.add_clip(track, Clip(ClipId(static_cast<std::uint64_t>(i + 1)), ClipSource::Media{MediaId(1), source},
-                                        placed));
+    auto added = t.add_clip(
+        track, Clip(ClipId(static_cast<std::uint64_t>(i + 1)), ClipSource::Media{MediaId(1), source}, placed));
     if (!added) std::abort();
   }
   return t;

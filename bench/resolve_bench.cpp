@@ -71,9 +71,9 @@ models::Project make_project() {
   Generator::Shape star{models::Shape::Star{5, Param<float>::constant(0.5F)}};
   star.stroke = models::ShapeStroke{Param<models::Rgba>::constant({0, 0, 0, 255}), Param<float>::constant(6.0F)};
   Clip shape = generated(ClipId{20}, star);
-  shape.transform.position = Param<models::Vec2>::keyframed(
-      {Keyframe<models::Vec2>{0, {-0.4F, 0.0F}, Easing::linear(), {}},
-       Keyframe<models::Vec2>{kLength, {0.4F, 0.1F}, Easing::linear(), {}}});
+  shape.transform.position =
+      Param<models::Vec2>::keyframed({Keyframe<models::Vec2>{0, {-0.4F, 0.0F}, Easing::linear(), {}},
+                                      Keyframe<models::Vec2>{kLength, {0.4F, 0.1F}, Easing::linear(), {}}});
   shape.motion_blur = models::MotionBlur{true, 180.0F, 8};
   shape.styles.shadow = models::LayerShadow{Param<models::Rgba>::constant({0, 0, 0, 128}),
                                             Param<models::Vec2>::constant({6.0F, 6.0F}), Param<float>::constant(8.0F)};

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "large_project.hpp"
-#include "worker/gpu_renderer.hpp"
 #include "worker/frame_cache.hpp"
+#include "worker/gpu_renderer.hpp"
 #include "worker/handle.hpp"
 #include "worker/publish.hpp"
 #include "worker/worker_loop.hpp"

@@ -88,6 +88,12 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Test programs: with the shared precompiled header, g++ 12 at -O2 reports
+# string building in test helpers as out-of-bounds copies that are not there.
+function(velmora_test_flags target)
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+endfunction()
+
 # velmora_register_tests(<test program> <label> [ENVIRONMENT <var=value>...]):
 # registers a GoogleTest program with CTest, per case or in shards (see
 # VELMORA_TEST_SHARDS).
@@ -143,6 +149,7 @@ function(velmora_library name)
         ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/testing/include)
       target_link_libraries(velmora_${name}_tests PRIVATE velmora_${name} GTest::gtest GTest::gtest_main GTest::gmock)
       velmora_target_flags(velmora_${name}_tests)
+      velmora_test_flags(velmora_${name}_tests)
       velmora_use_pch(velmora_${name}_tests TEST)
       velmora_register_tests(velmora_${name}_tests unit)
     endif()

@@ -33,8 +33,8 @@ bool is_record_fault(const std::string& message) {
 
 // The manifest read the slow way: a whole tree, then the record reader.
 std::optional<tb::BundleManifest> read_from_tree(const json::Value& value) {
-  static constexpr std::array<json::Field, 3> kFields = {
-      json::Field{"format_version", true}, json::Field{"name", true}, json::Field{"min_schema_version", true}};
+  static constexpr std::array<json::Field, 3> kFields = {json::Field{"format_version", true}, json::Field{"name", true},
+                                                         json::Field{"min_schema_version", true}};
   tb::BundleManifest m;
   auto read = json::read_record(
       value, "BundleManifest", kFields,

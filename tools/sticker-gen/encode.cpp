@@ -352,7 +352,8 @@ Bytes encode_gif(const std::vector<Image>& frames, int delay_cs) {
     throw;
   }
   GifFreeMapObject(map);
-  if (EGifCloseFile(gif, &error) != GIF_OK) throw std::runtime_error(std::string("gif: close: ") + GifErrorString(error));
+  if (EGifCloseFile(gif, &error) != GIF_OK)
+    throw std::runtime_error(std::string("gif: close: ") + GifErrorString(error));
   return out;
 }
 

@@ -22,8 +22,8 @@ Image image_of(const Canvas& canvas) { return {canvas.size(), canvas.size(), can
 auto heart_shape(Vec c, float k) {
   constexpr float h = 0.9F;  // half-diagonal of the square, in heart units
   const float r = h / std::numbers::sqrt2_v<float>;
-  const std::vector<Vec> diamond{{c.x, c.y + k}, {c.x - h * k, c.y + (1 - h) * k}, {c.x, c.y + (1 - 2 * h) * k},
-                                 {c.x + h * k, c.y + (1 - h) * k}};
+  const std::vector<Vec> diamond{
+      {c.x, c.y + k}, {c.x - h * k, c.y + (1 - h) * k}, {c.x, c.y + (1 - 2 * h) * k}, {c.x + h * k, c.y + (1 - h) * k}};
   const Vec left{c.x - 0.5F * h * k, c.y + (1 - 1.5F * h) * k};
   const Vec right{c.x + 0.5F * h * k, left.y};
   return [=](Vec p) { return std::min({polygon(p, diamond), circle(p, left, r * k), circle(p, right, r * k)}); };
@@ -108,14 +108,16 @@ Image flower() {
     const float angle = radians(-90.0F + 60.0F * static_cast<float>(i));
     const Vec centre = c + Vec{std::cos(angle), std::sin(angle)} * 62.0F;
     canvas.outlined([&](Vec p) { return ellipse(p, centre, 52, 36, angle); },
-                    [&](Vec p) { return mix(hex(0xFF5C9D), hex(0xFFB4D2), (length(p - c) - 30.0F) / 84.0F); },
-                    outline, 5.0F);
+                    [&](Vec p) { return mix(hex(0xFF5C9D), hex(0xFFB4D2), (length(p - c) - 30.0F) / 84.0F); }, outline,
+                    5.0F);
   }
   canvas.outlined([&](Vec p) { return circle(p, c, 40); }, vertical(hex(0xFFE066), hex(0xFFB000), 88, 168),
                   hex(0xE08600), 5.0F);
   for (int i = 0; i < 7; ++i) {
-    const Vec seed = i == 0 ? c : c + Vec{std::cos(radians(60.0F * static_cast<float>(i))),
-                                          std::sin(radians(60.0F * static_cast<float>(i)))} * 20.0F;
+    const Vec seed = i == 0 ? c
+                            : c + Vec{std::cos(radians(60.0F * static_cast<float>(i))),
+                                      std::sin(radians(60.0F * static_cast<float>(i)))} *
+                                      20.0F;
     canvas.fill([&](Vec p) { return circle(p, seed, 4.5F); }, hex(0xC06A00, 0.55F));
   }
   return image_of(canvas);

@@ -143,7 +143,9 @@ class Canvas {
     std::vector<std::uint8_t> out(px_.size());
     for (std::size_t i = 0; i < px_.size(); i += 4) {
       const float a = std::clamp(px_[i + 3], 0.0F, 1.0F);
-      const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F)); };
+      const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F));
+      };
       out[i + 3] = byte(a);
       if (out[i + 3] == 0) continue;
       for (int c = 0; c < 3; ++c) out[i + c] = byte(px_[i + c] / a);

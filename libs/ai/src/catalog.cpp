@@ -47,7 +47,8 @@ const std::array<OpenRouterModel, 23> OPENROUTER_MODELS = {{
     {"z-ai/glm-5.1", "GLM-5.1", "GLM", "Refined flagship", ProviderRouting{kZai, false}},
     {"z-ai/glm-5.2", "GLM-5.2", "GLM", "Latest coding / 1M ctx", ProviderRouting{kZai, false}},
     {"z-ai/glm-4.5", "GLM-4.5", "GLM", "Prior open workhorse", ProviderRouting{kZai, false}},
-    {"openai/gpt-oss-120b", "GPT-OSS 120B", "Open weight", "Fast/cheap iteration (Groq)", ProviderRouting{kGroq, false}},
+    {"openai/gpt-oss-120b", "GPT-OSS 120B", "Open weight", "Fast/cheap iteration (Groq)",
+     ProviderRouting{kGroq, false}},
     {"meta-llama/llama-3.3-70b-instruct", "Llama 3.3 70B", "Open weight", "Reliable general + tools",
      ProviderRouting{kGroq, false}},
 }};

@@ -24,9 +24,7 @@ std::string compact(const json::Value& value) {
   return text ? std::move(*text) : std::string("null");
 }
 
-bool is_blank(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
+bool is_blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 
 // The assembly of one streamed answer, fed line by line.
 class CompatStream {
@@ -134,8 +132,8 @@ class CompatStream {
     if (tool_calls == nullptr || !tool_calls->is_array()) return true;
     for (const json::Value& fragment : tool_calls->as_array()) {
       std::uint64_t slot = 0;
-      if (const json::Value* index = fragment.find("index"); index != nullptr && index->is_integer() &&
-                                                             !index->is_negative_integer()) {
+      if (const json::Value* index = fragment.find("index");
+          index != nullptr && index->is_integer() && !index->is_negative_integer()) {
         slot = index->magnitude();
       }
       // A slot per index: a wild index would make billions of them.
@@ -371,9 +369,8 @@ std::string ascii_lower(std::string_view text) {
 
 }  // namespace
 
-std::expected<ChatTurn, ProviderError> OpenAiCompatProvider::chat(const ChatRequest& request,
-                                                                   const CancelFlag& cancel,
-                                                                   const StreamCallback& on_stream) const {
+std::expected<ChatTurn, ProviderError> OpenAiCompatProvider::chat(const ChatRequest& request, const CancelFlag& cancel,
+                                                                  const StreamCallback& on_stream) const {
   if (auto refused = wire::check_api_key(api_key_)) return std::unexpected(std::move(*refused));
   wire::PostContext post;
   post.client = &state_->client;

@@ -198,7 +198,8 @@ class ResponsesStream {
     return it->second.as_object();
   }
   bool bounded(std::size_t size) {
-    if (size > wire::kMaxTurnText) return fail(ProviderError::bad_response("the tool call arguments are longer than 64 MiB"));
+    if (size > wire::kMaxTurnText)
+      return fail(ProviderError::bad_response("the tool call arguments are longer than 64 MiB"));
     return true;
   }
 
@@ -250,9 +251,9 @@ class ResponsesStream {
             return true;
           } else if constexpr (std::is_same_v<T, E::Failed>) {
             const bool has_message = e.response.error && !e.response.error->message.empty();
-            return fail(ProviderError::bad_response("Responses request failed: " +
-                                                    (has_message ? e.response.error->message
-                                                                 : std::string("unknown provider error"))));
+            return fail(ProviderError::bad_response(
+                "Responses request failed: " +
+                (has_message ? e.response.error->message : std::string("unknown provider error"))));
           } else if constexpr (std::is_same_v<T, E::Error>) {
             return fail(ProviderError::bad_response("Responses stream error: " + e.message));
           } else {
@@ -497,8 +498,8 @@ std::expected<ChatTurn, ProviderError> OpenAiResponsesProvider::chat(const ChatR
     if (stream.error()) return std::unexpected(std::move(*stream.error()));
     if (cancel.load(std::memory_order_relaxed)) return std::unexpected(ProviderError::cancelled());
     if (!stream.saw_data()) {
-      return std::unexpected(ProviderError::bad_response("the answer carried no stream data: " +
-                                                         std::string(wire::utf8_prefix(stream.head(), wire::kNoDataExcerpt))));
+      return std::unexpected(ProviderError::bad_response(
+          "the answer carried no stream data: " + std::string(wire::utf8_prefix(stream.head(), wire::kNoDataExcerpt))));
     }
     if (!stream.terminal_event) {
       return std::unexpected(ProviderError::bad_response("Responses stream ended without a terminal event"));
@@ -539,7 +540,7 @@ std::expected<ChatTurn, ProviderError> OpenAiResponsesProvider::chat(const ChatR
       if (!calls) return std::unexpected(ProviderError::bad_response(calls.error()));
       turn.tool_calls = std::move(*calls);
     }
-    turn.finish = cut_short                   ? FinishReason::Length
+    turn.finish = cut_short                  ? FinishReason::Length
                   : !turn.tool_calls.empty() ? FinishReason::ToolCalls
                                              : FinishReason::Stop;
     update_replay(request.messages, turn.tool_calls, items);

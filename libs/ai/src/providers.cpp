@@ -44,8 +44,7 @@ std::expected<ChatTurn, ProviderError> OpenAiProvider::chat(const ChatRequest& r
 
 std::expected<std::vector<std::string>, ProviderError> OpenAiProvider::list_models() const {
   if (const auto* compat = std::get_if<OpenAiCompatProvider>(&client_)) return compat->list_models();
-  return std::unexpected(
-      ProviderError::bad_response("list_models is only available for Chat Completions endpoints"));
+  return std::unexpected(ProviderError::bad_response("list_models is only available for Chat Completions endpoints"));
 }
 
 std::expected<std::string, ProviderError> OpenAiProvider::test_connection() const {
@@ -76,12 +75,9 @@ std::expected<void, std::string> validate_ai_settings(const settings::AiSettings
   using settings::AiSource;
   if (!ai.is_configured()) {
     switch (ai.source) {
-      case AiSource::Local:
-        return std::unexpected("Local AI needs a base URL and a supported model.");
-      case AiSource::OpenRouter:
-        return std::unexpected("OpenRouter needs an API key and a supported model.");
-      case AiSource::Custom:
-        return std::unexpected("Advanced AI needs an endpoint URL and a model name.");
+      case AiSource::Local: return std::unexpected("Local AI needs a base URL and a supported model.");
+      case AiSource::OpenRouter: return std::unexpected("OpenRouter needs an API key and a supported model.");
+      case AiSource::Custom: return std::unexpected("Advanced AI needs an endpoint URL and a model name.");
     }
   }
   if (ai.source == AiSource::Local && local_model(ai.model) == nullptr) {
@@ -105,15 +101,14 @@ std::expected<OpenAiProvider, std::string> provider_from_ai(const settings::AiSe
   const std::string model = trimmed(ai.model);
   switch (ai.source) {
     case AiSource::Local:
-      return OpenAiProvider::create(trimmed(ai.base_url), model, std::move(*key), settings::ApiProtocol::ChatCompletions,
-                                    ai.reasoning_summary);
+      return OpenAiProvider::create(trimmed(ai.base_url), model, std::move(*key),
+                                    settings::ApiProtocol::ChatCompletions, ai.reasoning_summary);
     case AiSource::OpenRouter:
       if (!*key) return std::unexpected("OpenRouter requires an API key (paste it in Settings or set api_key_env).");
       return OpenAiProvider::with_extras(kOpenRouterEndpoint, model, std::move(*key),
                                          settings::ApiProtocol::ChatCompletions, ai.reasoning_summary,
                                          openrouter_compat_extras(model));
-    case AiSource::Custom:
-      break;
+    case AiSource::Custom: break;
   }
   return OpenAiProvider::create(trimmed(ai.base_url), model, std::move(*key), ai.api_protocol, ai.reasoning_summary);
 }

@@ -20,20 +20,19 @@ using Fail = std::unexpected<std::string>;
 Fail bare(const json::Error& e) { return Fail(e.message()); }
 
 // The field `name` of `object`: missing and repeated fields fail.
-std::expected<const json::Value*, std::string> field(const json::Object& object, std::string_view name,
-                                                     bool required) {
+std::expected<const json::Value*, std::string> field(const json::Object& object, std::string_view name, bool required) {
   if (object.is_repeated(name)) return Fail(json::duplicate_field(name).message());
   const json::Value* v = object.find(name);
   if (v == nullptr && required) return Fail(json::missing_field(name).message());
   return v;
 }
 
-std::expected<std::string, std::string> read_string(const json::Value& v) {
+std::expected<std::string, std::string> event_string(const json::Value& v) {
   if (!v.is_string()) return bare(json::invalid_type(v, "a string"));
   return std::string(v.as_string());
 }
 
-std::expected<std::uint64_t, std::string> read_u64(const json::Value& v) {
+std::expected<std::uint64_t, std::string> event_u64(const json::Value& v) {
   if (v.is_integer()) {
     if (v.is_negative_integer()) return bare(json::invalid_value(v, "u64"));
     return v.magnitude();
@@ -58,7 +57,7 @@ std::expected<std::string, std::string> defaulted_string(const json::Object& obj
   auto v = field(object, name, false);
   if (!v) return Fail(v.error());
   if (*v == nullptr) return std::string();
-  return read_string(**v);
+  return event_string(**v);
 }
 
 std::expected<ResponseEnvelope, std::string> read_envelope(const json::Value& v) {
@@ -71,36 +70,47 @@ std::expected<ResponseEnvelope, std::string> read_envelope(const json::Value& v)
     if (!(*output)->is_array()) return bare(json::invalid_type(**output, "a sequence"));
     envelope.output.assign((*output)->as_array().begin(), (*output)->as_array().end());
   }
-  auto error = optional_record<ResponseApiError>(object, "error", "struct ResponseApiError",
-                                                 [](const json::Object& o) -> std::expected<ResponseApiError, std::string> {
-                                                   auto m = defaulted_string(o, "message");
-                                                   if (!m) return Fail(m.error());
-                                                   return ResponseApiError{std::move(*m)};
-                                                 });
+  auto error =
+      optional_record<ResponseApiError>(object, "error", "struct ResponseApiError",
+                                        [](const json::Object& o) -> std::expected<ResponseApiError, std::string> {
+                                          auto m = defaulted_string(o, "message");
+                                          if (!m) return Fail(m.error());
+                                          return ResponseApiError{std::move(*m)};
+                                        });
   if (!error) return Fail(error.error());
   envelope.error = std::move(*error);
-  auto details = optional_record<IncompleteDetails>(
-      object, "incomplete_details", "struct IncompleteDetails",
-      [](const json::Object& o) -> std::expected<IncompleteDetails, std::string> {
-        auto r = defaulted_string(o, "reason");
-        if (!r) return Fail(r.error());
-        return IncompleteDetails{std::move(*r)};
-      });
+  auto details =
+      optional_record<IncompleteDetails>(object, "incomplete_details", "struct IncompleteDetails",
+                                         [](const json::Object& o) -> std::expected<IncompleteDetails, std::string> {
+                                           auto r = defaulted_string(o, "reason");
+                                           if (!r) return Fail(r.error());
+                                           return IncompleteDetails{std::move(*r)};
+                                         });
   if (!details) return Fail(details.error());
   envelope.incomplete_details = std::move(*details);
   return envelope;
 }
 
-constexpr std::array<std::string_view, 10> kTags = {
-    "response.output_text.delta",           "response.reasoning_summary_text.delta",
-    "response.output_item.added",           "response.function_call_arguments.delta",
-    "response.function_call_arguments.done", "response.output_item.done",
-    "response.completed",                   "response.incomplete",
-    "response.failed",                      "error"};
-constexpr std::array<std::string_view, 10> kVariantNames = {
-    "OutputTextDelta",           "ReasoningSummaryTextDelta", "OutputItemAdded", "FunctionCallArgumentsDelta",
-    "FunctionCallArgumentsDone", "OutputItemDone",            "Completed",       "Incomplete",
-    "Failed",                    "Error"};
+constexpr std::array<std::string_view, 10> kTags = {"response.output_text.delta",
+                                                    "response.reasoning_summary_text.delta",
+                                                    "response.output_item.added",
+                                                    "response.function_call_arguments.delta",
+                                                    "response.function_call_arguments.done",
+                                                    "response.output_item.done",
+                                                    "response.completed",
+                                                    "response.incomplete",
+                                                    "response.failed",
+                                                    "error"};
+constexpr std::array<std::string_view, 10> kVariantNames = {"OutputTextDelta",
+                                                            "ReasoningSummaryTextDelta",
+                                                            "OutputItemAdded",
+                                                            "FunctionCallArgumentsDelta",
+                                                            "FunctionCallArgumentsDone",
+                                                            "OutputItemDone",
+                                                            "Completed",
+                                                            "Incomplete",
+                                                            "Failed",
+                                                            "Error"};
 // The fields of each variant in declaration order.
 constexpr std::array<std::array<std::string_view, 2>, 10> kFields = {{{"delta", ""},
                                                                       {"delta", ""},
@@ -118,23 +128,23 @@ std::expected<ResponsesEvent, std::string> build(std::size_t tag, const json::Va
   switch (tag) {
     case 0:
     case 1: {
-      auto d = read_string(a);
+      auto d = event_string(a);
       if (!d) return Fail(d.error());
       if (tag == 0) return ResponsesEvent{ResponsesEvent::OutputTextDelta{std::move(*d)}};
       return ResponsesEvent{ResponsesEvent::ReasoningSummaryTextDelta{std::move(*d)}};
     }
     case 2:
     case 5: {
-      auto i = read_u64(a);
+      auto i = event_u64(a);
       if (!i) return Fail(i.error());
       if (tag == 2) return ResponsesEvent{ResponsesEvent::OutputItemAdded{*i, *b}};
       return ResponsesEvent{ResponsesEvent::OutputItemDone{*i, *b}};
     }
     case 3:
     case 4: {
-      auto i = read_u64(a);
+      auto i = event_u64(a);
       if (!i) return Fail(i.error());
-      auto s = read_string(*b);
+      auto s = event_string(*b);
       if (!s) return Fail(s.error());
       if (tag == 3) return ResponsesEvent{ResponsesEvent::FunctionCallArgumentsDelta{*i, std::move(*s)}};
       return ResponsesEvent{ResponsesEvent::FunctionCallArgumentsDone{*i, std::move(*s)}};
@@ -149,7 +159,7 @@ std::expected<ResponsesEvent, std::string> build(std::size_t tag, const json::Va
       return ResponsesEvent{ResponsesEvent::Failed{std::move(*e)}};
     }
     default: {
-      auto m = read_string(a);
+      auto m = event_string(a);
       if (!m) return Fail(m.error());
       return ResponsesEvent{ResponsesEvent::Error{std::move(*m)}};
     }
@@ -184,11 +194,10 @@ std::expected<ResponsesEvent, std::string> read_responses_event(std::string_view
     if (tag == kTags.size()) return ResponsesEvent{ResponsesEvent::Other{}};
     const std::size_t want = kFields[tag][1].empty() ? 1 : 2;
     if (elements.size() - 1 != want) {
-      return Fail(positioned(
-          json::invalid_length(elements.size() - 1,
-                               "struct variant ResponsesEvent::" + std::string(kVariantNames[tag]) +
-                                   (want == 1 ? " with 1 element" : " with 2 elements")),
-          root, text));
+      return Fail(positioned(json::invalid_length(elements.size() - 1,
+                                                  "struct variant ResponsesEvent::" + std::string(kVariantNames[tag]) +
+                                                      (want == 1 ? " with 1 element" : " with 2 elements")),
+                             root, text));
     }
     return build(tag, elements[1], want == 2 ? &elements[2] : nullptr);
   }

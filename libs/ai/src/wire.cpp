@@ -124,14 +124,10 @@ ProviderError scrub(ProviderError error, std::string_view url, std::string_view 
   switch (error.kind()) {
     case ProviderError::Kind::NotConfigured:
       return ProviderError::not_configured(clean_text(error.text(), url, api_key));
-    case ProviderError::Kind::Unreachable:
-      return ProviderError::unreachable(clean_text(error.text(), url, api_key));
-    case ProviderError::Kind::Http:
-      return ProviderError::http(error.status(), clean_text(error.text(), url, api_key));
-    case ProviderError::Kind::BadResponse:
-      return ProviderError::bad_response(clean_text(error.text(), url, api_key));
-    case ProviderError::Kind::Cancelled:
-      break;
+    case ProviderError::Kind::Unreachable: return ProviderError::unreachable(clean_text(error.text(), url, api_key));
+    case ProviderError::Kind::Http: return ProviderError::http(error.status(), clean_text(error.text(), url, api_key));
+    case ProviderError::Kind::BadResponse: return ProviderError::bad_response(clean_text(error.text(), url, api_key));
+    case ProviderError::Kind::Cancelled: break;
   }
   return error;
 }
@@ -192,20 +188,18 @@ std::expected<void, ProviderError> send_with_retry(const PostContext& post, cons
                         {{"url", shown_url}, {"status", status}});
     } else {
       switch (result.error().kind) {
-        case http::Failure::Kind::Cancelled:
-          return std::unexpected(ProviderError::cancelled());
+        case http::Failure::Kind::Cancelled: return std::unexpected(ProviderError::cancelled());
         case http::Failure::Kind::Aborted:
           return std::unexpected(sink.error ? *sink.error : ProviderError::cancelled());
         case http::Failure::Kind::Transport:
           if (result.error().after_head) {
-            return std::unexpected(ProviderError::unreachable(clean_text(
-                std::string(post.read_failed_prefix) + result.error().description, post.url, post.api_key)));
+            return std::unexpected(ProviderError::unreachable(
+                clean_text(std::string(post.read_failed_prefix) + result.error().description, post.url, post.api_key)));
           }
           failure = ProviderError::unreachable(
               clean_text(shown_url + ": " + result.error().description, post.url, post.api_key));
           retry = true;
-          VELMORA_LOG_DEBUG(post.log_target, "model request failed",
-                            {{"url", shown_url}, {"error", failure->text()}});
+          VELMORA_LOG_DEBUG(post.log_target, "model request failed", {{"url", shown_url}, {"error", failure->text()}});
           break;
       }
     }

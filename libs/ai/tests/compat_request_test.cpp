@@ -12,7 +12,9 @@ namespace json = core::json;
 
 std::string compact(const json::Value& v) { return json::to_compact(v).value(); }
 
-ImagePart image(std::string label, std::vector<std::uint8_t> bytes) { return ImagePart::png(std::move(bytes), std::move(label)); }
+ImagePart image(std::string label, std::vector<std::uint8_t> bytes) {
+  return ImagePart::png(std::move(bytes), std::move(label));
+}
 
 TEST(CompatRequest, BodyKeysAndExtras) {
   auto plain = OpenAiCompatProvider::with_extras("http://h///", "m", std::nullopt, {});
@@ -24,9 +26,11 @@ TEST(CompatRequest, BodyKeysAndExtras) {
   empty_order.provider_order = std::vector<std::string>{};
   empty_order.allow_fallbacks = true;
   auto p = OpenAiCompatProvider::with_extras("http://h", "m", std::nullopt, empty_order);
-  const std::vector<ToolSpec> tools = {ToolSpec{"seek", "Move the playhead", json::parse(R"({"type":"object"})").value()}};
-  EXPECT_EQ(compact(p.request_body(ChatRequest{{}, tools})),
-            R"({"messages":[],"model":"m","stream":true,"tools":[{"function":{"description":"Move the playhead","name":"seek","parameters":{"type":"object"}},"type":"function"}]})");
+  const std::vector<ToolSpec> tools = {
+      ToolSpec{"seek", "Move the playhead", json::parse(R"({"type":"object"})").value()}};
+  EXPECT_EQ(
+      compact(p.request_body(ChatRequest{{}, tools})),
+      R"({"messages":[],"model":"m","stream":true,"tools":[{"function":{"description":"Move the playhead","name":"seek","parameters":{"type":"object"}},"type":"function"}]})");
 }
 
 TEST(CompatRequest, MessagesWithToolRunsAndAttachments) {
@@ -41,20 +45,21 @@ TEST(CompatRequest, MessagesWithToolRunsAndAttachments) {
       Message{Message::ToolResult{"d", "r4", {image("L4", {4, 5, 6})}}},
   };
   const std::string got = compact(json::Value(to_openai_messages(messages)));
-  EXPECT_EQ(got,
-            R"([{"content":"sys","role":"system"},)"
-            R"({"content":[{"text":"","type":"text"},{"image_url":{"url":"data:image/png;base64,/w=="},"type":"image_url"}],"role":"user"},)"
-            R"({"content":"","role":"assistant","tool_calls":[{"function":{"arguments":"{}","name":"seek"},"id":"a","type":"function"}]},)"
-            R"({"content":"r1","role":"tool","tool_call_id":"a"},)"
-            R"({"content":"r2","role":"tool","tool_call_id":"b"},)"
-            R"({"content":"r3","role":"tool","tool_call_id":"c"},)"
-            R"({"content":[{"text":"[tool attachments: b: L1, L2; c: L3]","type":"text"},)"
-            R"({"image_url":{"url":"data:image/png;base64,AQI="},"type":"image_url"},)"
-            R"({"image_url":{"url":"data:image/png;base64,Aw=="},"type":"image_url"},)"
-            R"({"image_url":{"url":"data:image/png;base64,"},"type":"image_url"}],"role":"user"},)"
-            R"({"content":"next","role":"user"},)"
-            R"({"content":"r4","role":"tool","tool_call_id":"d"},)"
-            R"({"content":[{"text":"[tool attachments: d: L4]","type":"text"},{"image_url":{"url":"data:image/png;base64,BAUG"},"type":"image_url"}],"role":"user"}])");
+  EXPECT_EQ(
+      got,
+      R"([{"content":"sys","role":"system"},)"
+      R"({"content":[{"text":"","type":"text"},{"image_url":{"url":"data:image/png;base64,/w=="},"type":"image_url"}],"role":"user"},)"
+      R"({"content":"","role":"assistant","tool_calls":[{"function":{"arguments":"{}","name":"seek"},"id":"a","type":"function"}]},)"
+      R"({"content":"r1","role":"tool","tool_call_id":"a"},)"
+      R"({"content":"r2","role":"tool","tool_call_id":"b"},)"
+      R"({"content":"r3","role":"tool","tool_call_id":"c"},)"
+      R"({"content":[{"text":"[tool attachments: b: L1, L2; c: L3]","type":"text"},)"
+      R"({"image_url":{"url":"data:image/png;base64,AQI="},"type":"image_url"},)"
+      R"({"image_url":{"url":"data:image/png;base64,Aw=="},"type":"image_url"},)"
+      R"({"image_url":{"url":"data:image/png;base64,"},"type":"image_url"}],"role":"user"},)"
+      R"({"content":"next","role":"user"},)"
+      R"({"content":"r4","role":"tool","tool_call_id":"d"},)"
+      R"({"content":[{"text":"[tool attachments: d: L4]","type":"text"},{"image_url":{"url":"data:image/png;base64,BAUG"},"type":"image_url"}],"role":"user"}])");
 }
 
 TEST(CompatRequest, CopiedMessagesShareImageBuffers) {

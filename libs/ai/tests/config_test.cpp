@@ -73,7 +73,9 @@ TEST(ProviderConfig, ValidatesResolvesAndChoosesTheClient) {
   const auto& compat = std::get<OpenAiCompatProvider>(made->client());
   EXPECT_EQ(compat.base_url(), kOpenRouterEndpoint);
   const auto body = core::json::to_compact(compat.request_body(ChatRequest{})).value();
-  EXPECT_EQ(body, R"({"messages":[],"model":"moonshotai/kimi-k3","provider":{"allow_fallbacks":false,"order":["moonshotai"]},"stream":true})");
+  EXPECT_EQ(
+      body,
+      R"({"messages":[],"model":"moonshotai/kimi-k3","provider":{"allow_fallbacks":false,"order":["moonshotai"]},"stream":true})");
   EXPECT_TRUE(compat.extras().attribution);
   EXPECT_FALSE(openrouter_compat_extras("openai/gpt-5.5").provider_order);
 

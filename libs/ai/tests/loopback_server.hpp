@@ -34,8 +34,8 @@ struct TestCertificate {
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     add_ext(NID_basic_constraints, "critical,CA:TRUE");
     add_ext(NID_subject_alt_name, "IP:127.0.0.1");
@@ -97,8 +97,9 @@ class LoopbackServer {
     // After the handler, so the body has been read; before the answer goes out.
     server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       std::lock_guard lock(mutex_);
-      Recorded r{req.method, req.path, req.body, req.get_header_value("Authorization"),
-                 req.has_header("Authorization"), req.remote_port};
+      Recorded r{
+          req.method,     req.path, req.body, req.get_header_value("Authorization"), req.has_header("Authorization"),
+          req.remote_port};
       requests_.push_back(std::move(r));
     });
     port_ = server_->bind_to_any_port("127.0.0.1");

@@ -68,9 +68,8 @@ class CompatStreamTest : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(CompatStreamTest, ReadsTheStreamOverLoopback) {
   const StreamCase& c = GetParam();
   LoopbackServer server;
-  server.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, c.pieces, 2ms);
-  });
+  server.routes().Post("/v1/chat/completions",
+                       [&](const httplib::Request&, httplib::Response& res) { stream_pieces(res, c.pieces, 2ms); });
   server.start();
   CancelFlag cancel{false};
   const auto got = run_chat(client_for(server), cancel);
@@ -97,45 +96,84 @@ INSTANTIATE_TEST_SUITE_P(
                     ": ping\r\n", "event: x\r\nid: 3\r\n",
                     "data: {\"choices\":[{\"delta\":{\"content\":\"lo\"},\"finish_reason\":\"stop\"}]}\r\n",
                     "data: [DONE]\r\n"},
-                   "Hello", FinishReason::Stop, 0, ""},
+                   "Hello",
+                   FinishReason::Stop,
+                   0,
+                   ""},
         StreamCase{"no_done_marker", {delta("Hel"), kHelStop}, "Hello", FinishReason::Stop, 0, ""},
         StreamCase{"utf8_split_across_writes",
                    {"data: {\"choices\":[{\"delta\":{\"content\":\"\xC3", "\xA9t\xC3\xA9\"}}]}\n\n", "data: [DONE]\n"},
-                   "\xC3\xA9t\xC3\xA9", FinishReason::Other, 0, ""},
+                   "\xC3\xA9t\xC3\xA9",
+                   FinishReason::Other,
+                   0,
+                   ""},
         StreamCase{"json_split_at_every_brace",
-                   {"data: {\"choices\":[{", "\"delta\":{\"content\":\"a\"}", "}]}\n", "\n"}, "a", FinishReason::Other,
-                   0, ""},
-        StreamCase{"tool_calls_at_0_and_2",
-                   {sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c1","function":{"name":"split","arguments":"{\"a\""}}]}}]})"),
-                    sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":":1}"}}]}}]})"),
-                    sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":2,"id":"c3","function":{"name":"seek"}}]}}]})")},
-                   "", FinishReason::ToolCalls, 3, ""},
+                   {"data: {\"choices\":[{", "\"delta\":{\"content\":\"a\"}", "}]}\n", "\n"},
+                   "a",
+                   FinishReason::Other,
+                   0,
+                   ""},
+        StreamCase{
+            "tool_calls_at_0_and_2",
+            {sse_data(
+                 R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c1","function":{"name":"split","arguments":"{\"a\""}}]}}]})"),
+             sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":":1}"}}]}}]})"),
+             sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":2,"id":"c3","function":{"name":"seek"}}]}}]})")},
+            "",
+            FinishReason::ToolCalls,
+            3,
+            ""},
         StreamCase{"unlisted_finish_reason",
-                   {sse_data(R"({"choices":[{"delta":{"content":"x"},"finish_reason":"content_filter"}]})")}, "x",
-                   FinishReason::Other, 0, ""},
-        StreamCase{"usage_only_chunks_ignored", {sse_data(R"({"usage":{"total":3}})"), sse_data(R"({"choices":[]})"), delta("y")},
-                   "y", FinishReason::Other, 0, ""},
+                   {sse_data(R"({"choices":[{"delta":{"content":"x"},"finish_reason":"content_filter"}]})")},
+                   "x",
+                   FinishReason::Other,
+                   0,
+                   ""},
+        StreamCase{"usage_only_chunks_ignored",
+                   {sse_data(R"({"usage":{"total":3}})"), sse_data(R"({"choices":[]})"), delta("y")},
+                   "y",
+                   FinishReason::Other,
+                   0,
+                   ""},
         StreamCase{"bad_line", {delta("a"), "data: {nope\n\n"}, "", FinishReason::Other, 0, "bad SSE chunk: "},
         StreamCase{"empty_data_line", {"data:\n\n"}, "", FinishReason::Other, 0, "bad SSE chunk: "},
-        StreamCase{"cut_without_last_line_end", {delta("a"), "data: {\"choices\":[{\"delta\":{\"cont"}, "",
-                   FinishReason::Other, 0, "bad SSE chunk: "},
-        StreamCase{"html_page", {"<html><body>Welcome</body></html>\n"}, "", FinishReason::Other, 0,
+        StreamCase{"cut_without_last_line_end",
+                   {delta("a"), "data: {\"choices\":[{\"delta\":{\"cont"},
+                   "",
+                   FinishReason::Other,
+                   0,
+                   "bad SSE chunk: "},
+        StreamCase{"html_page",
+                   {"<html><body>Welcome</body></html>\n"},
+                   "",
+                   FinishReason::Other,
+                   0,
                    "the answer carried no stream data: <html><body>Welcome</body></html>"},
         StreamCase{"huge_tool_index",
-                   {sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":4000000000,"id":"x"}]}}]})")}, "",
-                   FinishReason::Other, 0, "tool call index 4000000000 is out of range"},
-        StreamCase{"unparseable_arguments",
-                   {sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c","function":{"name":"split","arguments":"{\"a\":"}}]}}]})")},
-                   "", FinishReason::Other, 0, "tool call 'split' has unparseable arguments: "},
+                   {sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":4000000000,"id":"x"}]}}]})")},
+                   "",
+                   FinishReason::Other,
+                   0,
+                   "tool call index 4000000000 is out of range"},
+        StreamCase{
+            "unparseable_arguments",
+            {sse_data(
+                R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c","function":{"name":"split","arguments":"{\"a\":"}}]}}]})")},
+            "",
+            FinishReason::Other,
+            0,
+            "tool call 'split' has unparseable arguments: "},
         StreamCase{"invalid_utf8_line", {"data: \xFF\xFE\n"}, "", FinishReason::Other, 0, "stream read failed: "}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CompatStream, ToolCallsKeepSlotOrderAndFillGaps) {
   const std::string body =
-      sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c1","function":{"name":"split","arguments":"{\"at\":"}}]}}]})") +
+      sse_data(
+          R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c1","function":{"name":"split","arguments":"{\"at\":"}}]}}]})") +
       sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":" 2"}}]}}]})") +
       sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":"}"}}]}}]})") +
-      sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":2,"id":"c3","function":{"name":"seek","arguments":"[1]"}}]}}]})");
+      sse_data(
+          R"({"choices":[{"delta":{"tool_calls":[{"index":2,"id":"c3","function":{"name":"seek","arguments":"[1]"}}]}}]})");
   CancelFlag cancel{false};
   auto turn = consume_sse(body, cancel, [](const ProviderStreamEvent&) {});
   ASSERT_TRUE(turn) << turn.error().message();
@@ -154,13 +192,16 @@ TEST(CompatStream, OversizeLineFails) {
   CancelFlag cancel{false};
   auto turn = consume_sse(body, cancel, [](const ProviderStreamEvent&) {});
   ASSERT_FALSE(turn);
-  EXPECT_EQ(turn.error().message(), "could not reach the AI provider: stream read failed: a stream line is longer than 16 MiB");
+  EXPECT_EQ(turn.error().message(),
+            "could not reach the AI provider: stream read failed: a stream line is longer than 16 MiB");
 }
 
 TEST(CompatStream, FuzzedStreamsNeverBreakTheContract) {
-  const std::string seed = delta("Hel") +
-                           sse_data(R"({"choices":[{"delta":{"tool_calls":[{"index":1,"id":"c","function":{"name":"n","arguments":"{}"}}]},"finish_reason":"stop"}]})") +
-                           ": ka\r\n" + "data: [DONE]\n";
+  const std::string seed =
+      delta("Hel") +
+      sse_data(
+          R"({"choices":[{"delta":{"tool_calls":[{"index":1,"id":"c","function":{"name":"n","arguments":"{}"}}]},"finish_reason":"stop"}]})") +
+      ": ka\r\n" + "data: [DONE]\n";
   std::mt19937 rng(1234);
   CancelFlag cancel{false};
   for (int round = 0; round < 3000; ++round) {
@@ -193,7 +234,8 @@ TEST(CompatStatus, FinalStatusesOutsideSuccessAreErrors) {
     res.status = 302;  // a redirect without a place to go
     res.set_content("moved", "text/plain");
   });
-  server.routes().Post("/b/chat/completions", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  server.routes().Post("/b/chat/completions",
+                       [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   server.routes().Post("/c/chat/completions", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("no such model", "text/plain");
@@ -288,9 +330,8 @@ TEST(CompatRetry, InjectedSleeperSeesTheScheduleAndFinalErrors) {
 
 TEST(CompatCancel, SeenDuringARetryWaitAndDuringAStalledStream) {
   LoopbackServer server;
-  server.routes().Post("/busy/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
-    res.status = 503;
-  });
+  server.routes().Post("/busy/chat/completions",
+                       [&](const httplib::Request&, httplib::Response& res) { res.status = 503; });
   server.routes().Post("/stall/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("text/event-stream", [&](std::size_t, httplib::DataSink& sink) {
       const std::string first = delta("a");
@@ -371,12 +412,10 @@ TEST(CompatTransport, AStreamCutOffIsAnErrorUnlikeACleanEnd) {
 
 TEST(CompatTransport, OneClientReusesItsConnection) {
   LoopbackServer server;
-  server.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, {delta("a")});
-  });
-  server.routes().Get("/v1/models", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("{}", "application/json");
-  });
+  server.routes().Post("/v1/chat/completions",
+                       [&](const httplib::Request&, httplib::Response& res) { stream_pieces(res, {delta("a")}); });
+  server.routes().Get(
+      "/v1/models", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
   server.start();
   auto p = client_for(server);
   CancelFlag cancel{false};
@@ -391,18 +430,16 @@ TEST(CompatTransport, OneClientReusesItsConnection) {
 
 TEST(CompatTransport, RedirectsKeepPostButNeverLeaveHttpOrCarryTheKeyElsewhere) {
   LoopbackServer other;
-  other.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, {delta("there")});
-  });
+  other.routes().Post("/v1/chat/completions",
+                      [&](const httplib::Request&, httplib::Response& res) { stream_pieces(res, {delta("there")}); });
   other.start();
   LoopbackServer server;
   server.routes().Post("/old/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
     res.status = 308;
     res.set_header("Location", "/v1/chat/completions");
   });
-  server.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, {delta("here")});
-  });
+  server.routes().Post("/v1/chat/completions",
+                       [&](const httplib::Request&, httplib::Response& res) { stream_pieces(res, {delta("here")}); });
   server.routes().Post("/away/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
     res.status = 307;
     res.set_header("Location", other.base() + "/v1/chat/completions");
@@ -459,14 +496,12 @@ TEST(CompatTransport, RedirectsKeepPostButNeverLeaveHttpOrCarryTheKeyElsewhere) 
 TEST(CompatTransport, TlsVerifiesAgainstTheGivenAuthorityAndRefusesDowngrades) {
   testing::TestCertificate cert;
   LoopbackServer plain;
-  plain.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, {delta("plain")});
-  });
+  plain.routes().Post("/v1/chat/completions",
+                      [&](const httplib::Request&, httplib::Response& res) { stream_pieces(res, {delta("plain")}); });
   plain.start();
   LoopbackServer tls(&cert);
-  tls.routes().Post("/v1/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, {delta("secure")});
-  });
+  tls.routes().Post("/v1/chat/completions",
+                    [&](const httplib::Request&, httplib::Response& res) { stream_pieces(res, {delta("secure")}); });
   tls.routes().Post("/down/chat/completions", [&](const httplib::Request&, httplib::Response& res) {
     res.status = 307;
     res.set_header("Location", plain.base() + "/v1/chat/completions");
@@ -526,8 +561,7 @@ TEST(CompatSecrets, NoKeyOrUserInfoInErrorsOrLogs) {
   server.routes().Post("/stream/chat/completions", [](const httplib::Request& req, httplib::Response& res) {
     stream_pieces(res, {"data: {" + req.get_header_value("Authorization") + "\n"});
   });
-  auto in_stream =
-      run_chat(OpenAiCompatProvider::with_extras(server.base() + "/stream", "m", key, {}, quick), cancel);
+  auto in_stream = run_chat(OpenAiCompatProvider::with_extras(server.base() + "/stream", "m", key, {}, quick), cancel);
   ASSERT_FALSE(in_stream.result);
   EXPECT_TRUE(in_stream.result.error().text().ends_with(": {Bearer [redacted]")) << in_stream.result.error().text();
   texts.push_back(in_stream.result.error().message());
@@ -545,9 +579,8 @@ TEST(CompatSecrets, NoKeyOrUserInfoInErrorsOrLogs) {
 
 TEST(CompatSecrets, KeyWithControlCharactersIsRefusedBeforeSending) {
   LoopbackServer server;
-  server.routes().Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, {delta("x")});
-  });
+  server.routes().Post("/v1/chat/completions",
+                       [](const httplib::Request&, httplib::Response& res) { stream_pieces(res, {delta("x")}); });
   server.start();
   CancelFlag cancel{false};
   for (const std::string& key : std::vector<std::string>{"sk\r\nX-Injected: 1", std::string("sk\x01", 3), "sk\tk"}) {

@@ -29,7 +29,8 @@ struct EventCase {
 TEST(ResponsesEventReader, ReadsOrRefusesEachForm) {
   const EventCase cases[] = {
       {R"({"type":"response.output_text.delta","delta":"Hi"})", 0, nullptr},
-      {R"({"item_id":"m1","output_index":0,"sequence_number":4,"delta":"Hi","type":"response.output_text.delta"})", 0, nullptr},
+      {R"({"item_id":"m1","output_index":0,"sequence_number":4,"delta":"Hi","type":"response.output_text.delta"})", 0,
+       nullptr},
       {R"({"type":"response.output_text.delta","delta":""})", 0, nullptr},
       {R"({"type":"response.reasoning_summary_text.delta","delta":"r"})", 1, nullptr},
       {R"({"type":"response.output_item.added","output_index":1,"item":null})", 2, nullptr},
@@ -51,11 +52,14 @@ TEST(ResponsesEventReader, ReadsOrRefusesEachForm) {
       {R"({"type":5})", 0, "invalid type: integer `5`, expected variant identifier*"},
       {R"({"type":"error","type":"error","message":"m"})", 0, "duplicate field `type`*"},
       {R"({"type":"response.output_text.delta","delta":"a","delta":"b"})", 0, "duplicate field `delta`"},
-      {R"({"type":"response.output_item.added","output_index":-1,"item":{}})", 0, "invalid value: integer `-1`, expected u64"},
-      {R"({"type":"response.output_item.added","output_index":1.5,"item":{}})", 0, "invalid type: floating point `1.5`, expected u64"},
+      {R"({"type":"response.output_item.added","output_index":-1,"item":{}})", 0,
+       "invalid value: integer `-1`, expected u64"},
+      {R"({"type":"response.output_item.added","output_index":1.5,"item":{}})", 0,
+       "invalid type: floating point `1.5`, expected u64"},
       {R"({"type":"response.completed","response":{"output":null}})", 0, "invalid type: null, expected a sequence"},
       {R"({"type":"response.completed","response":null})", 0, "invalid type: null, expected struct ResponseEnvelope"},
-      {R"({"type":"response.failed","response":{"error":{"message":null}}})", 0, "invalid type: null, expected a string"},
+      {R"({"type":"response.failed","response":{"error":{"message":null}}})", 0,
+       "invalid type: null, expected a string"},
       {R"({"type":"response.output_text.delta","delta":5})", 0, "invalid type: integer `5`, expected a string"},
       {R"("text")", 0, "invalid type: string \"text\", expected internally tagged enum ResponsesEvent*"},
       {R"({)", 0, "*"},
@@ -154,9 +158,8 @@ class ResponsesStreamTest : public ::testing::TestWithParam<ResponsesCase> {};
 TEST_P(ResponsesStreamTest, HandlesTheEvent) {
   const ResponsesCase& c = GetParam();
   LoopbackServer server;
-  server.routes().Post("/v1/responses", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, c.pieces, 1ms);
-  });
+  server.routes().Post("/v1/responses",
+                       [&](const httplib::Request&, httplib::Response& res) { stream_pieces(res, c.pieces, 1ms); });
   server.start();
   auto p = OpenAiResponsesProvider::create(server.base() + "/v1", "m", std::nullopt, true);
   const std::vector<Message> messages = {Message{Message::User{"go", {}}}};
@@ -186,57 +189,153 @@ INSTANTIATE_TEST_SUITE_P(
                       {": c\n", event(R"({"type":"response.output_text.delta","delta":"Hel"})"),
                        event(R"({"type":"response.output_text.delta","delta":"lo"})"), "data:   \n",
                        event(R"({"type":"response.completed","response":{"output":[)" + kMessageItem + "]}}")},
-                      "Hello", "", 2, 0, FinishReason::Stop, ""},
+                      "Hello",
+                      "",
+                      2,
+                      0,
+                      FinishReason::Stop,
+                      ""},
         ResponsesCase{"text_from_output_once",
                       {event(R"({"type":"response.completed","response":{"output":[)" + kMessageItem + "]}}")},
-                      "Hello", "", 1, 0, FinishReason::Stop, ""},
+                      "Hello",
+                      "",
+                      1,
+                      0,
+                      FinishReason::Stop,
+                      ""},
         ResponsesCase{"reasoning_summary",
                       {event(R"({"type":"response.reasoning_summary_text.delta","delta":"think"})"), kCompletedEmpty},
-                      "", "think", 1, 0, FinishReason::Stop, ""},
-        ResponsesCase{"reasoning_from_output",
-                      {event(R"({"type":"response.completed","response":{"output":[{"type":"reasoning","encrypted_content":"E","summary":[{"type":"summary_text","text":"a"},{"text":"b"}]}]}})")},
-                      "", "ab", 1, 0, FinishReason::Stop, ""},
-        ResponsesCase{"streamed_items_in_index_order",
-                      {event(R"({"type":"response.output_item.added","output_index":2,"item":{"type":"function_call","call_id":"c2","name":"b"}})"),
-                       event(R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","call_id":"c0","name":"a"}})"),
-                       event(R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"[1,"})"),
-                       event(R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"2]"})"),
-                       kCompletedEmpty},
-                      "", "", 0, 2, FinishReason::ToolCalls, ""},
+                      "",
+                      "think",
+                      1,
+                      0,
+                      FinishReason::Stop,
+                      ""},
+        ResponsesCase{
+            "reasoning_from_output",
+            {event(
+                R"({"type":"response.completed","response":{"output":[{"type":"reasoning","encrypted_content":"E","summary":[{"type":"summary_text","text":"a"},{"text":"b"}]}]}})")},
+            "",
+            "ab",
+            1,
+            0,
+            FinishReason::Stop,
+            ""},
+        ResponsesCase{
+            "streamed_items_in_index_order",
+            {event(
+                 R"({"type":"response.output_item.added","output_index":2,"item":{"type":"function_call","call_id":"c2","name":"b"}})"),
+             event(
+                 R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","call_id":"c0","name":"a"}})"),
+             event(R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"[1,"})"),
+             event(R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"2]"})"),
+             kCompletedEmpty},
+            "",
+            "",
+            0,
+            2,
+            FinishReason::ToolCalls,
+            ""},
         ResponsesCase{"delta_without_item_lacks_call_id",
                       {event(R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"{}"})"),
                        kCompletedEmpty},
-                      "", "", 0, 0, FinishReason::Stop,
+                      "",
+                      "",
+                      0,
+                      0,
+                      FinishReason::Stop,
                       "unexpected response from the AI provider: Responses function call is missing call_id"},
-        ResponsesCase{"arguments_delta_on_a_non_object_item",
-                      {event(R"({"type":"response.output_item.added","output_index":0,"item":7})"),
-                       event(R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"{}"})"),
-                       event(R"({"type":"response.output_item.done","output_index":0,"item":{"type":"function_call","id":"i","name":"n","arguments":" "}})"),
-                       kCompletedEmpty},
-                      "", "", 0, 1, FinishReason::ToolCalls, ""},
-        ResponsesCase{"incomplete_for_tokens",
-                      {event(R"({"type":"response.output_text.delta","delta":"par"})"),
-                       event(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"},"output":[{"type":"function_call","call_id":"c","name":"n"}]}})")},
-                      "par", "", 1, 0, FinishReason::Length, ""},
-        ResponsesCase{"incomplete_other", {event(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"content_filter"}}})")},
-                      "", "", 0, 0, FinishReason::Stop,
-                      "unexpected response from the AI provider: Responses request was incomplete: content_filter"},
-        ResponsesCase{"incomplete_unknown", {event(R"({"type":"response.incomplete","response":{}})")}, "", "", 0, 0,
-                      FinishReason::Stop, "unexpected response from the AI provider: Responses request was incomplete: unknown"},
-        ResponsesCase{"failed", {event(R"({"type":"response.failed","response":{"error":{"message":""}}})")}, "", "", 0,
-                      0, FinishReason::Stop, "unexpected response from the AI provider: Responses request failed: unknown provider error"},
-        ResponsesCase{"error_event", {event(R"({"type":"error","message":"overloaded"})")}, "", "", 0, 0,
-                      FinishReason::Stop, "unexpected response from the AI provider: Responses stream error: overloaded"},
-        ResponsesCase{"done_before_terminal", {event(R"({"type":"response.output_text.delta","delta":"a"})"), "data: [DONE]\n\n", kCompletedEmpty},
-                      "", "", 0, 0, FinishReason::Stop,
-                      "unexpected response from the AI provider: Responses stream ended without a terminal event"},
-        ResponsesCase{"lone_brace", {"data: {\n\n"}, "", "", 0, 0, FinishReason::Stop,
+        ResponsesCase{
+            "arguments_delta_on_a_non_object_item",
+            {event(R"({"type":"response.output_item.added","output_index":0,"item":7})"),
+             event(R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"{}"})"),
+             event(
+                 R"({"type":"response.output_item.done","output_index":0,"item":{"type":"function_call","id":"i","name":"n","arguments":" "}})"),
+             kCompletedEmpty},
+            "",
+            "",
+            0,
+            1,
+            FinishReason::ToolCalls,
+            ""},
+        ResponsesCase{
+            "incomplete_for_tokens",
+            {event(R"({"type":"response.output_text.delta","delta":"par"})"),
+             event(
+                 R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"},"output":[{"type":"function_call","call_id":"c","name":"n"}]}})")},
+            "par",
+            "",
+            1,
+            0,
+            FinishReason::Length,
+            ""},
+        ResponsesCase{
+            "incomplete_other",
+            {event(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"content_filter"}}})")},
+            "",
+            "",
+            0,
+            0,
+            FinishReason::Stop,
+            "unexpected response from the AI provider: Responses request was incomplete: content_filter"},
+        ResponsesCase{"incomplete_unknown",
+                      {event(R"({"type":"response.incomplete","response":{}})")},
+                      "",
+                      "",
+                      0,
+                      0,
+                      FinishReason::Stop,
+                      "unexpected response from the AI provider: Responses request was incomplete: unknown"},
+        ResponsesCase{"failed",
+                      {event(R"({"type":"response.failed","response":{"error":{"message":""}}})")},
+                      "",
+                      "",
+                      0,
+                      0,
+                      FinishReason::Stop,
+                      "unexpected response from the AI provider: Responses request failed: unknown provider error"},
+        ResponsesCase{"error_event",
+                      {event(R"({"type":"error","message":"overloaded"})")},
+                      "",
+                      "",
+                      0,
+                      0,
+                      FinishReason::Stop,
+                      "unexpected response from the AI provider: Responses stream error: overloaded"},
+        ResponsesCase{
+            "done_before_terminal",
+            {event(R"({"type":"response.output_text.delta","delta":"a"})"), "data: [DONE]\n\n", kCompletedEmpty},
+            "",
+            "",
+            0,
+            0,
+            FinishReason::Stop,
+            "unexpected response from the AI provider: Responses stream ended without a terminal event"},
+        ResponsesCase{"lone_brace",
+                      {"data: {\n\n"},
+                      "",
+                      "",
+                      0,
+                      0,
+                      FinishReason::Stop,
                       "unexpected response from the AI provider: bad Responses SSE event: "},
-        ResponsesCase{"unparseable_arguments",
-                      {event(R"({"type":"response.completed","response":{"output":[{"type":"function_call","call_id":"c","name":"split","arguments":"{"}]}})")},
-                      "", "", 0, 0, FinishReason::Stop,
-                      "unexpected response from the AI provider: Responses function call 'split' has unparseable arguments: "},
-        ResponsesCase{"html", {"<!doctype html><p>hi</p>"}, "", "", 0, 0, FinishReason::Stop,
+        ResponsesCase{
+            "unparseable_arguments",
+            {event(
+                R"({"type":"response.completed","response":{"output":[{"type":"function_call","call_id":"c","name":"split","arguments":"{"}]}})")},
+            "",
+            "",
+            0,
+            0,
+            FinishReason::Stop,
+            "unexpected response from the AI provider: Responses function call 'split' has unparseable arguments: "},
+        ResponsesCase{"html",
+                      {"<!doctype html><p>hi</p>"},
+                      "",
+                      "",
+                      0,
+                      0,
+                      FinishReason::Stop,
                       "unexpected response from the AI provider: the answer carried no stream data: <!doctype html>"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -249,7 +348,8 @@ TEST(ResponsesReplay, SecondRequestReplaysOutputItemsAndRebuildsToolOutputs) {
   std::atomic<int> turn{0};
   const std::string reasoning1 = R"({"encrypted_content":"ENC1","id":"r1","summary":[],"type":"reasoning"})";
   const std::string call1 = R"({"arguments":"{}","call_id":"c1","id":"f1","name":"seek","type":"function_call"})";
-  const std::string call2 = R"({"arguments":"{\"at\":2}","call_id":"c2","id":"f2","name":"split","type":"function_call"})";
+  const std::string call2 =
+      R"({"arguments":"{\"at\":2}","call_id":"c2","id":"f2","name":"split","type":"function_call"})";
   const std::string call3 = R"({"arguments":"{}","call_id":"c3","id":"f3","name":"render","type":"function_call"})";
   server.routes().Post("/responses", [&](const httplib::Request&, httplib::Response& res) {
     const int n = turn++;
@@ -329,7 +429,10 @@ TEST(ResponsesClient, RetriesClearReplayAndCancelWinsOverCompletion) {
     res.set_content("no", "text/plain");
   });
   server.routes().Post("/tools/responses", [&](const httplib::Request&, httplib::Response& res) {
-    stream_pieces(res, {event(R"({"type":"response.completed","response":{"output":[{"type":"function_call","call_id":"c","name":"n"}]}})")});
+    stream_pieces(
+        res,
+        {event(
+            R"({"type":"response.completed","response":{"output":[{"type":"function_call","call_id":"c","name":"n"}]}})")});
   });
   server.start();
   TransportOptions quick;
@@ -403,12 +506,13 @@ TEST(ResponsesRequest, BodyMembersAndInputItems) {
       Message{Message::Assistant{"sure", {ToolCall{"c1", "split", parse("[1,2]")}}}},
   };
   const auto body = json::to_compact(p.request_body(ChatRequest{messages, tools})).value();
-  EXPECT_EQ(body,
-            R"({"include":["reasoning.encrypted_content"],"input":[{"content":[{"text":"","type":"input_text"}],"role":"user"},)"
-            R"({"content":[{"text":"sure","type":"output_text"}],"role":"assistant"},)"
-            R"({"arguments":"[1,2]","call_id":"c1","name":"split","type":"function_call"}],"instructions":"","model":"m",)"
-            R"("reasoning":{"summary":"auto"},"store":false,"stream":true,"tools":[{"description":"Split a clip","name":"split",)"
-            R"("parameters":{"type":"object"},"strict":false,"type":"function"}]})");
+  EXPECT_EQ(
+      body,
+      R"({"include":["reasoning.encrypted_content"],"input":[{"content":[{"text":"","type":"input_text"}],"role":"user"},)"
+      R"({"content":[{"text":"sure","type":"output_text"}],"role":"assistant"},)"
+      R"({"arguments":"[1,2]","call_id":"c1","name":"split","type":"function_call"}],"instructions":"","model":"m",)"
+      R"("reasoning":{"summary":"auto"},"store":false,"stream":true,"tools":[{"description":"Split a clip","name":"split",)"
+      R"("parameters":{"type":"object"},"strict":false,"type":"function"}]})");
 }
 
 }  // namespace

@@ -12,22 +12,21 @@ using core::Overloaded;
 }  // namespace
 
 std::string EditOutcome::debug() const {
-  return std::visit(
-      Overloaded{
-          [](const Created& o) { return fmt::format("Created({})", o.clip.debug()); },
-          [](const CreatedTrack& o) { return fmt::format("CreatedTrack({})", o.track.debug()); },
-          [](const Updated& o) { return fmt::format("Updated({})", o.clip.debug()); },
-          [](const Removed& o) { return fmt::format("Removed({})", o.clip.debug()); },
-          [](const RemovedTrack& o) { return fmt::format("RemovedTrack({})", o.track.debug()); },
-          [](const ShiftedTrack& o) { return fmt::format("ShiftedTrack({})", o.track.debug()); },
-          [](const UpdatedTrack& o) { return fmt::format("UpdatedTrack({})", o.track.debug()); },
-          [](const CreatedMarker& o) { return fmt::format("CreatedMarker({})", o.marker.debug()); },
-          [](const UpdatedMarker& o) { return fmt::format("UpdatedMarker({})", o.marker.debug()); },
-          [](const RemovedMarker& o) { return fmt::format("RemovedMarker({})", o.marker.debug()); },
-          [](const UpdatedCanvas&) { return std::string("UpdatedCanvas"); },
-          [](const UpdatedProject&) { return std::string("UpdatedProject"); },
-      },
-      value);
+  return std::visit(Overloaded{
+                        [](const Created& o) { return fmt::format("Created({})", o.clip.debug()); },
+                        [](const CreatedTrack& o) { return fmt::format("CreatedTrack({})", o.track.debug()); },
+                        [](const Updated& o) { return fmt::format("Updated({})", o.clip.debug()); },
+                        [](const Removed& o) { return fmt::format("Removed({})", o.clip.debug()); },
+                        [](const RemovedTrack& o) { return fmt::format("RemovedTrack({})", o.track.debug()); },
+                        [](const ShiftedTrack& o) { return fmt::format("ShiftedTrack({})", o.track.debug()); },
+                        [](const UpdatedTrack& o) { return fmt::format("UpdatedTrack({})", o.track.debug()); },
+                        [](const CreatedMarker& o) { return fmt::format("CreatedMarker({})", o.marker.debug()); },
+                        [](const UpdatedMarker& o) { return fmt::format("UpdatedMarker({})", o.marker.debug()); },
+                        [](const RemovedMarker& o) { return fmt::format("RemovedMarker({})", o.marker.debug()); },
+                        [](const UpdatedCanvas&) { return std::string("UpdatedCanvas"); },
+                        [](const UpdatedProject&) { return std::string("UpdatedProject"); },
+                    },
+                    value);
 }
 
 std::string ApplyOutcome::debug() const {

@@ -17,18 +17,12 @@ using models::TrackId;
 // The variant numbers are part of the commands' contract with their builders.
 TEST(EditCommand, VariantsAreNumberedInDeclarationOrder) {
   const std::vector<std::pair<EditCommand, std::size_t>> cases = {
-      {EditCommand::AddTrack{}, 0},
-      {EditCommand::AddClip{}, 1},
-      {EditCommand::SetClipTransform{}, 10},
-      {EditCommand::SetClipAudio{}, 19},
-      {EditCommand::SetEffectParam{}, 35},
-      {EditCommand::SplitClip{}, 39},
-      {EditCommand::RemoveTrack{}, 43},
-      {EditCommand::SetTrackDuckSource{}, 49},
-      {EditCommand::RippleInsert{}, 52},
-      {EditCommand::DuckAudio{}, 55},
-      {EditCommand::AddMarker{}, 58},
-      {EditCommand::SetCanvas{}, 62},
+      {EditCommand::AddTrack{}, 0},          {EditCommand::AddClip{}, 1},
+      {EditCommand::SetClipTransform{}, 10}, {EditCommand::SetClipAudio{}, 19},
+      {EditCommand::SetEffectParam{}, 35},   {EditCommand::SplitClip{}, 39},
+      {EditCommand::RemoveTrack{}, 43},      {EditCommand::SetTrackDuckSource{}, 49},
+      {EditCommand::RippleInsert{}, 52},     {EditCommand::DuckAudio{}, 55},
+      {EditCommand::AddMarker{}, 58},        {EditCommand::SetCanvas{}, 62},
   };
   for (const auto& [command, number] : cases) EXPECT_EQ(command.index(), number) << command.name();
   EXPECT_EQ(EditCommand::kVariantCount, 63U);

@@ -98,9 +98,8 @@ gpu::GpuResult<void> blit(const gpu::Device& device, gpu::CommandEncoder& encode
 
 }  // namespace
 
-gpu::GpuResult<void> blit_replace(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                  const PassRegistry& registry, const gpu::TextureView& source,
-                                  const gpu::TextureView& destination) {
+gpu::GpuResult<void> blit_replace(const gpu::Device& device, gpu::CommandEncoder& encoder, const PassRegistry& registry,
+                                  const gpu::TextureView& source, const gpu::TextureView& destination) {
   return blit(device, encoder, registry, registry.blit_replace, "velmora.blit_replace.bg", "velmora.blit_replace.pass",
               source, destination, detail::clear_transparent());
 }

@@ -21,9 +21,8 @@ static_assert(sizeof(BlendUniforms) == 16);
 // `destination` becomes an exact copy of `source` (alpha included): pass
 // "velmora.blit_replace.pass" clears it and draws "velmora.blit_replace"
 // without blending; bind group "velmora.blit_replace.bg".
-gpu::GpuResult<void> blit_replace(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                  const PassRegistry& registry, const gpu::TextureView& source,
-                                  const gpu::TextureView& destination);
+gpu::GpuResult<void> blit_replace(const gpu::Device& device, gpu::CommandEncoder& encoder, const PassRegistry& registry,
+                                  const gpu::TextureView& source, const gpu::TextureView& destination);
 
 // Composites the premultiplied `source` over the canvas (source-over): pass
 // "velmora.blit.pass" loads the canvas; bind group "velmora.blit.bg".

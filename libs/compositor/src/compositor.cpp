@@ -42,10 +42,10 @@ std::vector<BindGroupLayoutEntry> layout_entries(PipelineKind kind) {
   switch (kind) {
     case PipelineKind::Yuv:
     case PipelineKind::YuvFx: {
-      std::vector<BindGroupLayoutEntry> e = {BindGroupLayoutEntry::texture(0, frag),
-                                             BindGroupLayoutEntry::texture(1, frag),
-                                             BindGroupLayoutEntry::texture(2, frag),
-                                             BindGroupLayoutEntry::sampler(3, frag), BindGroupLayoutEntry::uniform(4, both)};
+      std::vector<BindGroupLayoutEntry> e = {
+          BindGroupLayoutEntry::texture(0, frag), BindGroupLayoutEntry::texture(1, frag),
+          BindGroupLayoutEntry::texture(2, frag), BindGroupLayoutEntry::sampler(3, frag),
+          BindGroupLayoutEntry::uniform(4, both)};
       if (kind == PipelineKind::YuvFx) e.push_back(BindGroupLayoutEntry::uniform(5, both));
       return e;
     }
@@ -145,15 +145,14 @@ gpu::GpuResult<gpu::RenderPipeline> Compositor::shape_pipeline(const gpu::Device
 }
 
 gpu::GpuResult<gpu::RenderPipeline> Compositor::fx_pipeline(const gpu::Device& device, PipelineKind kind,
-                                                            std::optional<std::uint32_t> mask_kind,
-                                                            bool graded) const {
+                                                            std::optional<std::uint32_t> mask_kind, bool graded) const {
   const std::size_t mask_slot = mask_kind ? std::min<std::uint32_t>(*mask_kind, 5) : 6;
   auto& slot = fx_pipelines_[kind == PipelineKind::RgbaFx ? 1 : 0][graded ? 1 : 0][mask_slot];
   if (slot) return slot;
   const auto index = static_cast<std::size_t>(kind);
-  const std::string label = fmt::format("{}.{}{}", kSpecs[index].pipeline,
-                                        mask_kind ? std::to_string(mask_slot) : std::string("none"),
-                                        graded ? ".graded" : "");
+  const std::string label =
+      fmt::format("{}.{}{}", kSpecs[index].pipeline, mask_kind ? std::to_string(mask_slot) : std::string("none"),
+                  graded ? ".graded" : "");
   const auto module = device.create_shader_module({label, shaders::fx_module_source(kind, mask_kind, graded)});
   auto made = build_instanced_pipeline(device, label, layouts_[index], module, kSpecs[index].blend, {});
   if (!made) return std::unexpected(std::move(made.error()));

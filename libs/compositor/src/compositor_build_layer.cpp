@@ -64,7 +64,12 @@ std::expected<PlaneTexture, CompositorError> upload_plane(const gpu::Device& dev
   if (plane.stride < row_bytes) {
     return malformed(fmt::format("{} plane: stride {} < {} bytes per row", label, plane.stride, row_bytes));
   }
-  auto texture = device.create_texture({label, {width, height, 1}, 1, 1, gpu::TextureDimension::D2, format,
+  auto texture = device.create_texture({label,
+                                        {width, height, 1},
+                                        1,
+                                        1,
+                                        gpu::TextureDimension::D2,
+                                        format,
                                         gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   if (!texture) return gpu_failure(texture.error());
   if (auto written = queue.write_texture({*texture}, plane.bytes, {0, plane.stride, height}, {width, height, 1});
@@ -78,8 +83,8 @@ std::expected<PlaneTexture, CompositorError> upload_plane(const gpu::Device& dev
 }
 
 std::expected<std::vector<PlaneTexture>, CompositorError> upload_cpu_planes(const gpu::Device& device,
-                                                                           const gpu::Queue& queue,
-                                                                           const VideoFrame& frame) {
+                                                                            const gpu::Queue& queue,
+                                                                            const VideoFrame& frame) {
   const auto* planes = std::get_if<std::vector<FramePlane>>(&frame.storage);
   const auto name = core::debug_name(frame.format);
   std::size_t expected_planes = 0;
@@ -128,8 +133,12 @@ std::expected<std::pair<gpu::Texture, gpu::TextureView>, CompositorError> Compos
   const auto& device = ctx.device;
   auto upload = rgba_upload_pixels(device.limits().max_texture_dimension_2d, *image, byte_count);
   if (!upload) return std::unexpected(upload.error());
-  auto texture = device.create_texture({"velmora.rgba.tex", {upload->width, upload->height, 1}, 1, 1,
-                                        gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+  auto texture = device.create_texture({"velmora.rgba.tex",
+                                        {upload->width, upload->height, 1},
+                                        1,
+                                        1,
+                                        gpu::TextureDimension::D2,
+                                        gpu::TextureFormat::Rgba8Unorm,
                                         gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   if (!texture) return gpu_failure(texture.error());
   if (auto written = ctx.queue.write_texture({*texture}, upload->pixels, {0, 4 * upload->width, upload->height},
@@ -186,8 +195,8 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     const auto affine = placement_affine(width, height, layer.placement, 0.0F);
     const auto grade = pack_grade(layer.grade);
     out.graded = grade[0][3] > 0.5F;
-    const std::array<Vec4, 6> placement = {affine.linear, affine.trans_opacity, to_vec4(layer.uv_rect),
-                                           grade[0],      grade[1],             grade[2]};
+    const std::array<Vec4, 6> placement = {
+        affine.linear, affine.trans_opacity, to_vec4(layer.uv_rect), grade[0], grade[1], grade[2]};
     if (!fx) {
       auto uniforms = make_uniform("velmora.rgba.uniforms", placement);
       if (!uniforms) return gpu_failure(uniforms.error());
@@ -213,8 +222,8 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
       return malformed(fmt::format("coded size is {}x{}", frame.coded_width, frame.coded_height));
     }
     if (std::holds_alternative<GpuSurfaceHandle>(frame.storage)) {
-      return std::unexpected(CompositorError::unsupported_format(
-          "zero-copy GPU surface import is not implemented on this platform yet"));
+      return std::unexpected(
+          CompositorError::unsupported_format("zero-copy GPU surface import is not implemented on this platform yet"));
     }
     auto planes = upload_cpu_planes(device, queue, frame);
     if (!planes) return std::unexpected(planes.error());
@@ -238,11 +247,11 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     coeffs[3] = nv12 ? 1.0F : 0.0F;
     const auto grade = pack_grade(layer.grade);
     out.graded = grade[0][3] > 0.5F;
-    const std::array<Vec4, 7> placement = {affine.linear, affine.trans_opacity, uv_rect, coeffs,
-                                           grade[0],      grade[1],             grade[2]};
+    const std::array<Vec4, 7> placement = {affine.linear, affine.trans_opacity, uv_rect, coeffs, grade[0], grade[1],
+                                           grade[2]};
     const auto& p = *planes;
-    std::vector<BindGroupEntry> entries = {{0, p[0].view}, {1, p[1].view}, {2, nv12 ? p[1].view : p[2].view},
-                                           {3, sampler_}};
+    std::vector<BindGroupEntry> entries = {
+        {0, p[0].view}, {1, p[1].view}, {2, nv12 ? p[1].view : p[2].view}, {3, sampler_}};
     if (!fx) {
       auto uniforms = make_uniform("velmora.yuv.uniforms", placement);
       if (!uniforms) return gpu_failure(uniforms.error());
@@ -266,8 +275,8 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     const auto affine = placement_affine(width, height, layer.placement, 0.0F);
     const auto grade = pack_grade(layer.grade, false);
     out.graded = grade[0][3] > 0.5F;
-    const std::array<Vec4, 6> record = {unit_color(solid->color), affine.linear, affine.trans_opacity,
-                                        grade[0],                 grade[1],      grade[2]};
+    const std::array<Vec4, 6> record = {
+        unit_color(solid->color), affine.linear, affine.trans_opacity, grade[0], grade[1], grade[2]};
     auto uniforms = make_uniform("velmora.solid.uniforms", record);
     if (!uniforms) return gpu_failure(uniforms.error());
     return finish_group(PipelineKind::Solid, "velmora.solid.bg", {{0, BufferBinding{*uniforms}}});
@@ -289,8 +298,8 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     }
     const auto grade = pack_grade(layer.grade, false);
     out.graded = grade[0][3] > 0.5F;
-    const std::array<Vec4, 9> record = {unit_color(shape->fill), stroke, affine.linear, affine.trans_opacity, geo, star,
-                                        grade[0],                grade[1], grade[2]};
+    const std::array<Vec4, 9> record = {
+        unit_color(shape->fill), stroke, affine.linear, affine.trans_opacity, geo, star, grade[0], grade[1], grade[2]};
     auto uniforms = make_uniform("velmora.sdf.uniforms", record);
     if (!uniforms) return gpu_failure(uniforms.error());
     auto variant = shape_pipeline(device, static_cast<std::uint32_t>(shape->params.kind()), out.graded);
@@ -315,8 +324,8 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     if (g.glyph_index >= cached.rects.size()) continue;
     const auto& r = cached.rects[g.glyph_index];
     if (!(r[2] > r[0] && r[3] > r[1]) || !(g.width > 0.0F) || !(g.height > 0.0F) || !(g.opacity > 0.0F)) continue;
-    instances.push_back({g.center_x, g.center_y, g.width, g.height, g.rotation, std::min(g.opacity, 1.0F), 0.0F, 0.0F,
-                         r});
+    instances.push_back(
+        {g.center_x, g.center_y, g.width, g.height, g.rotation, std::min(g.opacity, 1.0F), 0.0F, 0.0F, r});
   }
   if (instances.empty()) return malformed("glyphs layer produced no visible instances");
   std::vector<std::uint8_t> instance_bytes(instances.size() * sizeof(GlyphInstanceGpu));
@@ -328,8 +337,7 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
   out.graded = grade[0][3] > 0.5F;
   const float layer_opacity = std::fmin(std::fmax(layer.placement.opacity, 0.0F), 1.0F);
   const std::array<Vec4, 4> globals = {
-      grade[0], grade[1], grade[2],
-      Vec4{static_cast<float>(width), static_cast<float>(height), layer_opacity, 0.0F}};
+      grade[0], grade[1], grade[2], Vec4{static_cast<float>(width), static_cast<float>(height), layer_opacity, 0.0F}};
   auto uniforms = make_uniform("velmora.glyphs.uniforms", globals);
   if (!uniforms) return gpu_failure(uniforms.error());
   out.instances = InstanceDraw{std::move(*instance_buffer), static_cast<std::uint32_t>(instances.size())};

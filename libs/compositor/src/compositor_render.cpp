@@ -54,7 +54,11 @@ std::expected<LutTexture, CompositorError> upload_lut(const gpu::GpuContext& ctx
     return std::unexpected(
         CompositorError::malformed_frame(fmt::format("LUT {} is not a complete {}-point cube", ref.key, n)));
   }
-  auto texture = ctx.device.create_texture({"velmora.lut3d", {n, n, n}, 1, 1, gpu::TextureDimension::D3,
+  auto texture = ctx.device.create_texture({"velmora.lut3d",
+                                            {n, n, n},
+                                            1,
+                                            1,
+                                            gpu::TextureDimension::D3,
                                             gpu::TextureFormat::Rgba8Unorm,
                                             gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   if (!texture) return gpu_failure(texture.error());
@@ -121,10 +125,14 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   // Canvas texture and readback buffer, kept while the size stays.
   if (!target_ || target_->width != w || target_->height != h) {
     target_.reset();
-    auto texture = device.create_texture({"velmora.canvas", {w, h, 1}, 1, 1, gpu::TextureDimension::D2,
-                                          gpu::TextureFormat::Rgba8Unorm,
-                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding |
-                                              gpu::TextureUsage::CopySrc});
+    auto texture = device.create_texture(
+        {"velmora.canvas",
+         {w, h, 1},
+         1,
+         1,
+         gpu::TextureDimension::D2,
+         gpu::TextureFormat::Rgba8Unorm,
+         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc});
     if (!texture) return gpu_failure(texture.error());
     const std::uint32_t padded = gpu::padded_bytes_per_row(4 * w);
     auto readback = device.create_buffer(
@@ -235,7 +243,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       draw_into(std::move(*outgoing), pool(0).view, "velmora.transition.out", true);
       draw_into(std::move(*incoming), pool(1).view, "velmora.transition.in", true);
       if (auto r = passes.run_transition_pass(device, encoder, pool(0).view, pool(1).view, pool(2).view,
-                                               transition->kind, transition->progress, w, h);
+                                              transition->kind, transition->progress, w, h);
           !r) {
         return gpu_failure(r.error());
       }
@@ -274,22 +282,22 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
     const std::size_t slot = slot_of(current);
 
-    if (const auto box_shape = layer.background ? background_box(*layer.background, {layer.placement.width,
-                                                                                    layer.placement.height})
-                                                : std::nullopt) {
+    if (const auto box_shape = layer.background
+                                   ? background_box(*layer.background, {layer.placement.width, layer.placement.height})
+                                   : std::nullopt) {
       const auto& p = layer.placement;
       CompositeLayer box;
-      box.content = content::SdfShape{SdfParams::rounded_rectangle(box_shape->corner_radius),
-                                      box_shape->half_extents[0], box_shape->half_extents[1], box_shape->fill,
-                                      std::nullopt};
+      box.content =
+          content::SdfShape{SdfParams::rounded_rectangle(box_shape->corner_radius), box_shape->half_extents[0],
+                            box_shape->half_extents[1], box_shape->fill, std::nullopt};
       box.placement = {p.center_x, p.center_y, box_shape->quad_size[0], box_shape->quad_size[1], p.rotation, p.opacity};
       auto built = build_layer(ctx, w, h, box);
       if (!built) return std::unexpected(built.error());
       draw_into(std::move(*built), canvas_view, "velmora.style.background", false);
     }
     if (layer.shadow || layer.glow) {
-      if (auto r = passes.composite_layer_styles(device, encoder, current, slot, canvas_view, layer.shadow,
-                                                  layer.glow, w, h);
+      if (auto r = passes.composite_layer_styles(device, encoder, current, slot, canvas_view, layer.shadow, layer.glow,
+                                                 w, h);
           !r) {
         return gpu_failure(r.error());
       }
@@ -319,9 +327,8 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   // The command buffer now owns what it draws; the frame's references go,
   // and so do the bitmap uploads this frame did not draw.
   frame = {};
-  std::erase_if(uploads_, [this](const auto& entry) {
-    return entry.second.frame != frame_ || entry.second.image.expired();
-  });
+  std::erase_if(uploads_,
+                [this](const auto& entry) { return entry.second.frame != frame_ || entry.second.image.expired(); });
 
   auto read = map_readback(ctx, target.readback, target.padded_row, w, h, sink);
   if (!read) {

@@ -12,8 +12,8 @@ namespace velmora::compositor {
 namespace {
 
 constexpr std::array<std::string_view, 12> kEffectsWithPass = {
-    "gaussian_blur", "vignette", "sharpen", "pixelate", "glitch",        "chromatic_aberration",
-    "grain",         "glow",     "zoom_blur", "mirror", "color_overlay", "duotone"};
+    "gaussian_blur", "vignette", "sharpen",   "pixelate", "glitch",        "chromatic_aberration",
+    "grain",         "glow",     "zoom_blur", "mirror",   "color_overlay", "duotone"};
 
 // `params[index] > limit`, false when the parameter is missing or NaN.
 bool above(std::span<const float> params, std::size_t index, float limit) {
@@ -56,8 +56,8 @@ EffectUniforms EffectUniforms::make(std::uint32_t width, std::uint32_t height, s
   u.seed[0] = seed;
   const EffectFrame f = frame.value_or(EffectFrame::canvas(width, height));
   u.frame = {f.center_x, f.center_y, std::cos(f.rotation), std::sin(f.rotation)};
-  u.texel_size = {1.0F / static_cast<float>(std::max(width, 1U)), 1.0F / static_cast<float>(std::max(height, 1U)),
-                  0.0F, 0.0F};
+  u.texel_size = {1.0F / static_cast<float>(std::max(width, 1U)), 1.0F / static_cast<float>(std::max(height, 1U)), 0.0F,
+                  0.0F};
   const auto count = std::min(params.size(), u.params.size());
   std::copy_n(params.begin(), count, u.params.begin());
   return u;
@@ -127,8 +127,8 @@ gpu::GpuResult<void> draw_glow_add(const gpu::Device& device, gpu::CommandEncode
       .entries = {{0, base}, {1, glow}, {2, registry.sampler}, {3, gpu::BufferBinding{*buffer}}},
   });
   if (!group) return std::unexpected(std::move(group.error()));
-  detail::fullscreen_pass(encoder, "velmora.effect.pass", destination, detail::clear_transparent(),
-                          registry.glow_add, *group);
+  detail::fullscreen_pass(encoder, "velmora.effect.pass", destination, detail::clear_transparent(), registry.glow_add,
+                          *group);
   return {};
 }
 
@@ -136,9 +136,8 @@ gpu::GpuResult<void> draw_glow_add(const gpu::Device& device, gpu::CommandEncode
 
 gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                   const PassRegistry& registry, const OffscreenPool& pool,
-                                                  const gpu::TextureView& input,
-                                                  std::span<const PassInstance> effects, std::uint32_t width,
-                                                  std::uint32_t height, const EffectFrame& frame) {
+                                                  const gpu::TextureView& input, std::span<const PassInstance> effects,
+                                                  std::uint32_t width, std::uint32_t height, const EffectFrame& frame) {
   gpu::TextureView current = input;
   std::uint32_t t = 0;
   for (const auto& effect : effects) {
@@ -148,12 +147,13 @@ gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu
     if (effect.effect_id == "gaussian_blur") {
       const std::array<float, 1> radius = {effect.params[0]};
       const auto& scratch = at == std::size_t{1} ? pool.a() : pool.b();
-      if (auto r = draw_effect_pass(device, encoder, registry, registry.blur_h, current, scratch, width, height, radius);
+      if (auto r =
+              draw_effect_pass(device, encoder, registry, registry.blur_h, current, scratch, width, height, radius);
           !r) {
         return std::unexpected(std::move(r.error()));
       }
-      if (auto r = draw_effect_pass(device, encoder, registry, registry.blur_v, scratch, pool.c(), width, height,
-                                    radius);
+      if (auto r =
+              draw_effect_pass(device, encoder, registry, registry.blur_v, scratch, pool.c(), width, height, radius);
           !r) {
         return std::unexpected(std::move(r.error()));
       }
@@ -210,7 +210,8 @@ namespace detail {
 
 gpu::GpuResult<gpu::Buffer> uniform_buffer(const gpu::Device& device, std::string label,
                                            std::span<const std::uint8_t> contents) {
-  return device.create_buffer_init({.label = std::move(label), .contents = contents, .usage = gpu::BufferUsage::Uniform});
+  return device.create_buffer_init(
+      {.label = std::move(label), .contents = contents, .usage = gpu::BufferUsage::Uniform});
 }
 
 void fullscreen_pass(gpu::CommandEncoder& encoder, std::string label, const gpu::TextureView& target,

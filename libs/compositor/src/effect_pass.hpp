@@ -149,8 +149,7 @@ struct GlowBlur {
 // `frame` places the image for the effects that work about its centre.
 gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                   const PassRegistry& registry, const OffscreenPool& pool,
-                                                  const gpu::TextureView& input,
-                                                  std::span<const PassInstance> effects, std::uint32_t width,
-                                                  std::uint32_t height, const EffectFrame& frame);
+                                                  const gpu::TextureView& input, std::span<const PassInstance> effects,
+                                                  std::uint32_t width, std::uint32_t height, const EffectFrame& frame);
 
 }  // namespace velmora::compositor

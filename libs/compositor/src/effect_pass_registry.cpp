@@ -22,14 +22,17 @@ gpu::GpuResult<gpu::BindGroupLayout> layout(const gpu::Device& device, std::stri
 
 // texture, sampler, uniform
 std::vector<BindGroupLayoutEntry> effect_entries() {
-  return {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment), BindGroupLayoutEntry::sampler(1, ShaderStages::Fragment),
+  return {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment),
+          BindGroupLayoutEntry::sampler(1, ShaderStages::Fragment),
           BindGroupLayoutEntry::uniform(2, ShaderStages::Fragment)};
 }
 
 // texture, texture, sampler, uniform
 std::vector<BindGroupLayoutEntry> two_texture_entries() {
-  return {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment), BindGroupLayoutEntry::texture(1, ShaderStages::Fragment),
-          BindGroupLayoutEntry::sampler(2, ShaderStages::Fragment), BindGroupLayoutEntry::uniform(3, ShaderStages::Fragment)};
+  return {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment),
+          BindGroupLayoutEntry::texture(1, ShaderStages::Fragment),
+          BindGroupLayoutEntry::sampler(2, ShaderStages::Fragment),
+          BindGroupLayoutEntry::uniform(3, ShaderStages::Fragment)};
 }
 
 gpu::GpuResult<gpu::RenderPipeline> pipeline(const gpu::Device& device, const std::string& label,
@@ -80,13 +83,15 @@ gpu::GpuResult<PassRegistry> PassRegistry::create(const gpu::Device& device) {
   put(layout(device, "velmora.effect.bgl", effect_entries()), r.effect_bgl, error);
   put(layout(device, "velmora.transition.bgl", two_texture_entries()), r.transition_bgl, error);
   put(layout(device, "velmora.blit.bgl",
-             {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment), BindGroupLayoutEntry::sampler(1, ShaderStages::Fragment)}),
+             {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment),
+              BindGroupLayoutEntry::sampler(1, ShaderStages::Fragment)}),
       r.blit_bgl, error);
   put(layout(device, "velmora.lut.bgl",
              {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment, gpu::TextureViewDimension::D2, 1),
               BindGroupLayoutEntry::sampler(1, ShaderStages::Fragment),
               BindGroupLayoutEntry::texture(2, ShaderStages::Fragment, gpu::TextureViewDimension::D3, 3),
-              BindGroupLayoutEntry::sampler(3, ShaderStages::Fragment), BindGroupLayoutEntry::uniform(4, ShaderStages::Fragment)}),
+              BindGroupLayoutEntry::sampler(3, ShaderStages::Fragment),
+              BindGroupLayoutEntry::uniform(4, ShaderStages::Fragment)}),
       r.lut_bgl, error);
   put(layout(device, "velmora.blend.bgl", two_texture_entries()), r.blend_bgl, error);
   put(layout(device, "velmora.offset_blit.bgl", effect_entries()), r.offset_blit_bgl, error);
@@ -103,7 +108,8 @@ gpu::GpuResult<PassRegistry> PassRegistry::create(const gpu::Device& device) {
     gpu::RenderPipeline* slot;
   };
   const PipelineEntry entries[] = {
-      {"velmora.passthrough", &r.effect_bgl, std::string(detail::passthrough_fragment()), premultiplied, &r.passthrough},
+      {"velmora.passthrough", &r.effect_bgl, std::string(detail::passthrough_fragment()), premultiplied,
+       &r.passthrough},
       {"velmora.blur_h", &r.effect_bgl, std::string(detail::blur_fragment(true)), premultiplied, &r.blur_h},
       {"velmora.blur_v", &r.effect_bgl, std::string(detail::blur_fragment(false)), premultiplied, &r.blur_v},
       {"velmora.vignette", &r.effect_bgl, std::string(detail::vignette_fragment()), premultiplied, &r.vignette},

@@ -25,11 +25,11 @@ void vs() {
 )";
 
 // Bindings of the effect layout as the effect shaders name them.
-#define VELMORA_EFFECT_BINDINGS                                  \
-  "layout(binding = 0) uniform sampler2D input_tex;\n"           \
-  "layout(binding = 2) uniform EffectUniforms {\n"               \
-  "  vec4 texel_size;\n"                                         \
-  "  vec4 params[4];\n"                                          \
+#define VELMORA_EFFECT_BINDINGS                        \
+  "layout(binding = 0) uniform sampler2D input_tex;\n" \
+  "layout(binding = 2) uniform EffectUniforms {\n"     \
+  "  vec4 texel_size;\n"                               \
+  "  vec4 params[4];\n"                                \
   "} u;\n"
 
 constexpr std::string_view kPassthrough = VELMORA_EFFECT_BINDINGS R"(

@@ -18,8 +18,9 @@ std::uint8_t premultiplied_channel(std::uint8_t c, std::uint8_t a) {
 
 // One attempt at `side`: the rectangles, or nothing when the bitmaps do not
 // fit and the atlas must grow.
-std::expected<std::optional<std::vector<AtlasRect>>, CompositorError> try_pack(
-    std::span<const core::RgbaImage> bitmaps, std::uint32_t side, std::vector<std::uint8_t>& pixels) {
+std::expected<std::optional<std::vector<AtlasRect>>, CompositorError> try_pack(std::span<const core::RgbaImage> bitmaps,
+                                                                               std::uint32_t side,
+                                                                               std::vector<std::uint8_t>& pixels) {
   std::vector<AtlasRect> rects;
   rects.reserve(bitmaps.size());
   std::uint64_t x = 1;
@@ -105,7 +106,11 @@ std::expected<CachedAtlas, CompositorError> pack_atlas(const gpu::Device& device
   auto packed = pack_atlas_pixels(bitmaps, device.limits().max_texture_dimension_2d);
   if (!packed) return std::unexpected(packed.error());
   const std::uint32_t side = packed->side;
-  auto texture = device.create_texture({"velmora.glyphs.atlas", {side, side, 1}, 1, 1, gpu::TextureDimension::D2,
+  auto texture = device.create_texture({"velmora.glyphs.atlas",
+                                        {side, side, 1},
+                                        1,
+                                        1,
+                                        gpu::TextureDimension::D2,
                                         gpu::TextureFormat::Rgba8Unorm,
                                         gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   if (!texture) return std::unexpected(CompositorError::gpu(texture.error()));

@@ -155,8 +155,9 @@ class Executor {
       glBlendEquationSeparate(gl_operation(blend->color.operation), gl_operation(blend->alpha.operation));
     }
     const auto m = p.target.write_mask;
-    glColorMask(contains(m, ColorWrites::Red) ? GL_TRUE : GL_FALSE, contains(m, ColorWrites::Green) ? GL_TRUE : GL_FALSE,
-                contains(m, ColorWrites::Blue) ? GL_TRUE : GL_FALSE, contains(m, ColorWrites::Alpha) ? GL_TRUE : GL_FALSE);
+    glColorMask(
+        contains(m, ColorWrites::Red) ? GL_TRUE : GL_FALSE, contains(m, ColorWrites::Green) ? GL_TRUE : GL_FALSE,
+        contains(m, ColorWrites::Blue) ? GL_TRUE : GL_FALSE, contains(m, ColorWrites::Alpha) ? GL_TRUE : GL_FALSE);
     if (p.primitive.cull_mode == CullMode::None) {
       glDisable(GL_CULL_FACE);
     } else {
@@ -203,7 +204,8 @@ class Executor {
       const auto& layout_i = p.buffers[i];
       std::uint64_t offset = vertex_[i].offset;
       // OpenGL ES has no base instance: start instance-rate buffers further on.
-      if (layout_i.step_mode == VertexStepMode::Instance) offset += std::uint64_t{c.first_instance} * layout_i.array_stride;
+      if (layout_i.step_mode == VertexStepMode::Instance)
+        offset += std::uint64_t{c.first_instance} * layout_i.array_stride;
       glBindVertexBuffer(static_cast<GLuint>(i), vertex_[i].buffer->name, static_cast<GLintptr>(offset),
                          static_cast<GLsizei>(layout_i.array_stride));
     }
@@ -282,16 +284,17 @@ class Executor {
         for (GLsizei x = 0; x < w; ++x) {
           for (std::uint32_t ch = 0; ch < bpp; ++ch) {
             packed[static_cast<std::size_t>(y) * c.bytes_per_row + static_cast<std::size_t>(x) * bpp + ch] =
-                rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + ch];
+                rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 +
+                     ch];
           }
         }
       }
       // Keep the padding bytes of the destination: write row by row.
       glBindBuffer(GL_COPY_WRITE_BUFFER, c.destination->name);
       for (GLsizei y = 0; y < h; ++y) {
-        glBufferSubData(GL_COPY_WRITE_BUFFER,
-                        static_cast<GLintptr>(slice_offset + static_cast<std::uint64_t>(y) * c.bytes_per_row),
-                        static_cast<GLsizeiptr>(row_bytes), packed.data() + static_cast<std::size_t>(y) * c.bytes_per_row);
+        glBufferSubData(
+            GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(slice_offset + static_cast<std::uint64_t>(y) * c.bytes_per_row),
+            static_cast<GLsizeiptr>(row_bytes), packed.data() + static_cast<std::size_t>(y) * c.bytes_per_row);
       }
       glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
@@ -388,7 +391,8 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group) {
   auto& t = *tracking_;
   const auto& g = Access::state(group);
   if (index >= t.groups.size() || !g || g->device != encoder_->device) {
-    encoder_->fail(validation(fmt::format("render pass \"{}\": bind group index {} or its group is invalid", t.label, index)));
+    encoder_->fail(
+        validation(fmt::format("render pass \"{}\": bind group index {} or its group is invalid", t.label, index)));
     return;
   }
   t.groups[index] = g;
@@ -401,7 +405,8 @@ void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std
   auto& t = *tracking_;
   const auto& b = Access::state(buffer);
   if (slot >= t.vertex.size() || !b || b->device != encoder_->device) {
-    encoder_->fail(validation(fmt::format("render pass \"{}\": vertex buffer slot {} or its buffer is invalid", t.label, slot)));
+    encoder_->fail(
+        validation(fmt::format("render pass \"{}\": vertex buffer slot {} or its buffer is invalid", t.label, slot)));
     return;
   }
   if (!contains(b->usage, BufferUsage::Vertex)) {
@@ -411,8 +416,9 @@ void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std
   const auto length = size.value_or(offset <= b->size ? b->size - offset : 0);
   std::uint64_t end = 0;
   if (offset % 4 != 0 || add_overflows(offset, length, end) || end > b->size) {
-    encoder_->fail(validation(fmt::format("render pass \"{}\": range {}+{} of vertex buffer \"{}\" ({} bytes) is invalid",
-                                          t.label, offset, length, b->label, b->size)));
+    encoder_->fail(
+        validation(fmt::format("render pass \"{}\": range {}+{} of vertex buffer \"{}\" ({} bytes) is invalid", t.label,
+                               offset, length, b->label, b->size)));
     return;
   }
   t.vertex[slot] = {b, length};
@@ -423,7 +429,9 @@ void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count, 
                       std::uint32_t first_instance) {
   if (!encoder_ || !tracking_->valid || tracking_->ended) return;
   auto& t = *tracking_;
-  auto fail = [&](std::string text) { encoder_->fail(validation(fmt::format("render pass \"{}\": {}", t.label, text))); };
+  auto fail = [&](std::string text) {
+    encoder_->fail(validation(fmt::format("render pass \"{}\": {}", t.label, text)));
+  };
   if (!t.pipeline) return fail("draw without a pipeline");
   const auto& p = *t.pipeline;
   const auto& layout = *p.layout;
@@ -457,8 +465,8 @@ void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count, 
     if (!t.vertex[i].buffer) return fail(fmt::format("pipeline \"{}\" needs vertex buffer {}", p.label, i));
     if (vb.attributes.empty()) continue;
     const bool per_instance = vb.step_mode == VertexStepMode::Instance;
-    const std::uint64_t count = per_instance ? std::uint64_t{first_instance} + instance_count
-                                             : std::uint64_t{first_vertex} + vertex_count;
+    const std::uint64_t count =
+        per_instance ? std::uint64_t{first_instance} + instance_count : std::uint64_t{first_vertex} + vertex_count;
     std::uint64_t reach = 0;
     for (const auto& a : vb.attributes) reach = std::max(reach, a.offset + vertex_format_size(a.format));
     std::uint64_t needed = 0;
@@ -577,8 +585,8 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source, 
   const auto& layout = destination.layout;
   const bool several_rows = size.height > 1 || size.depth_or_array_layers > 1;
   if (!layout.bytes_per_row && several_rows) return fail("bytes_per_row is required for more than one row");
-  const std::uint64_t bytes_per_row =
-      layout.bytes_per_row.value_or(padded_bytes_per_row(static_cast<std::uint32_t>(std::min<std::uint64_t>(row_bytes, UINT32_MAX - 255))));
+  const std::uint64_t bytes_per_row = layout.bytes_per_row.value_or(
+      padded_bytes_per_row(static_cast<std::uint32_t>(std::min<std::uint64_t>(row_bytes, UINT32_MAX - 255))));
   if (bytes_per_row % COPY_BYTES_PER_ROW_ALIGNMENT != 0 || bytes_per_row < row_bytes) {
     return fail(fmt::format("bytes_per_row {} must be a multiple of {} and hold {} bytes", bytes_per_row,
                             COPY_BYTES_PER_ROW_ALIGNMENT, row_bytes));
@@ -599,9 +607,8 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source, 
                                                            static_cast<std::uint32_t>(rows_per_image), size});
 }
 
-void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset,
-                                           const Buffer& destination, std::uint64_t destination_offset,
-                                           std::uint64_t size) {
+void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset, const Buffer& destination,
+                                           std::uint64_t destination_offset, std::uint64_t size) {
   auto& e = *state_;
   auto fail = [&](std::string text) { e.fail(validation(fmt::format("copy_buffer_to_buffer: {}", text))); };
   if (e.finished || e.pass_open) return fail("the encoder is finished or inside a render pass");
@@ -654,8 +661,8 @@ GpuResult<void> Queue::submit(std::span<const CommandBuffer> buffers) const {
     std::optional<GpuError> mapped;
     for_each_buffer(b->commands, [&](const detail::BufferState& used) {
       if (!mapped && used.map_state != MapState::Unmapped) {
-        mapped = validation(fmt::format("submit: buffer \"{}\" is mapped while command buffer \"{}\" uses it",
-                                        used.label, b->label));
+        mapped = validation(
+            fmt::format("submit: buffer \"{}\" is mapped while command buffer \"{}\" uses it", used.label, b->label));
       }
     });
     if (mapped) return std::unexpected(*mapped);
@@ -700,8 +707,8 @@ std::expected<void, GpuError> strip_row_padding(std::span<const std::uint8_t> pa
   const std::uint64_t need_in = std::uint64_t{rows - 1} * padded_row + row_bytes;
   const std::uint64_t need_out = std::uint64_t{rows} * row_bytes;
   if (padded.size() < need_in || out.size() < need_out) {
-    return std::unexpected(validation(fmt::format("row padding: {} bytes in (need {}), {} out (need {})",
-                                                  padded.size(), need_in, out.size(), need_out)));
+    return std::unexpected(validation(fmt::format("row padding: {} bytes in (need {}), {} out (need {})", padded.size(),
+                                                  need_in, out.size(), need_out)));
   }
   for (std::uint32_t y = 0; y < rows; ++y) {
     std::memcpy(out.data() + std::size_t{y} * row_bytes, padded.data() + std::size_t{y} * padded_row, row_bytes);

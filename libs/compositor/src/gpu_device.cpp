@@ -244,8 +244,8 @@ std::vector<Candidate> candidates(int stage) {
   std::vector<Candidate> out;
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (client == nullptr) eglGetError();  // EGL 1.4 without client extensions
-  auto get_platform_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto get_platform_display =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   const bool platform_base = has_extension(client, "EGL_EXT_platform_base") && get_platform_display != nullptr;
 
   if (stage == 0 && platform_base && has_extension(client, "EGL_MESA_platform_surfaceless")) {
@@ -255,8 +255,7 @@ std::vector<Candidate> candidates(int stage) {
   if (stage == 1 && platform_base && has_extension(client, "EGL_EXT_platform_device") &&
       has_extension(client, "EGL_EXT_device_enumeration")) {
     auto query_devices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
-    auto query_string =
-        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    auto query_string = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
     EGLint count = 0;
     if (query_devices != nullptr && query_devices(0, nullptr, &count) == EGL_TRUE && count > 0) {
       std::vector<EGLDeviceEXT> devices(static_cast<std::size_t>(count));
@@ -359,8 +358,7 @@ std::string Limits::first_violation(const Limits& supported) const {
             supported.max_uniform_buffer_binding_size),
       above("max_vertex_buffers", max_vertex_buffers, supported.max_vertex_buffers),
       above("max_vertex_attributes", max_vertex_attributes, supported.max_vertex_attributes),
-      above("max_vertex_buffer_array_stride", max_vertex_buffer_array_stride,
-            supported.max_vertex_buffer_array_stride),
+      above("max_vertex_buffer_array_stride", max_vertex_buffer_array_stride, supported.max_vertex_buffer_array_stride),
       above("max_buffer_size", max_buffer_size, supported.max_buffer_size),
       above("max_color_attachments", max_color_attachments, supported.max_color_attachments),
   };
@@ -385,7 +383,9 @@ Instance::Instance(const InstanceDescriptor& desc) : state_(std::make_shared<det
 Backends Instance::backends() const { return state_->backends; }
 
 GpuResult<Adapter> Instance::request_adapter(const RequestAdapterOptions& options) const {
-  auto no_adapter = [](std::string text) { return std::unexpected(GpuError{GpuError::Kind::NoAdapter, std::move(text)}); };
+  auto no_adapter = [](std::string text) {
+    return std::unexpected(GpuError{GpuError::Kind::NoAdapter, std::move(text)});
+  };
   if (!contains(state_->backends, Backends::Gl)) {
     return no_adapter("none of the requested back ends is available (only OpenGL ES through EGL is)");
   }
@@ -398,7 +398,8 @@ GpuResult<Adapter> Instance::request_adapter(const RequestAdapterOptions& option
         continue;
       }
       if (options.force_fallback_adapter && (*probed)->info.device_type != DeviceType::Cpu) {
-        causes.push_back(fmt::format("{}: \"{}\" is not a software fallback", candidate.platform, (*probed)->info.name));
+        causes.push_back(
+            fmt::format("{}: \"{}\" is not a software fallback", candidate.platform, (*probed)->info.name));
         continue;
       }
       // EGL reports nothing about power use: hardware displays come first either way.
@@ -474,14 +475,14 @@ GpuResult<void> DeviceState::enter() {
   {
     std::lock_guard lock(mutex);
     if (owner && *owner != me) {
-      return std::unexpected(GpuError{GpuError::Kind::WrongThread,
-                                      fmt::format("GPU device \"{}\" is used by another thread", label)});
+      return std::unexpected(
+          GpuError{GpuError::Kind::WrongThread, fmt::format("GPU device \"{}\" is used by another thread", label)});
     }
     if (!owner) {
       if (!make_current()) {
-        return std::unexpected(GpuError{
-            GpuError::Kind::WrongThread,
-            fmt::format("GPU device \"{}\" cannot be made current here ({})", label, last_egl_error())});
+        return std::unexpected(
+            GpuError{GpuError::Kind::WrongThread,
+                     fmt::format("GPU device \"{}\" cannot be made current here ({})", label, last_egl_error())});
       }
       owner = me;
     }

@@ -28,7 +28,8 @@ std::unexpected<GpuError> link_error(std::string text) {
 bool is_identifier(const std::string& s) {
   if (s.empty() || s.rfind("gl_", 0) == 0) return false;
   if (std::isalpha(static_cast<unsigned char>(s[0])) == 0 && s[0] != '_') return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
 }
 
 std::string trimmed(std::string text) {
@@ -112,10 +113,10 @@ GpuResult<GLuint> compiled_shader(detail::DeviceState& device, detail::ShaderMod
     std::string log(static_cast<std::size_t>(std::max(log_length, 1)), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
     glDeleteShader(shader);
-    return std::unexpected(GpuError{
-        GpuError::Kind::ShaderCompilation,
-        fmt::format("shader module \"{}\" failed to compile for the {} stage (entry point \"{}\"): {}", module.label,
-                    stage_name(stage), entry, trimmed(log))});
+    return std::unexpected(
+        GpuError{GpuError::Kind::ShaderCompilation,
+                 fmt::format("shader module \"{}\" failed to compile for the {} stage (entry point \"{}\"): {}",
+                             module.label, stage_name(stage), entry, trimmed(log))});
   }
   device.set_label(GL_SHADER, shader, module.label);
   module.compiled.emplace(key, shader);
@@ -219,22 +220,28 @@ GpuResult<void> check_interface(const std::string& label, GLuint program, const 
     const auto unit = static_cast<GLuint>(values[0]);
     const auto* entry = entry_at_unit(layout, unit);
     if (entry == nullptr || !std::holds_alternative<BufferBindingLayout>(entry->type)) {
-      return link_error(fmt::format("render pipeline \"{}\": uniform block {} at binding {} has no uniform entry in "
-                                    "layout \"{}\"",
-                                    label, name, unit, layout.label));
+      return link_error(
+          fmt::format("render pipeline \"{}\": uniform block {} at binding {} has no uniform entry in "
+                      "layout \"{}\"",
+                      label, name, unit, layout.label));
     }
     const auto used = referenced_by(values[2], values[3]);
     if (!contains(entry->visibility, used)) {
-      return link_error(fmt::format("render pipeline \"{}\": uniform block {} at binding {} is used by a stage its "
-                                    "layout entry does not reach",
-                                    label, name, unit));
+      return link_error(
+          fmt::format("render pipeline \"{}\": uniform block {} at binding {} is used by a stage its "
+                      "layout entry does not reach",
+                      label, name, unit));
     }
     uniforms.push_back({unit, static_cast<std::uint64_t>(std::max(values[1], 0)), name});
   }
 
   glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
   for (GLint i = 0; i < count; ++i) {
-    const GLenum props[] = {GL_BLOCK_INDEX, GL_TYPE, GL_LOCATION, GL_ARRAY_SIZE, GL_REFERENCED_BY_VERTEX_SHADER,
+    const GLenum props[] = {GL_BLOCK_INDEX,
+                            GL_TYPE,
+                            GL_LOCATION,
+                            GL_ARRAY_SIZE,
+                            GL_REFERENCED_BY_VERTEX_SHADER,
                             GL_REFERENCED_BY_FRAGMENT_SHADER};
     GLint values[6] = {};
     glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(i), 6, props, 6, nullptr, values);
@@ -242,9 +249,10 @@ GpuResult<void> check_interface(const std::string& label, GLuint program, const 
     const auto name = resource_name(program, GL_UNIFORM, static_cast<GLuint>(i));
     const auto type = static_cast<GLenum>(values[1]);
     if (type != GL_SAMPLER_2D && type != GL_SAMPLER_3D) {
-      return link_error(fmt::format("render pipeline \"{}\": uniform {} must be a sampler2D, a sampler3D or sit in a "
-                                    "uniform block",
-                                    label, name));
+      return link_error(
+          fmt::format("render pipeline \"{}\": uniform {} must be a sampler2D, a sampler3D or sit in a "
+                      "uniform block",
+                      label, name));
     }
     if (values[3] != 1) {
       return link_error(fmt::format("render pipeline \"{}\": sampler arrays ({}) are not supported", label, name));
@@ -255,14 +263,16 @@ GpuResult<void> check_interface(const std::string& label, GLuint program, const 
     const auto* texture = entry == nullptr ? nullptr : std::get_if<TextureBindingLayout>(&entry->type);
     const auto want = type == GL_SAMPLER_3D ? TextureViewDimension::D3 : TextureViewDimension::D2;
     if (texture == nullptr || texture->view_dimension != want) {
-      return link_error(fmt::format("render pipeline \"{}\": sampler {} at binding {} has no {} texture entry in "
-                                    "layout \"{}\"",
-                                    label, name, unit, want == TextureViewDimension::D3 ? "3D" : "2D", layout.label));
+      return link_error(
+          fmt::format("render pipeline \"{}\": sampler {} at binding {} has no {} texture entry in "
+                      "layout \"{}\"",
+                      label, name, unit, want == TextureViewDimension::D3 ? "3D" : "2D", layout.label));
     }
     if (!contains(entry->visibility, referenced_by(values[4], values[5]))) {
-      return link_error(fmt::format("render pipeline \"{}\": sampler {} at binding {} is used by a stage its layout "
-                                    "entry does not reach",
-                                    label, name, unit));
+      return link_error(
+          fmt::format("render pipeline \"{}\": sampler {} at binding {} is used by a stage its layout "
+                      "entry does not reach",
+                      label, name, unit));
     }
   }
 
@@ -284,9 +294,10 @@ GpuResult<void> check_interface(const std::string& label, GLuint program, const 
                                     label, name, values[0]));
     }
     if (attrib_format(found->format).scalar != input_scalar(static_cast<GLenum>(values[1]))) {
-      return link_error(fmt::format("render pipeline \"{}\": vertex input {} at location {} does not match its "
-                                    "attribute's format",
-                                    label, name, values[0]));
+      return link_error(
+          fmt::format("render pipeline \"{}\": vertex input {} at location {} does not match its "
+                      "attribute's format",
+                      label, name, values[0]));
     }
   }
   return {};
@@ -312,9 +323,10 @@ GpuResult<void> check_vertex_buffers(const std::string& label, const std::vector
                                    a.shader_location));
       }
       if (a.offset % 4 != 0 || a.offset + vertex_format_size(a.format) > room) {
-        return invalid(fmt::format("render pipeline \"{}\": attribute at location {} (offset {}) does not fit its "
-                                   "buffer's stride",
-                                   label, a.shader_location, a.offset));
+        return invalid(
+            fmt::format("render pipeline \"{}\": attribute at location {} (offset {}) does not fit its "
+                        "buffer's stride",
+                        label, a.shader_location, a.offset));
       }
     }
   }

@@ -198,7 +198,8 @@ GpuResult<Texture> Device::create_texture(const TextureDescriptor& desc) const {
     return invalid(fmt::format("texture \"{}\" has an empty size {}x{}x{}", desc.label, s.width, s.height,
                                s.depth_or_array_layers));
   }
-  if (desc.mip_level_count != 1) return invalid(fmt::format("texture \"{}\": only one mip level is supported", desc.label));
+  if (desc.mip_level_count != 1)
+    return invalid(fmt::format("texture \"{}\": only one mip level is supported", desc.label));
   if (desc.sample_count != 1) return invalid(fmt::format("texture \"{}\": only one sample is supported", desc.label));
   if (!any(desc.usage)) return invalid(fmt::format("texture \"{}\" has no usage", desc.label));
   if (!contains(known_texture_usage, desc.usage)) {
@@ -288,8 +289,7 @@ GpuResult<Sampler> Device::create_sampler(const SamplerDescriptor& desc) const {
   glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(gl_address(desc.address_mode_u)));
   glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(gl_address(desc.address_mode_v)));
   glSamplerParameteri(s, GL_TEXTURE_WRAP_R, static_cast<GLint>(gl_address(desc.address_mode_w)));
-  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
-                      desc.mag_filter == FilterMode::Linear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, desc.mag_filter == FilterMode::Linear ? GL_LINEAR : GL_NEAREST);
   glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(gl_min_filter(desc.min_filter)));
   glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, desc.lod_min_clamp);
   glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, desc.lod_max_clamp);
@@ -462,7 +462,8 @@ GpuResult<void> Queue::write_texture(const TexelCopyTextureInfo& destination, st
                                      const TexelCopyBufferLayout& layout, Extent3d size) const {
   const auto& t = Access::state(destination.texture);
   if (!t) return invalid("write_texture: empty texture handle");
-  if (t->device != device_) return invalid(fmt::format("write_texture: texture \"{}\" is from another device", t->label));
+  if (t->device != device_)
+    return invalid(fmt::format("write_texture: texture \"{}\" is from another device", t->label));
   if (!contains(t->usage, TextureUsage::CopyDst)) {
     return invalid(fmt::format("write_texture: texture \"{}\" was not created with CopyDst", t->label));
   }
@@ -481,8 +482,10 @@ GpuResult<void> Queue::write_texture(const TexelCopyTextureInfo& destination, st
   // A single row needs no stride: a short one given for it is ignored.
   const std::uint64_t bytes_per_row = std::max<std::uint64_t>(layout.bytes_per_row.value_or(0), row_bytes);
   const std::uint64_t rows_per_image = layout.rows_per_image.value_or(size.height);
-  if ((size.height > 1 || size.depth_or_array_layers > 1) && layout.bytes_per_row && *layout.bytes_per_row < row_bytes) {
-    return invalid(fmt::format("write_texture: bytes_per_row {} < {} bytes of a row", *layout.bytes_per_row, row_bytes));
+  if ((size.height > 1 || size.depth_or_array_layers > 1) && layout.bytes_per_row &&
+      *layout.bytes_per_row < row_bytes) {
+    return invalid(
+        fmt::format("write_texture: bytes_per_row {} < {} bytes of a row", *layout.bytes_per_row, row_bytes));
   }
   if (size.depth_or_array_layers > 1 && rows_per_image < size.height) {
     return invalid(fmt::format("write_texture: rows_per_image {} < {} rows", rows_per_image, size.height));
@@ -509,8 +512,8 @@ GpuResult<void> Queue::write_texture(const TexelCopyTextureInfo& destination, st
     packed.resize(static_cast<std::size_t>(row_bytes * size.height * size.depth_or_array_layers));
     for (std::uint64_t z = 0; z < size.depth_or_array_layers; ++z) {
       for (std::uint64_t y = 0; y < size.height; ++y) {
-        std::memcpy(packed.data() + (z * size.height + y) * row_bytes,
-                    src + (z * rows_per_image + y) * bytes_per_row, static_cast<std::size_t>(row_bytes));
+        std::memcpy(packed.data() + (z * size.height + y) * row_bytes, src + (z * rows_per_image + y) * bytes_per_row,
+                    static_cast<std::size_t>(row_bytes));
       }
     }
     src = packed.data();
@@ -619,7 +622,8 @@ const std::vector<BindGroupLayoutEntry>& BindGroupLayout::entries() const { retu
 GpuResult<BindGroup> Device::create_bind_group(const BindGroupDescriptor& desc) const {
   const auto& layout = Access::state(desc.layout);
   if (!layout) return invalid(fmt::format("bind group \"{}\" has no layout", desc.label));
-  if (layout->device != state_) return invalid(fmt::format("bind group \"{}\": layout from another device", desc.label));
+  if (layout->device != state_)
+    return invalid(fmt::format("bind group \"{}\": layout from another device", desc.label));
   auto state = std::make_shared<detail::BindGroupState>();
   state->device = state_;
   state->label = desc.label;
@@ -645,8 +649,8 @@ GpuResult<BindGroup> Device::create_bind_group(const BindGroupDescriptor& desc) 
     const auto& le = layout->entries[i];
     const auto* entry = by_entry[i];
     if (entry == nullptr) {
-      return invalid(fmt::format("bind group \"{}\" misses binding {} ({})", desc.label, le.binding,
-                                 binding_kind(le.type)));
+      return invalid(
+          fmt::format("bind group \"{}\" misses binding {} ({})", desc.label, le.binding, binding_kind(le.type)));
     }
     detail::ResolvedBinding r;
     r.binding = le.binding;

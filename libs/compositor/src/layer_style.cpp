@@ -106,11 +106,13 @@ gpu::GpuResult<void> run_style_blur(const gpu::Device& device, gpu::CommandEncod
   const auto plan = style_blur_plan(length);
   const std::array<float, 1> radius = {plan.radius};
   for (std::uint32_t i = 0; i < plan.iterations; ++i) {
-    if (auto r = draw_effect_pass(device, encoder, registry, registry.blur_h, silhouette, scratch, width, height, radius);
+    if (auto r =
+            draw_effect_pass(device, encoder, registry, registry.blur_h, silhouette, scratch, width, height, radius);
         !r) {
       return r;
     }
-    if (auto r = draw_effect_pass(device, encoder, registry, registry.blur_v, scratch, silhouette, width, height, radius);
+    if (auto r =
+            draw_effect_pass(device, encoder, registry, registry.blur_v, scratch, silhouette, width, height, radius);
         !r) {
       return r;
     }
@@ -151,7 +153,8 @@ gpu::GpuResult<void> composite_layer_styles(const gpu::Device& device, gpu::Comm
   }
 
   if (glow) {
-    if (auto r = run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(glow->color), glow->intensity);
+    if (auto r =
+            run_silhouette(device, encoder, registry, content, silhouette, pack_rgba(glow->color), glow->intensity);
         !r) {
       return r;
     }

@@ -12,8 +12,8 @@
 namespace velmora::compositor {
 
 bool ColorGrade::any_nonzero() const {
-  const float values[] = {brightness, contrast, saturation, exposure, temperature, tint,
-                          hue,        highlights, shadows,  sharpness, vignette};
+  const float values[] = {brightness, contrast,   saturation, exposure,  temperature, tint,
+                          hue,        highlights, shadows,    sharpness, vignette};
   for (const float v : values) {
     if (v != 0.0F) return true;
   }
@@ -55,8 +55,8 @@ PlacementAffine placement_affine(std::uint32_t width, std::uint32_t height, cons
   const float sy = placement.height;
   PlacementAffine out;
   out.linear = {2.0F * c * sx / w, -2.0F * s * sx / h, -2.0F * s * sy / w, -2.0F * c * sy / h};
-  out.trans_opacity = {2.0F * placement.center_x / w - 1.0F, 1.0F - 2.0F * placement.center_y / h,
-                       placement.opacity, 0.0F};
+  out.trans_opacity = {2.0F * placement.center_x / w - 1.0F, 1.0F - 2.0F * placement.center_y / h, placement.opacity,
+                       0.0F};
   return out;
 }
 
@@ -109,14 +109,13 @@ std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_
   if (image.width <= max_dimension && image.height <= max_dimension) return out;
   const auto fitted = fit_within_texture_limit(image.width, image.height, max_dimension);
   if (!fitted) return std::unexpected(CompositorError::malformed_frame("GPU reports a zero 2D texture limit"));
-  auto resampled = resample_lanczos3(out.pixels, image.width, image.height, fitted->width, fitted->height,
-                                     AlphaMode::Premultiplied);
+  auto resampled =
+      resample_lanczos3(out.pixels, image.width, image.height, fitted->width, fitted->height, AlphaMode::Premultiplied);
   if (!resampled) return std::unexpected(CompositorError::malformed_frame("invalid RGBA upload buffer"));
   out.pixels = std::move(*resampled);
   out.width = fitted->width;
   out.height = fitted->height;
   return out;
 }
-
 
 }  // namespace velmora::compositor

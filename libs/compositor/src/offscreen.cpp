@@ -21,8 +21,8 @@ gpu::GpuResult<OffscreenPool> OffscreenPool::ensure(const gpu::Device& device, s
         .sample_count = 1,
         .dimension = gpu::TextureDimension::D2,
         .format = gpu::TextureFormat::Rgba8Unorm,
-        .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding |
-                 gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst,
+        .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc |
+                 gpu::TextureUsage::CopyDst,
     });
     if (!texture) return std::unexpected(std::move(texture.error()));
     pool.targets[i].view = texture->create_view();

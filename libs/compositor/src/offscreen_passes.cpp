@@ -31,12 +31,9 @@ gpu::GpuResult<void> OffscreenPasses::ensure_pool(const gpu::Device& device, std
 
 const PoolTarget& OffscreenPasses::pool_target(std::size_t index) const { return pool_->target(index); }
 
-gpu::GpuResult<gpu::TextureView> OffscreenPasses::run_effect_chain(const gpu::Device& device,
-                                                                   gpu::CommandEncoder& encoder,
-                                                                   const gpu::TextureView& input,
-                                                                   std::span<const PassInstance> effects,
-                                                                   std::uint32_t width, std::uint32_t height,
-                                                                   const EffectFrame& frame) {
+gpu::GpuResult<gpu::TextureView> OffscreenPasses::run_effect_chain(
+    const gpu::Device& device, gpu::CommandEncoder& encoder, const gpu::TextureView& input,
+    std::span<const PassInstance> effects, std::uint32_t width, std::uint32_t height, const EffectFrame& frame) {
   return compositor::run_effect_chain(device, encoder, registry_, *pool_, input, effects, width, height, frame);
 }
 
@@ -71,8 +68,8 @@ gpu::GpuResult<void> OffscreenPasses::blit_premultiplied_to_canvas(const gpu::De
 
 gpu::GpuResult<void> OffscreenPasses::run_blend_composite(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                           const gpu::TextureView& canvas_snapshot,
-                                                          const gpu::TextureView& layer,
-                                                          const gpu::TextureView& canvas, std::uint8_t mode) {
+                                                          const gpu::TextureView& layer, const gpu::TextureView& canvas,
+                                                          std::uint8_t mode) {
   return compositor::run_blend_composite(device, encoder, registry_, canvas_snapshot, layer, canvas, mode);
 }
 
@@ -80,8 +77,8 @@ gpu::GpuResult<void> OffscreenPasses::composite_layer_styles(const gpu::Device& 
                                                              const gpu::TextureView& content, std::size_t slot,
                                                              const gpu::TextureView& canvas,
                                                              const std::optional<StyleShadow>& shadow,
-                                                             const std::optional<StyleGlow>& glow,
-                                                             std::uint32_t width, std::uint32_t height) {
+                                                             const std::optional<StyleGlow>& glow, std::uint32_t width,
+                                                             std::uint32_t height) {
   return compositor::composite_layer_styles(device, encoder, registry_, *pool_, content, slot, canvas, shadow, glow,
                                             width, height);
 }

@@ -56,16 +56,16 @@ class OffscreenPasses final : public FramePasses {
                                                std::uint32_t width, std::uint32_t height) override;
   gpu::GpuResult<void> run_transition_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                            const gpu::TextureView& outgoing, const gpu::TextureView& incoming,
-                                           const gpu::TextureView& destination, std::string_view kind,
-                                           float progress, std::uint32_t width, std::uint32_t height) override;
+                                           const gpu::TextureView& destination, std::string_view kind, float progress,
+                                           std::uint32_t width, std::uint32_t height) override;
   // Each sample is the layer's content, uv rect, mask, chroma key and grade at
   // one sample placement, without effects, LUT, styles or blend mode. Every
   // sample is built before anything is recorded, so a failing one leaves the
   // encoder as it was.
   std::expected<void, CompositorError> accumulate_motion_blur_samples(const Compositor& compositor,
                                                                       const gpu::GpuContext& ctx,
-                                                                      gpu::CommandEncoder& encoder,
-                                                                      std::uint32_t width, std::uint32_t height,
+                                                                      gpu::CommandEncoder& encoder, std::uint32_t width,
+                                                                      std::uint32_t height,
                                                                       const CompositeLayer& layer) override;
 
  private:

@@ -75,7 +75,8 @@ AxisTaps make_taps(std::uint32_t in, std::uint32_t out) {
 
 std::optional<std::size_t> rgba_bytes(std::uint32_t width, std::uint32_t height) {
   std::size_t n = 0;
-  if (__builtin_mul_overflow(static_cast<std::size_t>(width), static_cast<std::size_t>(height), &n)) return std::nullopt;
+  if (__builtin_mul_overflow(static_cast<std::size_t>(width), static_cast<std::size_t>(height), &n))
+    return std::nullopt;
   if (__builtin_mul_overflow(n, std::size_t{4}, &n)) return std::nullopt;
   return n;
 }
@@ -163,10 +164,10 @@ std::optional<ImageSize> fit_within_texture_limit(std::uint32_t width, std::uint
 }
 
 std::expected<std::vector<std::uint8_t>, ResampleError> resample_lanczos3(std::span<const std::uint8_t> src,
-                                                                         std::uint32_t src_width,
-                                                                         std::uint32_t src_height,
-                                                                         std::uint32_t dst_width,
-                                                                         std::uint32_t dst_height, AlphaMode mode) {
+                                                                          std::uint32_t src_width,
+                                                                          std::uint32_t src_height,
+                                                                          std::uint32_t dst_width,
+                                                                          std::uint32_t dst_height, AlphaMode mode) {
   using K = ResampleError::Kind;
   if (src_width == 0 || src_height == 0) {
     return std::unexpected(ResampleError{K::EmptyImage, fmt::format("source image is {}x{}", src_width, src_height)});
@@ -180,9 +181,8 @@ std::expected<std::vector<std::uint8_t>, ResampleError> resample_lanczos3(std::s
     return std::unexpected(ResampleError{K::SizeOverflow, "RGBA image size overflow"});
   }
   if (src.size() < *src_bytes) {
-    return std::unexpected(ResampleError{
-        K::ShortBuffer, fmt::format("RGBA buffer holds {} bytes, {}x{} needs {}", src.size(), src_width, src_height,
-                                    *src_bytes)});
+    return std::unexpected(ResampleError{K::ShortBuffer, fmt::format("RGBA buffer holds {} bytes, {}x{} needs {}",
+                                                                     src.size(), src_width, src_height, *src_bytes)});
   }
   if (src_width == dst_width && src_height == dst_height) {
     return std::vector<std::uint8_t>(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(*src_bytes));
@@ -230,7 +230,7 @@ std::expected<std::vector<std::uint8_t>, ResampleError> resample_lanczos3(std::s
 }
 
 std::expected<core::RgbaImage, ResampleError> resample_lanczos3(const core::RgbaImage& image, std::uint32_t dst_width,
-                                                               std::uint32_t dst_height) {
+                                                                std::uint32_t dst_height) {
   auto pixels = resample_lanczos3(image.pixels, image.width, image.height, dst_width, dst_height, AlphaMode::Straight);
   if (!pixels) return std::unexpected(std::move(pixels.error()));
   core::RgbaImage out;

@@ -62,14 +62,14 @@ std::optional<ImageSize> fit_within_texture_limit(std::uint32_t width, std::uint
 // scale factor when shrinking so every source pixel contributes. The result is
 // tightly packed RGBA8 in the same alpha mode. Equal sizes return a copy.
 std::expected<std::vector<std::uint8_t>, ResampleError> resample_lanczos3(std::span<const std::uint8_t> src,
-                                                                         std::uint32_t src_width,
-                                                                         std::uint32_t src_height,
-                                                                         std::uint32_t dst_width,
-                                                                         std::uint32_t dst_height, AlphaMode mode);
+                                                                          std::uint32_t src_width,
+                                                                          std::uint32_t src_height,
+                                                                          std::uint32_t dst_width,
+                                                                          std::uint32_t dst_height, AlphaMode mode);
 
 // The same for a straight-alpha image.
 std::expected<core::RgbaImage, ResampleError> resample_lanczos3(const core::RgbaImage& image, std::uint32_t dst_width,
-                                                               std::uint32_t dst_height);
+                                                                std::uint32_t dst_height);
 
 }  // namespace velmora::compositor
 

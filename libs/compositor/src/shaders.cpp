@@ -36,7 +36,8 @@ std::string fx_module_source(PipelineKind kind, std::optional<std::uint32_t> mas
 }
 
 std::string shape_module_source(std::uint32_t shape_kind, bool graded) {
-  return "#define VELMORA_SDF_KIND " + std::to_string(shape_kind) + "\n" + layer_module_source(PipelineKind::Sdf, graded);
+  return "#define VELMORA_SDF_KIND " + std::to_string(shape_kind) + "\n" +
+         layer_module_source(PipelineKind::Sdf, graded);
 }
 
 }  // namespace velmora::compositor::shaders

@@ -10,12 +10,12 @@ namespace velmora::compositor {
 
 namespace {
 
-#define VELMORA_TRANSITION_BINDINGS                          \
-  "layout(binding = 0) uniform sampler2D outgoing_tex;\n"    \
-  "layout(binding = 1) uniform sampler2D incoming_tex;\n"    \
-  "layout(binding = 3) uniform TransitionUniforms {\n"       \
-  "  vec4 texel_size;\n"                                     \
-  "  vec4 params;\n"                                         \
+#define VELMORA_TRANSITION_BINDINGS                       \
+  "layout(binding = 0) uniform sampler2D outgoing_tex;\n" \
+  "layout(binding = 1) uniform sampler2D incoming_tex;\n" \
+  "layout(binding = 3) uniform TransitionUniforms {\n"    \
+  "  vec4 texel_size;\n"                                  \
+  "  vec4 params;\n"                                      \
   "} u;\n"
 
 // Both sides and the destination are canvas-sized: each fragment reads the
@@ -80,10 +80,10 @@ std::string_view slide_fragment() { return kSlide; }
 
 TransitionKind transition_kind(std::string_view id) {
   static constexpr std::pair<std::string_view, TransitionKind> kKinds[] = {
-      {"crossfade", TransitionKind::Crossfade}, {"dip_to_black", TransitionKind::DipToBlack},
+      {"crossfade", TransitionKind::Crossfade},     {"dip_to_black", TransitionKind::DipToBlack},
       {"dip_to_white", TransitionKind::DipToWhite}, {"wipe_left", TransitionKind::WipeLeft},
-      {"wipe_right", TransitionKind::WipeRight}, {"wipe_up", TransitionKind::WipeUp},
-      {"wipe_down", TransitionKind::WipeDown}, {"slide", TransitionKind::Slide},
+      {"wipe_right", TransitionKind::WipeRight},    {"wipe_up", TransitionKind::WipeUp},
+      {"wipe_down", TransitionKind::WipeDown},      {"slide", TransitionKind::Slide},
   };
   for (const auto& [name, kind] : kKinds) {
     if (name == id) return kind;
@@ -94,8 +94,8 @@ TransitionKind transition_kind(std::string_view id) {
 TransitionUniforms TransitionUniforms::make(TransitionKind kind, float progress, std::uint32_t width,
                                             std::uint32_t height) {
   TransitionUniforms u;
-  u.texel_size = {1.0F / static_cast<float>(std::max(width, 1U)), 1.0F / static_cast<float>(std::max(height, 1U)),
-                  0.0F, 0.0F};
+  u.texel_size = {1.0F / static_cast<float>(std::max(width, 1U)), 1.0F / static_cast<float>(std::max(height, 1U)), 0.0F,
+                  0.0F};
   u.params = {std::isnan(progress) ? 0.0F : progress, 0.0F, 0.0F, 0.0F};
   const auto extra = [&u](float p1, float p2, float p3) {
     u.params[1] = p1;

@@ -29,12 +29,17 @@ std::shared_ptr<const core::RgbaImage> image_of(std::uint32_t w, std::uint32_t h
 }
 
 LayerPlacement covering(std::uint32_t w, std::uint32_t h) {
-  return {static_cast<float>(w) / 2.0F, static_cast<float>(h) / 2.0F, static_cast<float>(w), static_cast<float>(h),
-          0.0F, 1.0F};
+  return {static_cast<float>(w) / 2.0F,
+          static_cast<float>(h) / 2.0F,
+          static_cast<float>(w),
+          static_cast<float>(h),
+          0.0F,
+          1.0F};
 }
 
 // A cube whose every entry maps through `f` (red varies fastest).
-std::shared_ptr<const CubeLut> cube_of(std::uint32_t n, const std::function<std::array<float, 3>(float, float, float)>& f) {
+std::shared_ptr<const CubeLut> cube_of(std::uint32_t n,
+                                       const std::function<std::array<float, 3>(float, float, float)>& f) {
   CubeLut lut;
   lut.size = n;
   const auto step = [n](std::uint32_t i) { return static_cast<float>(i) / static_cast<float>(n - 1); };
@@ -94,8 +99,8 @@ TEST_F(FramePassesEndToEnd, EffectChainRunsInOrderOnTheLayerImage) {
     return Rgba8{static_cast<std::uint8_t>(16 * x), static_cast<std::uint8_t>(255 - 16 * x),
                  static_cast<std::uint8_t>((x * 40) % 256), 255};
   };
-  auto layer = image_layer(image_of(kW, kH, [&](std::uint32_t x, std::uint32_t) { return column(x); }),
-                           covering(kW, kH));
+  auto layer =
+      image_layer(image_of(kW, kH, [&](std::uint32_t x, std::uint32_t) { return column(x); }), covering(kW, kH));
   // Duotone black to white at full intensity (the 601 luma), then a blur of
   // radius 2; the pixelate of cell 1 in between costs nothing.
   layer.effects = {{"duotone", {0, 0, 0, 1, 1, 1, 1, 1, 1}}, {"pixelate", {1}}, {"gaussian_blur", {2}}};
@@ -120,9 +125,9 @@ TEST_F(FramePassesEndToEnd, AdjustmentGradesOnlyWhatLiesBelowIt) {
   grade.brightness = 0.2F;
   grade.contrast = 0.3F;
   grade.saturation = -0.4F;
-  const auto image = must_render({8, 8, kBlack}, {compositor_layer::Layer{below},
-                                                  compositor_layer::Adjustment{grade, {}, std::nullopt},
-                                                  compositor_layer::Layer{above}});
+  const auto image = must_render({8, 8, kBlack},
+                                 {compositor_layer::Layer{below}, compositor_layer::Adjustment{grade, {}, std::nullopt},
+                                  compositor_layer::Layer{above}});
   const auto g = ref::grade({200 / 255.0F, 100 / 255.0F, 50 / 255.0F}, {0.2F, 0.3F, -0.4F, 1.0F}, {}, {});
   EXPECT_TRUE(near(pixel_at(image, 1, 4), unit_px({g[0], g[1], g[2], 1.0}), 1)) << show(pixel_at(image, 1, 4));
   EXPECT_EQ(pixel_at(image, 6, 4), (Px{30, 60, 90, 255}));
@@ -147,7 +152,8 @@ TEST_F(FramePassesEndToEnd, LutsLookUpLayersAndTheCanvas) {
     auto layer = solid_layer(colour, covering(8, 8));
     std::vector<CompositorLayer> frame;
     if (c.adjustment) {
-      frame = {compositor_layer::Layer{layer}, compositor_layer::Adjustment{std::nullopt, {}, LutRef{"inv", invert, c.strength}}};
+      frame = {compositor_layer::Layer{layer},
+               compositor_layer::Adjustment{std::nullopt, {}, LutRef{"inv", invert, c.strength}}};
     } else {
       layer.with_lut(LutRef{"inv", invert, c.strength});
       frame = {compositor_layer::Layer{layer}};
@@ -194,7 +200,8 @@ TEST_F(LayerStylesEndToEnd, ShadowLiesUnderTheLayerShiftedByItsOffset) {
     for (int x = 0; x < kSide; ++x) {
       const bool shadow = x >= 9 && x < 13 && y >= 8 && y < 12;
       const Px expected = in_square(x, y) ? Px{255, 0, 0, 255} : shadow ? Px{255, 255, 255, 255} : Px{0, 0, 0, 255};
-      ASSERT_EQ(pixel_at(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), expected) << x << "," << y;
+      ASSERT_EQ(pixel_at(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), expected)
+          << x << "," << y;
     }
   }
 }
@@ -204,11 +211,12 @@ TEST_F(LayerStylesEndToEnd, GlowAddsTheBlurredSilhouetteAroundTheLayer) {
   layer.glow = StyleGlow{{0, 255, 0, 255}, 4.0F, 1.0F};
   const auto image = styled(layer);
   // Radius 4: one iteration of a 9-tap box blur along x, then along y.
-  const auto glow = box_pass(box_pass(rect_mask(kSide, kSide, 6, 6, 10, 10), kSide, kSide, 4, true), kSide, kSide, 4,
-                             false);
+  const auto glow =
+      box_pass(box_pass(rect_mask(kSide, kSide, 6, 6, 10, 10), kSide, kSide, 4, true), kSide, kSide, 4, false);
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      const Px expected = in_square(x, y) ? Px{255, 0, 0, 255} : Px{0, glow[static_cast<std::size_t>(y * kSide + x)], 0, 255};
+      const Px expected =
+          in_square(x, y) ? Px{255, 0, 0, 255} : Px{0, glow[static_cast<std::size_t>(y * kSide + x)], 0, 255};
       ASSERT_TRUE(near(pixel_at(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), expected, 1))
           << x << "," << y;
     }
@@ -225,7 +233,8 @@ TEST_F(LayerStylesEndToEnd, OutlineRingsTheLayerWithoutCoveringIt) {
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const auto i = static_cast<std::size_t>(y * kSide + x);
-      const double ring = ref::smoothstep(0.02F, 0.35F, static_cast<float>(blurred[i] / 255.0)) * (1.0 - mask[i] / 255.0);
+      const double ring =
+          ref::smoothstep(0.02F, 0.35F, static_cast<float>(blurred[i] / 255.0)) * (1.0 - mask[i] / 255.0);
       const Px expected = in_square(x, y) ? Px{255, 0, 0, 255} : Px{0, 0, to_byte(ring), 255};
       ASSERT_TRUE(near(pixel_at(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), expected, 2))
           << x << "," << y;
@@ -294,9 +303,18 @@ TEST_F(FramePassesEndToEnd, EveryKindIsDrawnOnTheFrameAsNamedAtItsMidpoint) {
     std::function<Px(int, int)> expected;
   };
   const Case cases[] = {
-      {"crossfade", [&](int x, int y) { return x == 0 || y == 0 ? Px{128, 128, 0, 255} : Px{128, 0, 128, 255}; }},
-      {"dip_to_black", [](int, int) { return Px{0, 0, 0, 255}; }},
-      {"dip_to_white", [](int, int) { return Px{255, 255, 255, 255}; }},
+      {"crossfade",
+       [&](int x, int y) {
+         return x == 0 || y == 0 ? Px{128, 128, 0, 255} : Px{128, 0, 128, 255};
+       }},
+      {"dip_to_black",
+       [](int, int) {
+         return Px{0, 0, 0, 255};
+       }},
+      {"dip_to_white",
+       [](int, int) {
+         return Px{255, 255, 255, 255};
+       }},
       {"wipe_left", [&](int x, int y) { return x < 8 ? incoming(x, y) : red; }},
       {"wipe_right", [&](int x, int y) { return x >= 8 ? incoming(x, y) : red; }},
       {"wipe_up", [&](int x, int y) { return y < 4 ? incoming(x, y) : red; }},
@@ -307,8 +325,8 @@ TEST_F(FramePassesEndToEnd, EveryKindIsDrawnOnTheFrameAsNamedAtItsMidpoint) {
     const auto image = must_render({kW, kH, kBlack}, {compositor_layer::Transition{out, in, c.kind, 0.5F}});
     for (int y = 0; y < static_cast<int>(kH); ++y) {
       for (int x = 0; x < static_cast<int>(kW); ++x) {
-        ASSERT_TRUE(near(pixel_at(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)),
-                         c.expected(x, y), 1))
+        ASSERT_TRUE(
+            near(pixel_at(image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), c.expected(x, y), 1))
             << c.kind << " at " << x << "," << y;
       }
     }
@@ -340,7 +358,9 @@ TEST_F(FramePassesEndToEnd, LutsEvictedFromTheCacheMidFrameStillReachTheirLayers
     const std::uint32_t which = i % kLayers;
     if (i < kLayers) {
       const float grey = static_cast<float>(which * 6) / 255.0F;
-      luts.push_back(cube_of(2 + which % 3, [grey](float, float, float) { return std::array<float, 3>{grey, grey, grey}; }));
+      luts.push_back(cube_of(2 + which % 3, [grey](float, float, float) {
+        return std::array<float, 3>{grey, grey, grey};
+      }));
     }
     auto layer = solid_layer({1, 2, 3, 255}, {static_cast<float>(i) + 0.5F, 0.5F, 1, 1, 0, 1});
     layer.with_lut(LutRef{fmt::format("{}.cube", which), luts[which], 1.0F});

@@ -28,9 +28,9 @@ class RecordingPasses final : public FramePasses {
   const PoolTarget& pool_target(std::size_t index) const override { return inner_->pool_target(index); }
 
   gpu::GpuResult<gpu::TextureView> run_effect_chain(const gpu::Device& device, gpu::CommandEncoder& encoder,
-                                                    const gpu::TextureView& input, std::span<const PassInstance> effects,
-                                                    std::uint32_t width, std::uint32_t height,
-                                                    const EffectFrame& frame) override {
+                                                    const gpu::TextureView& input,
+                                                    std::span<const PassInstance> effects, std::uint32_t width,
+                                                    std::uint32_t height, const EffectFrame& frame) override {
     auto out = inner_->run_effect_chain(device, encoder, input, effects, width, height, frame);
     std::string ids;
     for (const auto& e : effects) ids += " " + e.effect_id;
@@ -88,10 +88,9 @@ class RecordingPasses final : public FramePasses {
                                            const gpu::TextureView& outgoing, const gpu::TextureView& incoming,
                                            const gpu::TextureView& destination, std::string_view kind, float progress,
                                            std::uint32_t width, std::uint32_t height) override {
-    calls.push_back(fmt::format("transition {} {} -> {} {} {}", name(outgoing), name(incoming), name(destination), kind,
-                                progress));
-    return inner_->run_transition_pass(device, encoder, outgoing, incoming, destination, kind, progress, width,
-                                       height);
+    calls.push_back(
+        fmt::format("transition {} {} -> {} {} {}", name(outgoing), name(incoming), name(destination), kind, progress));
+    return inner_->run_transition_pass(device, encoder, outgoing, incoming, destination, kind, progress, width, height);
   }
   std::expected<void, CompositorError> accumulate_motion_blur_samples(const Compositor& compositor,
                                                                       const gpu::GpuContext& ctx,
@@ -130,7 +129,8 @@ class FramePassesTest : public CompositorTest {
     compositor().install_passes(std::move(passes));
   }
 
-  std::vector<std::string> calls_of(const std::vector<CompositorLayer>& frame, Canvas canvas = {16, 16, {0, 0, 0, 255}}) {
+  std::vector<std::string> calls_of(const std::vector<CompositorLayer>& frame,
+                                    Canvas canvas = {16, 16, {0, 0, 0, 255}}) {
     passes_->calls.clear();
     last_ = must_render(canvas, frame);
     return passes_->calls;
@@ -157,8 +157,8 @@ TEST_F(FramePassesTest, AdjustmentsCopyTheCanvasThroughTheirPassesAndBack) {
             (Calls{"replace canvas -> A", "grade A -> B brightness 0.25", "replace B -> canvas"}));
   EXPECT_EQ(calls_of({compositor_layer::Adjustment{std::nullopt, {{"noop", {}}}, LutRef{"k.cube", lut, 0.5F}}}),
             (Calls{"replace canvas -> A", "lut A -> B size 3 strength 0.5 velmora.lut3d", "replace B -> canvas"}));
-  EXPECT_EQ(calls_of({compositor_layer::Adjustment{grade, {{"noop", {}}, {"vignette", {0.5F}}},
-                                                   LutRef{"k.cube", lut, 1.0F}}}),
+  EXPECT_EQ(calls_of({compositor_layer::Adjustment{
+                grade, {{"noop", {}}, {"vignette", {0.5F}}}, LutRef{"k.cube", lut, 1.0F}}}),
             (Calls{"replace canvas -> A", "chain A noop vignette -> B", "grade B -> A brightness 0.25",
                    "lut A -> B size 3 strength 1 velmora.lut3d", "replace B -> canvas"}));
   // Nothing to do: no pass at all.
@@ -181,8 +181,9 @@ TEST_F(FramePassesTest, ComplexLayersGoThroughThePoolInOrder) {
   layer.outline = StyleOutline{{0, 0, 0, 255}, 2};
   layer.blend_mode = 3;
   EXPECT_EQ(calls_of({compositor_layer::Layer{layer}}),
-            (Calls{"chain A pixelate -> B", "lut B -> C size 2 strength 0.75 velmora.lut3d", "styles C slot 2 -> canvas shadow glow",
-                   "blend C over snapshot A -> canvas mode 3", "outline C slot 2 -> canvas width 2"}));
+            (Calls{"chain A pixelate -> B", "lut B -> C size 2 strength 0.75 velmora.lut3d",
+                   "styles C slot 2 -> canvas shadow glow", "blend C over snapshot A -> canvas mode 3",
+                   "outline C slot 2 -> canvas width 2"}));
 
   auto glow_only = solid_layer({0, 255, 0, 255}, {8, 8, 8, 8, 0, 1});
   glow_only.glow = StyleGlow{};

@@ -57,9 +57,9 @@ TEST_F(CompositorTest, TwoCompositorsOnOneContextShareNoCache) {
   ASSERT_TRUE(second) << second.error().message();
   CompositeLayer glyphs;
   glyphs.content = content::Glyphs{std::make_shared<const std::vector<core::RgbaImage>>(
-                                        std::vector<core::RgbaImage>{*solid_image(2, 2, {255, 0, 0, 255})}),
-                                    {GlyphInstance{4, 4, 2, 2, 0, 0, 1}},
-                                    7};
+                                       std::vector<core::RgbaImage>{*solid_image(2, 2, {255, 0, 0, 255})}),
+                                   {GlyphInstance{4, 4, 2, 2, 0, 0, 1}},
+                                   7};
   glyphs.placement = {4, 4, 8, 8, 0, 1};
   ASSERT_TRUE(compositor().build_layer(ctx(), 8, 8, glyphs));
   EXPECT_EQ(compositor().glyph_atlas_cache_len(), 1U);
@@ -67,7 +67,6 @@ TEST_F(CompositorTest, TwoCompositorsOnOneContextShareNoCache) {
   EXPECT_FALSE(second->target_cache().has_value());
   EXPECT_EQ(second->lut_cache_len(), 0U);
 }
-
 
 TEST_F(CompositorTest, EmptyFrameIsTheBackgroundWithRowPaddingRemoved) {
   // 1 px (a 256-byte padded row), 3 px, and 67 px (268 bytes, padded to 512).
@@ -182,8 +181,8 @@ Px straight_over(std::array<double, 3> src, double alpha, Px dst) {
 TEST_F(CompositorTest, SolidLayersBlendStraightAlphaInOrder) {
   const auto bottom = solid_layer({200, 100, 50, 255}, {8, 8, 8, 8, 0, 1});
   const auto top = solid_layer({0, 0, 255, 128}, {10, 10, 8, 8, 0, 0.5F});
-  const auto image = must_render({16, 16, {20, 40, 60, 255}},
-                                 {compositor_layer::Layer{bottom}, compositor_layer::Layer{top}});
+  const auto image =
+      must_render({16, 16, {20, 40, 60, 255}}, {compositor_layer::Layer{bottom}, compositor_layer::Layer{top}});
   // Bottom square covers 4..12, top square 6..14.
   EXPECT_EQ(pixel_at(image, 1, 1), (Px{20, 40, 60, 255}));
   EXPECT_EQ(pixel_at(image, 4, 4), (Px{200, 100, 50, 255}));
@@ -213,8 +212,8 @@ TEST_F(CompositorTest, RotatedQuadTurnsClockwiseAboutItsCentre) {
 TEST_F(CompositorTest, AnEmptyAdjustmentChangesNoByte) {
   const auto square = solid_layer({10, 200, 30, 140}, {5, 5, 6, 6, 0.3F, 0.7F});
   const auto before = must_render({10, 10, {50, 60, 70, 255}}, {compositor_layer::Layer{square}});
-  const auto after = must_render({10, 10, {50, 60, 70, 255}},
-                                 {compositor_layer::Layer{square}, compositor_layer::Adjustment{}});
+  const auto after =
+      must_render({10, 10, {50, 60, 70, 255}}, {compositor_layer::Layer{square}, compositor_layer::Adjustment{}});
   EXPECT_EQ(before, after);
 }
 
@@ -223,8 +222,8 @@ TEST_F(CompositorTest, AFailingLayerStopsTheFrameBeforeTheSink) {
   const auto fine = solid_layer({255, 0, 0, 255}, {4, 4, 8, 8, 0, 1});
   CountingSink sink;
   auto done = compositor().render_compositor_layers_into(
-      ctx(), {8, 8, {0, 0, 0, 255}}, std::vector<CompositorLayer>{compositor_layer::Layer{fine}, compositor_layer::Layer{broken}},
-      sink);
+      ctx(), {8, 8, {0, 0, 0, 255}},
+      std::vector<CompositorLayer>{compositor_layer::Layer{fine}, compositor_layer::Layer{broken}}, sink);
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message(), "malformed frame: rgba bitmap is 0x4");
   EXPECT_EQ(sink.calls, 0);

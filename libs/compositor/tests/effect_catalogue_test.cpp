@@ -187,8 +187,8 @@ TEST_F(CatalogueEffectTest, MirrorReflectsTheChosenHalfAboutTheLayersCentreLine)
     bool keep_first;  // the left or top half stays
   };
   // Fractional modes round to the nearest; out-of-range ones clamp.
-  const Case cases[] = {{0.0F, true, true},  {1.0F, true, false},  {2.0F, false, true}, {3.0F, false, false},
-                        {0.4F, true, true},  {1.6F, false, true},  {2.5F, false, false}, {7.0F, false, false}};
+  const Case cases[] = {{0.0F, true, true}, {1.0F, true, false}, {2.0F, false, true},  {3.0F, false, false},
+                        {0.4F, true, true}, {1.6F, false, true}, {2.5F, false, false}, {7.0F, false, false}};
   for (const auto& frame : {EffectFrame::canvas(kW, kH), kTurned}) {
     // About the canvas centre, a texel lands on a texel: exact.
     const int tolerance = frame == kTurned ? 2 : 0;
@@ -316,7 +316,8 @@ TEST_F(CatalogueEffectTest, GlitchShiftsAndSplitsBandsChosenByTheSeed) {
   for (const auto& c : cases) {
     const Image out = chain(in, {PassInstance{"glitch", {c.amount, c.user_seed}, c.pass_seed}});
     const Image expected = glitch_reference(in, c.amount, c.user_seed, c.pass_seed);
-    expect_pixels(out, [&](std::uint32_t x, std::uint32_t y) { return expected.at(x, y); }, 0, "glitch");
+    expect_pixels(
+        out, [&](std::uint32_t x, std::uint32_t y) { return expected.at(x, y); }, 0, "glitch");
     EXPECT_NE(out.bytes, in.bytes) << "amount " << c.amount << " moved no band";
   }
 }

@@ -18,8 +18,12 @@ constexpr std::uint32_t kH = 8;
 constexpr Rgba8 kBlack{0, 0, 0, 255};
 
 LayerPlacement covering() {
-  return {static_cast<float>(kW) / 2.0F, static_cast<float>(kH) / 2.0F, static_cast<float>(kW),
-          static_cast<float>(kH), 0.0F, 1.0F};
+  return {static_cast<float>(kW) / 2.0F,
+          static_cast<float>(kH) / 2.0F,
+          static_cast<float>(kW),
+          static_cast<float>(kH),
+          0.0F,
+          1.0F};
 }
 
 // An opaque image whose every texel differs from its mirror images.

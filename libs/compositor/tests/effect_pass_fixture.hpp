@@ -81,8 +81,8 @@ inline Px bytes_of_unit(const std::array<double, 4>& c) {
 inline ::testing::AssertionResult px_near(const Px& actual, const Px& expected, int tolerance) {
   for (std::size_t i = 0; i < 4; ++i) {
     if (std::abs(actual[i] - expected[i]) > tolerance) {
-      return ::testing::AssertionFailure() << show(actual) << " is not within " << tolerance << " of "
-                                           << show(expected);
+      return ::testing::AssertionFailure()
+             << show(actual) << " is not within " << tolerance << " of " << show(expected);
     }
   }
   return ::testing::AssertionSuccess();
@@ -150,7 +150,11 @@ class PassTest : public ::testing::Test {
 
   // A sampled texture holding `image` (outside the pool).
   gpu::Texture texture_with(const Image& image, const std::string& label = "velmora.test.image") const {
-    auto t = must(device().create_texture({label, {image.width, image.height, 1}, 1, 1, gpu::TextureDimension::D2,
+    auto t = must(device().create_texture({label,
+                                           {image.width, image.height, 1},
+                                           1,
+                                           1,
+                                           gpu::TextureDimension::D2,
                                            gpu::TextureFormat::Rgba8Unorm,
                                            gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst |
                                                gpu::TextureUsage::CopySrc | gpu::TextureUsage::RenderAttachment}));

@@ -85,8 +85,8 @@ TEST(EffectDecisions, GlowBlurReachesASeventySecondOfTheHeightInAtMostEightTaps)
     float taps;
     float spacing;
   };
-  const Case cases[] = {{0, 1, 1},    {32, 1, 1},     {144, 2, 1},          {360, 5, 1},
-                        {576, 8, 1},  {720, 8, 1.25F}, {1080, 8, 1.875F},   {2160, 8, 3.75F}};
+  const Case cases[] = {{0, 1, 1},   {32, 1, 1},      {144, 2, 1},       {360, 5, 1},
+                        {576, 8, 1}, {720, 8, 1.25F}, {1080, 8, 1.875F}, {2160, 8, 3.75F}};
   for (const auto& c : cases) {
     const auto blur = glow_blur(c.height);
     EXPECT_EQ(blur.taps, c.taps) << c.height;
@@ -145,10 +145,14 @@ TEST_F(EffectPassTest, RegistryLabelsEveryObjectAndMapsEffectIds) {
   EXPECT_EQ(r.sampler.descriptor().address_mode_w, gpu::AddressMode::ClampToEdge);
 
   const std::pair<const gpu::BindGroupLayout*, const char*> layouts[] = {
-      {&r.effect_bgl, "velmora.effect.bgl"},       {&r.transition_bgl, "velmora.transition.bgl"},
-      {&r.blit_bgl, "velmora.blit.bgl"},           {&r.lut_bgl, "velmora.lut.bgl"},
-      {&r.blend_bgl, "velmora.blend.bgl"},         {&r.offset_blit_bgl, "velmora.offset_blit.bgl"},
-      {&r.accumulate_blit_bgl, "velmora.accumulate_blit.bgl"}, {&r.harden_bgl, "velmora.harden.bgl"},
+      {&r.effect_bgl, "velmora.effect.bgl"},
+      {&r.transition_bgl, "velmora.transition.bgl"},
+      {&r.blit_bgl, "velmora.blit.bgl"},
+      {&r.lut_bgl, "velmora.lut.bgl"},
+      {&r.blend_bgl, "velmora.blend.bgl"},
+      {&r.offset_blit_bgl, "velmora.offset_blit.bgl"},
+      {&r.accumulate_blit_bgl, "velmora.accumulate_blit.bgl"},
+      {&r.harden_bgl, "velmora.harden.bgl"},
   };
   for (const auto& [layout, label] : layouts) EXPECT_EQ(layout->label(), label);
   EXPECT_EQ(r.lut_bgl.entries().size(), 5U);
@@ -215,27 +219,43 @@ TEST_F(EffectPassTest, ChainAlternatesTargetsAndRoutesBlursThroughC) {
     std::size_t result;
   };
   const Case cases[] = {
-      {"three effects", {vignette, duotone, pixelate},
-       {pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.b")}, 1},
-      {"effect then blur", {vignette, blur},
-       {pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.c")}, 2},
-      {"blur then effects", {blur, vignette, duotone},
+      {"three effects",
+       {vignette, duotone, pixelate},
+       {pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.b")},
+       1},
+      {"effect then blur",
+       {vignette, blur},
+       {pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.c")},
+       2},
+      {"blur then effects",
+       {blur, vignette, duotone},
        {pass("velmora.offscreen.b"), pass("velmora.offscreen.c"), pass("velmora.offscreen.a"),
-        pass("velmora.offscreen.c")}, 2},
-      {"blur after blur", {blur, blur},
+        pass("velmora.offscreen.c")},
+       2},
+      {"blur after blur",
+       {blur, blur},
        {pass("velmora.offscreen.b"), pass("velmora.offscreen.c"), pass("velmora.offscreen.b"),
-        pass("velmora.offscreen.c")}, 2},
-      {"no-ops are skipped", {PassInstance{"vignette", {0.0F}}, vignette, PassInstance{"glow", {1.0F, 1.0F}}, duotone},
-       {pass("velmora.offscreen.b"), pass("velmora.offscreen.a")}, 0},
-      {"glow keeps the image and adds into the last target", {glow},
+        pass("velmora.offscreen.c")},
+       2},
+      {"no-ops are skipped",
+       {PassInstance{"vignette", {0.0F}}, vignette, PassInstance{"glow", {1.0F, 1.0F}}, duotone},
+       {pass("velmora.offscreen.b"), pass("velmora.offscreen.a")},
+       0},
+      {"glow keeps the image and adds into the last target",
+       {glow},
        {pass("velmora.offscreen.b"), pass("velmora.offscreen.c"), pass("velmora.offscreen.b"),
-        pass("velmora.offscreen.c")}, 2},
-      {"glow from B", {vignette, glow, duotone},
+        pass("velmora.offscreen.c")},
+       2},
+      {"glow from B",
+       {vignette, glow, duotone},
        {pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.c"),
-        pass("velmora.offscreen.a"), pass("velmora.offscreen.c"), pass("velmora.offscreen.a")}, 0},
-      {"glow from C", {blur, glow},
+        pass("velmora.offscreen.a"), pass("velmora.offscreen.c"), pass("velmora.offscreen.a")},
+       0},
+      {"glow from C",
+       {blur, glow},
        {pass("velmora.offscreen.b"), pass("velmora.offscreen.c"), pass("velmora.offscreen.a"),
-        pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.b")}, 1},
+        pass("velmora.offscreen.b"), pass("velmora.offscreen.a"), pass("velmora.offscreen.b")},
+       1},
   };
   for (const auto& c : cases) {
     gpu::TextureView out;
@@ -247,11 +267,8 @@ TEST_F(EffectPassTest, ChainAlternatesTargetsAndRoutesBlursThroughC) {
 TEST_F(EffectPassTest, ChainOfNoOpsReturnsTheInputWithoutAnyPass) {
   put(pool().a(), Image::filled(kWidth, kHeight, {10, 20, 30, 40}));
   gpu::TextureView out;
-  const std::vector<PassInstance> effects = {{"grain", {0.0F, 1.0F}},
-                                             {"unknown", {}},
-                                             {"pixelate", {1.0F}},
-                                             {"vignette", {0.0F}},
-                                             {"gaussian_blur", {}}};
+  const std::vector<PassInstance> effects = {
+      {"grain", {0.0F, 1.0F}}, {"unknown", {}}, {"pixelate", {1.0F}}, {"vignette", {0.0F}}, {"gaussian_blur", {}}};
   EXPECT_TRUE(chain_targets(pool().a(), effects, &out).empty());
   EXPECT_EQ(pool().index_of(out), 0U);
   EXPECT_TRUE(px_near(read(out).at(3, 3), {10, 20, 30, 40}, 0));
@@ -365,8 +382,8 @@ TEST_F(EffectPassTest, ColorOverlayMixesTheStraightColourAndKeepsCoverage) {
   const auto out = chain(image, {{"color_overlay", params}});
   const double a = 204 / 255.0;
   const double t = 0.4;
-  const Px expected = testing::bytes_of_unit({(122 / 255.0 / a) * (1 - t) * a, (41 / 255.0 / a) * (1 - t) * a,
-                                              t * a, a});
+  const Px expected =
+      testing::bytes_of_unit({(122 / 255.0 / a) * (1 - t) * a, (41 / 255.0 / a) * (1 - t) * a, t * a, a});
   EXPECT_TRUE(px_near(out.at(2, 3), expected, 1)) << testing::show(out.at(2, 3));
   EXPECT_TRUE(px_near(out.at(11, 3), expected, 1)) << testing::show(out.at(11, 3));
   EXPECT_TRUE(px_near(out.at(12, 3), {0, 0, 0, 0}, 0));
@@ -414,8 +431,8 @@ TEST_F(EffectPassTest, UploadIsNotOvertakenByQueuedWorkOnTheSameTexture) {
     const Px fresh{0, round % 200, 100, 255};
     put(pool().a(), Image::filled(kWidth, kHeight, fresh));
     auto e = encoder();
-    must(draw_effect_pass(device(), e, registry(), registry().passthrough, pool().a(), pool().b(), kWidth, kHeight,
-                          {}));
+    must(
+        draw_effect_pass(device(), e, registry(), registry().passthrough, pool().a(), pool().b(), kWidth, kHeight, {}));
     submit(e);
     const Image out = read(pool().b());
     ASSERT_TRUE(px_near(out.at(0, 0), fresh, 0)) << "round " << round;

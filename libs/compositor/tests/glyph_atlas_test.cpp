@@ -79,7 +79,8 @@ TEST(GlyphAtlasPacking, GrowsByDoublingUpTo4096) {
 }
 
 TEST(GlyphAtlasPacking, ShortBitmapsAreRefused) {
-  const auto result = pack_atlas_pixels(std::vector<core::RgbaImage>{core::RgbaImage{std::vector<std::uint8_t>(30), 2, 4}}, 4096);
+  const auto result =
+      pack_atlas_pixels(std::vector<core::RgbaImage>{core::RgbaImage{std::vector<std::uint8_t>(30), 2, 4}}, 4096);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "malformed frame: glyph bitmap: 30 bytes < 2×4×4");
 }
@@ -89,7 +90,8 @@ CompositeLayer glyph_layer(std::uint64_t key, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) bitmaps.push_back(filled(4, 4, {255, 255, 255, 255}));
   CompositeLayer layer;
   layer.content = content::Glyphs{std::make_shared<const std::vector<core::RgbaImage>>(std::move(bitmaps)),
-                                  {GlyphInstance{4, 4, 4, 4, 0, 0, 1}}, key};
+                                  {GlyphInstance{4, 4, 4, 4, 0, 0, 1}},
+                                  key};
   layer.placement = {4, 4, 8, 8, 0, 1};
   return layer;
 }
@@ -115,7 +117,8 @@ TEST_F(CompositorTest, The33rdKeyEmptiesTheAtlasCacheButDrawnLayersKeepTheirAtla
   auto first = compositor().build_layer(ctx(), 8, 8, glyph_layer(100, 1));
   ASSERT_TRUE(first);
   const auto first_atlas = compositor().cached_atlas(100)->texture;
-  for (std::uint64_t key = 101; key < 132; ++key) ASSERT_TRUE(compositor().build_layer(ctx(), 8, 8, glyph_layer(key, 1)));
+  for (std::uint64_t key = 101; key < 132; ++key)
+    ASSERT_TRUE(compositor().build_layer(ctx(), 8, 8, glyph_layer(key, 1)));
   EXPECT_EQ(compositor().glyph_atlas_cache_len(), 32U);
   ASSERT_TRUE(compositor().build_layer(ctx(), 8, 8, glyph_layer(132, 1)));
   EXPECT_EQ(compositor().glyph_atlas_cache_len(), 1U);

@@ -81,26 +81,35 @@ TEST_F(GpuContextTest, DefaultLimitsAreEnforcedByTheDevice) {
   auto small = ctx_->adapter.request_device({"velmora-test", Features::None, Limits{}});
   ASSERT_TRUE(small) << small.error().message();
   EXPECT_EQ(small->limits().max_texture_dimension_2d, 2048U);
-  auto too_wide = small->create_texture({"velmora.test.wide", {2049, 1, 1}, 1, 1, TextureDimension::D2,
-                                         TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding});
+  auto too_wide = small->create_texture({"velmora.test.wide",
+                                         {2049, 1, 1},
+                                         1,
+                                         1,
+                                         TextureDimension::D2,
+                                         TextureFormat::Rgba8Unorm,
+                                         TextureUsage::TextureBinding});
   ASSERT_FALSE(too_wide);
   EXPECT_EQ(too_wide.error().kind, GpuError::Kind::Validation);
 }
 
 TEST_F(GpuContextTest, ObjectsKeepTheirLabelsInCppAndInTheDriver) {
-  auto texture = device().create_texture({"velmora.rgba.tex", {4, 4, 1}, 1, 1, TextureDimension::D2,
-                                          TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding | TextureUsage::CopyDst});
+  auto texture = device().create_texture({"velmora.rgba.tex",
+                                          {4, 4, 1},
+                                          1,
+                                          1,
+                                          TextureDimension::D2,
+                                          TextureFormat::Rgba8Unorm,
+                                          TextureUsage::TextureBinding | TextureUsage::CopyDst});
   ASSERT_TRUE(texture);
   auto buffer = device().create_buffer({"velmora.readback", 256, BufferUsage::MapRead | BufferUsage::CopyDst});
   ASSERT_TRUE(buffer);
   auto sampler = device().create_sampler({.label = "velmora.sampler"});
   ASSERT_TRUE(sampler);
-  auto layout = device().create_bind_group_layout(
-      {"velmora.rgba.bgl",
-       {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment), BindGroupLayoutEntry::sampler(1, ShaderStages::Fragment)}});
+  auto layout = device().create_bind_group_layout({"velmora.rgba.bgl",
+                                                   {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment),
+                                                    BindGroupLayoutEntry::sampler(1, ShaderStages::Fragment)}});
   ASSERT_TRUE(layout);
-  auto group = device().create_bind_group(
-      {"velmora.rgba.bg", *layout, {{0, texture->create_view()}, {1, *sampler}}});
+  auto group = device().create_bind_group({"velmora.rgba.bg", *layout, {{0, texture->create_view()}, {1, *sampler}}});
   ASSERT_TRUE(group) << group.error().message();
   auto encoder = device().create_command_encoder({"velmora.encoder"});
 
@@ -124,11 +133,12 @@ TEST_F(GpuContextTest, DescriptorsAgainstTheRulesAreRefused) {
   auto texture = device().create_texture(
       {"velmora.test.tex", {4, 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm, tex_usage});
   ASSERT_TRUE(texture);
-  auto layout = device().create_bind_group_layout(
-      {"velmora.test.bgl",
-       {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment), BindGroupLayoutEntry::uniform(1, ShaderStages::Fragment)}});
+  auto layout = device().create_bind_group_layout({"velmora.test.bgl",
+                                                   {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment),
+                                                    BindGroupLayoutEntry::uniform(1, ShaderStages::Fragment)}});
   ASSERT_TRUE(layout);
-  auto vertex_only = device().create_buffer_init({"velmora.test.vertex", std::vector<std::uint8_t>(16), BufferUsage::Vertex});
+  auto vertex_only =
+      device().create_buffer_init({"velmora.test.vertex", std::vector<std::uint8_t>(16), BufferUsage::Vertex});
   ASSERT_TRUE(vertex_only);
   const std::vector<std::uint8_t> pixels(4 * 4 * 4);
 
@@ -141,10 +151,16 @@ TEST_F(GpuContextTest, DescriptorsAgainstTheRulesAreRefused) {
     return std::unexpected(r.error());
   };
   const Case cases[] = {
-      {"empty texture", as_void(device().create_texture({"velmora.test.empty", {0, 4, 1}, 1, 1, TextureDimension::D2,
-                                                          TextureFormat::Rgba8Unorm, tex_usage}))},
-      {"3D render target", as_void(device().create_texture({"velmora.test.3d", {4, 4, 4}, 1, 1, TextureDimension::D3,
-                                                             TextureFormat::Rgba8Unorm, TextureUsage::RenderAttachment}))},
+      {"empty texture",
+       as_void(device().create_texture(
+           {"velmora.test.empty", {0, 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm, tex_usage}))},
+      {"3D render target", as_void(device().create_texture({"velmora.test.3d",
+                                                            {4, 4, 4},
+                                                            1,
+                                                            1,
+                                                            TextureDimension::D3,
+                                                            TextureFormat::Rgba8Unorm,
+                                                            TextureUsage::RenderAttachment}))},
       {"map read with vertex usage",
        as_void(device().create_buffer({"velmora.test.map", 64, BufferUsage::MapRead | BufferUsage::Vertex}))},
       {"duplicate binding",
@@ -156,14 +172,16 @@ TEST_F(GpuContextTest, DescriptorsAgainstTheRulesAreRefused) {
            {"velmora.test.pair",
             {BindGroupLayoutEntry::texture(0, ShaderStages::Fragment, TextureViewDimension::D2, 1),
              BindGroupLayoutEntry::uniform(1, ShaderStages::Fragment)}}))},
-      {"missing binding", as_void(device().create_bind_group({"velmora.test.bg", *layout, {{0, texture->create_view()}}}))},
+      {"missing binding",
+       as_void(device().create_bind_group({"velmora.test.bg", *layout, {{0, texture->create_view()}}}))},
       {"uniform without Uniform usage",
        as_void(device().create_bind_group(
            {"velmora.test.bg", *layout, {{0, texture->create_view()}, {1, BufferBinding{*vertex_only}}}}))},
       {"too few texel bytes",
        ctx_->queue.write_texture({*texture}, std::span(pixels).first(63), {0, 16, 4}, {4, 4, 1})},
       {"row stride shorter than a row", ctx_->queue.write_texture({*texture}, pixels, {0, 8, 4}, {4, 4, 1})},
-      {"region outside the texture", ctx_->queue.write_texture({*texture, 0, {2, 0, 0}}, pixels, {0, 16, 4}, {4, 4, 1})},
+      {"region outside the texture",
+       ctx_->queue.write_texture({*texture, 0, {2, 0, 0}}, pixels, {0, 16, 4}, {4, 4, 1})},
       {"write_buffer without CopyDst", ctx_->queue.write_buffer(*vertex_only, 0, std::span(pixels).first(16))},
   };
   for (const auto& c : cases) {
@@ -220,8 +238,13 @@ TEST_F(GpuContextTest, DroppedBufferFailsItsPendingMapping) {
 }
 
 TEST_F(GpuContextTest, OtherThreadsGetWrongThreadAndTheirDropsWaitForTheOwner) {
-  auto texture = device().create_texture({"velmora.test.shared", {2, 2, 1}, 1, 1, TextureDimension::D2,
-                                          TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding});
+  auto texture = device().create_texture({"velmora.test.shared",
+                                          {2, 2, 1},
+                                          1,
+                                          1,
+                                          TextureDimension::D2,
+                                          TextureFormat::Rgba8Unorm,
+                                          TextureUsage::TextureBinding});
   ASSERT_TRUE(texture);
   std::optional<Texture> held(std::move(*texture));
   const auto& state = Access::state(device());
@@ -244,8 +267,13 @@ TEST_F(GpuContextTest, OtherThreadsGetWrongThreadAndTheirDropsWaitForTheOwner) {
 }
 
 TEST_F(GpuContextTest, ReleasedDeviceMovesToAnotherThread) {
-  auto target = device().create_texture({"velmora.test.moved", {3, 2, 1}, 1, 1, TextureDimension::D2,
-                                         TextureFormat::Rgba8Unorm, TextureUsage::RenderAttachment | TextureUsage::CopySrc});
+  auto target = device().create_texture({"velmora.test.moved",
+                                         {3, 2, 1},
+                                         1,
+                                         1,
+                                         TextureDimension::D2,
+                                         TextureFormat::Rgba8Unorm,
+                                         TextureUsage::RenderAttachment | TextureUsage::CopySrc});
   ASSERT_TRUE(target);
   ASSERT_TRUE(device().release_current_thread());
   std::vector<std::uint8_t> pixels;

@@ -73,16 +73,20 @@ class GpuRenderTest : public ::testing::Test {
     if (!created) GTEST_SKIP() << created.error().message();
     ctx_ = std::move(*created);
     sampler_nearest_ = must(device().create_sampler({.label = "velmora.test.nearest"}));
-    sampler_linear_ = must(device().create_sampler({.label = "velmora.test.linear",
-                                                    .mag_filter = FilterMode::Linear,
-                                                    .min_filter = FilterMode::Linear}));
+    sampler_linear_ = must(device().create_sampler(
+        {.label = "velmora.test.linear", .mag_filter = FilterMode::Linear, .min_filter = FilterMode::Linear}));
   }
 
   [[nodiscard]] const Device& device() const { return ctx_->device; }
   [[nodiscard]] const Queue& queue() const { return ctx_->queue; }
 
   Texture target(std::uint32_t w, std::uint32_t h, TextureFormat format = TextureFormat::Rgba8Unorm) {
-    return must(device().create_texture({"velmora.test.target", {w, h, 1}, 1, 1, TextureDimension::D2, format,
+    return must(device().create_texture({"velmora.test.target",
+                                         {w, h, 1},
+                                         1,
+                                         1,
+                                         TextureDimension::D2,
+                                         format,
                                          TextureUsage::RenderAttachment | TextureUsage::CopySrc |
                                              TextureUsage::TextureBinding | TextureUsage::CopyDst}));
   }
@@ -90,8 +94,9 @@ class GpuRenderTest : public ::testing::Test {
   Texture upload(Extent3d size, TextureFormat format, TextureDimension dimension, const std::vector<std::uint8_t>& data,
                  std::optional<std::uint32_t> bytes_per_row = std::nullopt,
                  std::optional<std::uint32_t> rows_per_image = std::nullopt) {
-    auto t = must(device().create_texture({"velmora.test.upload", size, 1, 1, dimension, format,
-                                           TextureUsage::TextureBinding | TextureUsage::CopyDst | TextureUsage::CopySrc}));
+    auto t =
+        must(device().create_texture({"velmora.test.upload", size, 1, 1, dimension, format,
+                                      TextureUsage::TextureBinding | TextureUsage::CopyDst | TextureUsage::CopySrc}));
     must(queue().write_texture({t}, data, {0, bytes_per_row, rows_per_image}, size));
     return t;
   }
@@ -169,10 +174,12 @@ void fs() { o_color = texture(tex, v_uv); }
 
 TEST_F(GpuRenderTest, ClearedTargetReadsBackWithRowPaddingStripped) {
   auto canvas = target(4, 3);
-  auto readback = must(device().create_buffer({"velmora.readback", 256 * 3, BufferUsage::MapRead | BufferUsage::CopyDst}));
+  auto readback =
+      must(device().create_buffer({"velmora.readback", 256 * 3, BufferUsage::MapRead | BufferUsage::CopyDst}));
   auto encoder = device().create_command_encoder({"velmora.encoder"});
   {
-    auto pass = encoder.begin_render_pass({"velmora.clear", {{canvas.create_view(), Operations::clear({0.2, 0.4, 0.6, 0.8})}}});
+    auto pass =
+        encoder.begin_render_pass({"velmora.clear", {{canvas.create_view(), Operations::clear({0.2, 0.4, 0.6, 0.8})}}});
   }
   encoder.copy_texture_to_buffer({canvas}, {readback, {0, 256, 3}}, {4, 3, 1});
   must(queue().submit(must(encoder.finish())));
@@ -279,11 +286,20 @@ TEST_F(GpuRenderTest, OneAndTwoChannelTexturesSampleIntoRedAndGreen) {
     std::vector<Rgba> want;          // row-major 3x2
   };
   const Case cases[] = {
-      {"R8 with padded rows", TextureFormat::R8Unorm, 4, {10, 20, 30, 0, 40, 50, 60, 0},
+      {"R8 with padded rows",
+       TextureFormat::R8Unorm,
+       4,
+       {10, 20, 30, 0, 40, 50, 60, 0},
        {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}, {50, 0, 0, 255}, {60, 0, 0, 255}}},
-      {"RG8 tight", TextureFormat::Rg8Unorm, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+      {"RG8 tight",
+       TextureFormat::Rg8Unorm,
+       6,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
        {{1, 2, 0, 255}, {3, 4, 0, 255}, {5, 6, 0, 255}, {7, 8, 0, 255}, {9, 10, 0, 255}, {11, 12, 0, 255}}},
-      {"RG8 with an odd row stride", TextureFormat::Rg8Unorm, 7, {1, 2, 3, 4, 5, 6, 99, 7, 8, 9, 10, 11, 12},
+      {"RG8 with an odd row stride",
+       TextureFormat::Rg8Unorm,
+       7,
+       {1, 2, 3, 4, 5, 6, 99, 7, 8, 9, 10, 11, 12},
        {{1, 2, 0, 255}, {3, 4, 0, 255}, {5, 6, 0, 255}, {7, 8, 0, 255}, {9, 10, 0, 255}, {11, 12, 0, 255}}},
   };
   auto pipe = pipeline(fullscreen_with(kSampleFragment), kTextureEntries);
@@ -303,7 +319,8 @@ TEST_F(GpuRenderTest, SingleChannelTargetsReadBackTightly) {
   auto canvas = target(3, 2, TextureFormat::R8Unorm);
   auto encoder = device().create_command_encoder({"velmora.encoder"});
   {
-    auto pass = encoder.begin_render_pass({"velmora.clear", {{canvas.create_view(), Operations::clear({0.4, 0, 0, 0})}}});
+    auto pass =
+        encoder.begin_render_pass({"velmora.clear", {{canvas.create_view(), Operations::clear({0.4, 0, 0, 0})}}});
   }
   must(queue().submit(must(encoder.finish())));
   EXPECT_EQ(read(canvas), std::vector<std::uint8_t>(6, 102));
@@ -389,7 +406,8 @@ void fs() { o_color = u.colour; }
     for (std::uint32_t y = 0; y < 4; ++y) {
       for (std::uint32_t x = 0; x < 4; ++x) {
         const auto got = pixel(pixels, 4, x, y);
-        EXPECT_TRUE(near(got, want, 1)) << c.what << " at " << x << "," << y << ": " << show(got) << " vs " << show(want);
+        EXPECT_TRUE(near(got, want, 1)) << c.what << " at " << x << "," << y << ": " << show(got) << " vs "
+                                        << show(want);
       }
     }
   }
@@ -417,16 +435,18 @@ layout(location = 0) out vec4 o_color;
 void fs() { o_color = v_colour; }
 #endif
 )";
-  VertexBufferLayout instances{48,
-                               VertexStepMode::Instance,
-                               {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32x4, 32, 2}}};
+  VertexBufferLayout instances{
+      48,
+      VertexStepMode::Instance,
+      {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32x4, 32, 2}}};
   auto pipe = pipeline(source, {BindGroupLayoutEntry::uniform(0, ShaderStages::Vertex)}, std::nullopt, {instances});
   auto globals = uniform(floats_to_bytes({8, 4, 1, 0}));
   auto bg = group(pipe.layout, {{0, BufferBinding{globals}}});
   // Left half red, right half green (centres in canvas pixels, +y down).
   auto buffer = must(device().create_buffer_init(
       {"velmora.glyphs.instances",
-       floats_to_bytes({2, 2, 4, 4, 0, 1, 0, 0, 1, 0, 0, 1, 6, 2, 4, 4, 0, 1, 0, 0, 0, 1, 0, 1}), BufferUsage::Vertex}));
+       floats_to_bytes({2, 2, 4, 4, 0, 1, 0, 0, 1, 0, 0, 1, 6, 2, 4, 4, 0, 1, 0, 0, 0, 1, 0, 1}),
+       BufferUsage::Vertex}));
   auto canvas = target(8, 4);
   must(render(canvas, {&pipe.pipeline, &bg, Color{}, 6, 2, 0, &buffer}));
   auto pixels = read(canvas);
@@ -488,7 +508,8 @@ TEST_F(GpuRenderTest, TextureCopyMovesARegion) {
   std::vector<std::uint8_t> image;
   for (std::uint8_t i = 0; i < 16; ++i) image.insert(image.end(), {i, static_cast<std::uint8_t>(100 + i), 7, 255});
   auto source = upload({4, 4, 1}, TextureFormat::Rgba8Unorm, TextureDimension::D2, image);
-  auto destination = upload({4, 4, 1}, TextureFormat::Rgba8Unorm, TextureDimension::D2, std::vector<std::uint8_t>(64, 0));
+  auto destination =
+      upload({4, 4, 1}, TextureFormat::Rgba8Unorm, TextureDimension::D2, std::vector<std::uint8_t>(64, 0));
   auto encoder = device().create_command_encoder({"velmora.encoder"});
   // Source texels (1..2, 1..2) to destination (0..1, 2..3).
   encoder.copy_texture_to_texture({source, 0, {1, 1, 0}}, {destination, 0, {0, 2, 0}}, {2, 2, 1});
@@ -507,8 +528,8 @@ TEST_F(GpuRenderTest, TextureCopyMovesARegion) {
 std::vector<std::uint8_t> read_volume(const Device& device, const Texture& t) {
   const auto e = t.size();
   const std::uint32_t row = e.width * 4;
-  auto buffer = must(device.create_buffer(
-      {"velmora.readback", std::uint64_t{256} * e.height * e.depth_or_array_layers, BufferUsage::MapRead | BufferUsage::CopyDst}));
+  auto buffer = must(device.create_buffer({"velmora.readback", std::uint64_t{256} * e.height * e.depth_or_array_layers,
+                                           BufferUsage::MapRead | BufferUsage::CopyDst}));
   auto encoder = device.create_command_encoder({"velmora.encoder"});
   encoder.copy_texture_to_buffer({t}, {buffer, {0, 256, e.height}}, e);
   must(device.queue().submit(must(encoder.finish())));
@@ -575,28 +596,39 @@ TEST_F(GpuRenderTest, ShaderAndInterfaceErrorsAreReported) {
   };
   const Case cases[] = {
       {"undeclared identifier",
-       fullscreen_with("void fs() {\n  o_color = vec4(1.0);\n  o_color.r = undeclared_thing;\n}"), "vs",
+       fullscreen_with("void fs() {\n  o_color = vec4(1.0);\n  o_color.r = undeclared_thing;\n}"),
+       "vs",
        GpuError::Kind::ShaderCompilation,
        {"velmora.test.bad", "fragment", "undeclared_thing"}},
-      {"wrong language version", "#version 300 es\n" + fullscreen_with("void fs() { o_color = vec4(1.0); }"), "vs",
+      {"wrong language version",
+       "#version 300 es\n" + fullscreen_with("void fs() { o_color = vec4(1.0); }"),
+       "vs",
        GpuError::Kind::Validation,
        {"#version 300 es"}},
-      {"invalid entry point name", fullscreen_with("void fs() { o_color = vec4(1.0); }"), "1vs",
+      {"invalid entry point name",
+       fullscreen_with("void fs() { o_color = vec4(1.0); }"),
+       "1vs",
        GpuError::Kind::Validation,
        {"1vs"}},
-      {"missing entry point", fullscreen_with("void fs() { o_color = vec4(1.0); }"), "vs_missing",
+      {"missing entry point",
+       fullscreen_with("void fs() { o_color = vec4(1.0); }"),
+       "vs_missing",
        GpuError::Kind::ShaderCompilation,
        {"vertex", "vs_missing"}},
       {"uniform block outside the layout",
-       fullscreen_with("layout(binding = 5) uniform U { vec4 c; } u;\nvoid fs() { o_color = u.c; }"), "vs",
+       fullscreen_with("layout(binding = 5) uniform U { vec4 c; } u;\nvoid fs() { o_color = u.c; }"),
+       "vs",
        GpuError::Kind::PipelineLink,
        {"binding 5"}},
       {"sampler2D at a sampler binding",
        fullscreen_with("layout(binding = 1) uniform sampler2D tex;\nvoid fs() { o_color = texture(tex, v_uv); }"),
-       "vs", GpuError::Kind::PipelineLink,
+       "vs",
+       GpuError::Kind::PipelineLink,
        {"binding 1"}},
       {"fragment input nobody writes",
-       fullscreen_with("in vec4 v_nothing;\nvoid fs() { o_color = v_nothing; }"), "vs", GpuError::Kind::PipelineLink,
+       fullscreen_with("in vec4 v_nothing;\nvoid fs() { o_color = v_nothing; }"),
+       "vs",
+       GpuError::Kind::PipelineLink,
        {"v_nothing"}},
   };
   for (const auto& c : cases) {
@@ -670,10 +702,14 @@ TEST_F(GpuRenderTest, InvalidCommandsFailTheEncoder) {
        },
        "needs bind group 0"},
       {"unaligned readback rows",
-       [&](CommandEncoder& e) { e.copy_texture_to_buffer({canvas}, {readback, {0, 100, 4}}, {4, 4, 1}); },
+       [&](CommandEncoder& e) {
+         e.copy_texture_to_buffer({canvas}, {readback, {0, 100, 4}}, {4, 4, 1});
+       },
        "multiple of 256"},
       {"readback buffer too small",
-       [&](CommandEncoder& e) { e.copy_texture_to_buffer({canvas}, {readback, {0, 512, 4}}, {4, 4, 1}); },
+       [&](CommandEncoder& e) {
+         e.copy_texture_to_buffer({canvas}, {readback, {0, 512, 4}}, {4, 4, 1});
+       },
        "too small"},
       {"copy inside a pass",
        [&](CommandEncoder& e) {
@@ -687,7 +723,8 @@ TEST_F(GpuRenderTest, InvalidCommandsFailTheEncoder) {
     c.record(encoder);
     auto finished = encoder.finish();
     ASSERT_FALSE(finished) << c.what;
-    EXPECT_NE(finished.error().message().find(c.mentions), std::string::npos) << c.what << ": " << finished.error().message();
+    EXPECT_NE(finished.error().message().find(c.mentions), std::string::npos)
+        << c.what << ": " << finished.error().message();
   }
   {
     auto encoder = device().create_command_encoder({"velmora.encoder"});

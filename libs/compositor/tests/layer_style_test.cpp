@@ -33,7 +33,7 @@ TEST(StyleBlurPlanTest, IterationsAndRadiusFollowTheLength) {
     StyleBlurPlan plan;
   };
   const Case cases[] = {
-      {0.0F, {0, 0.0F}},  {0.3F, {0, 0.0F}},  {-5.0F, {0, 0.0F}},   {nan, {0, 0.0F}},    {0.5F, {1, 0.5F}},
+      {0.0F, {0, 0.0F}},   {0.3F, {0, 0.0F}},  {-5.0F, {0, 0.0F}},  {nan, {0, 0.0F}},    {0.5F, {1, 0.5F}},
       {16.0F, {1, 16.0F}}, {17.0F, {2, 8.5F}}, {20.0F, {2, 10.0F}}, {48.0F, {3, 16.0F}}, {100.0F, {3, 16.0F}},
   };
   for (const auto& c : cases) EXPECT_EQ(style_blur_plan(c.length), c.plan) << c.length;
@@ -132,12 +132,9 @@ TEST_F(LayerStyleTest, BlurredShadowUsesTheOtherTwoTargets) {
   const StyleShadow shadow{0.0F, 0.0F, {0, 0, 0, 255}, 20.0F};
   const auto [canvas, passes] = styles(content, 2, {255, 255, 255, 255}, shadow, std::nullopt);
   const std::vector<RecordedPass> expected = {
-      {"velmora.style.silhouette.pass", "velmora.offscreen.a"},
-      {"velmora.effect.pass", "velmora.offscreen.b"},
-      {"velmora.effect.pass", "velmora.offscreen.a"},
-      {"velmora.effect.pass", "velmora.offscreen.b"},
-      {"velmora.effect.pass", "velmora.offscreen.a"},
-      {"velmora.style.offset.pass", "velmora.canvas"},
+      {"velmora.style.silhouette.pass", "velmora.offscreen.a"}, {"velmora.effect.pass", "velmora.offscreen.b"},
+      {"velmora.effect.pass", "velmora.offscreen.a"},           {"velmora.effect.pass", "velmora.offscreen.b"},
+      {"velmora.effect.pass", "velmora.offscreen.a"},           {"velmora.style.offset.pass", "velmora.canvas"},
   };
   EXPECT_EQ(passes, expected);
   // Soft: darkest in the middle, fading outwards past the content's edge.
@@ -178,8 +175,8 @@ TEST_F(LayerStyleTest, ShadowThenGlowInThatOrder) {
 
 TEST_F(LayerStyleTest, GlowIntensityScalesTheSilhouetteAlphaUpToOne) {
   const auto half = square(0, 0, kSize, kSize, {64, 64, 64, 128});
-  for (const auto& [gain, alpha] : {std::pair{3.0F, 255}, std::pair{1.0F, 128}, std::pair{0.0F, 0},
-                                    std::pair{-2.0F, 0}}) {
+  for (const auto& [gain, alpha] :
+       {std::pair{3.0F, 255}, std::pair{1.0F, 128}, std::pair{0.0F, 0}, std::pair{-2.0F, 0}}) {
     put(styles_pool_.a(), half);
     auto e = encoder();
     must(run_silhouette(device(), e, registry(), styles_pool_.a(), styles_pool_.b(), pack_rgba({255, 128, 0, 255}),
@@ -190,7 +187,8 @@ TEST_F(LayerStyleTest, GlowIntensityScalesTheSilhouetteAlphaUpToOne) {
         << "gain " << gain;
   }
   // Intensity 0 adds nothing at all.
-  const auto result = styles(square(8, 8, 24, 24), 0, {50, 60, 70, 255}, std::nullopt, StyleGlow{{255, 0, 0, 255}, 4.0F, 0.0F});
+  const auto result =
+      styles(square(8, 8, 24, 24), 0, {50, 60, 70, 255}, std::nullopt, StyleGlow{{255, 0, 0, 255}, 4.0F, 0.0F});
   EXPECT_EQ(result.canvas.bytes, Image::filled(kSize, kSize, {50, 60, 70, 255}).bytes);
 }
 

@@ -30,8 +30,8 @@ TEST(CompositeLayerBuilders, LutIsKeptOnlyWithATableAndPositiveStrength) {
   layer.with_lut(LutRef{"a.cube", cube, 0.5F});
   ASSERT_TRUE(layer.lut);
   EXPECT_EQ(layer.lut->key, "a.cube");
-  for (const auto& refused : {LutRef{"a.cube", cube, 0.0F}, LutRef{"a.cube", cube, -1.0F},
-                              LutRef{"a.cube", nullptr, 1.0F}}) {
+  for (const auto& refused :
+       {LutRef{"a.cube", cube, 0.0F}, LutRef{"a.cube", cube, -1.0F}, LutRef{"a.cube", nullptr, 1.0F}}) {
     layer.with_lut(LutRef{"b.cube", cube, 1.0F});
     layer.with_lut(refused);
     EXPECT_FALSE(layer.lut);
@@ -114,7 +114,8 @@ TEST(RgbaUploadPixels, PremultipliesWithRoundingAndKeepsFittingSizes) {
   std::vector<std::uint8_t> want;
   for (std::size_t i = 0; i < 16; i += 4) {
     const unsigned a = image.pixels[i + 3];
-    for (std::size_t c = 0; c < 3; ++c) want.push_back(static_cast<std::uint8_t>((image.pixels[i + c] * a + 127) / 255));
+    for (std::size_t c = 0; c < 3; ++c)
+      want.push_back(static_cast<std::uint8_t>((image.pixels[i + c] * a + 127) / 255));
     want.push_back(static_cast<std::uint8_t>(a));
   }
   EXPECT_EQ(upload->pixels, want);
@@ -201,7 +202,8 @@ TEST_F(CompositorTest, OddVideoSizesGetRoundedUpChromaPlanes) {
   const std::array<std::pair<core::PixelFormat, std::vector<std::string>>, 2> cases = {
       {{core::PixelFormat::Nv12, {"y", "uv"}}, {core::PixelFormat::Yuv420p, {"y", "u", "v"}}}};
   for (const auto& [format, labels] : cases) {
-    auto built = compositor().build_layer(ctx(), 64, 64, video_layer(yuv_frame(format, 1919, 1081), {32, 32, 64, 64, 0, 1}));
+    auto built =
+        compositor().build_layer(ctx(), 64, 64, video_layer(yuv_frame(format, 1919, 1081), {32, 32, 64, 64, 0, 1}));
     ASSERT_TRUE(built) << built.error().message();
     ASSERT_EQ(built->textures.size(), labels.size());
     EXPECT_EQ(built->textures[0].width(), 1919U);
@@ -216,8 +218,8 @@ TEST_F(CompositorTest, OddVideoSizesGetRoundedUpChromaPlanes) {
 
 TEST_F(CompositorTest, BitmapsBeyondTheDeviceLimitUploadShrunk) {
   const auto limit = ctx().device.limits().max_texture_dimension_2d;
-  auto built = compositor().build_layer(ctx(), 64, 64,
-                                        image_layer(solid_image(limit + limit / 2, 3, {9, 9, 9, 255}), {32, 32, 64, 2, 0, 1}));
+  auto built = compositor().build_layer(
+      ctx(), 64, 64, image_layer(solid_image(limit + limit / 2, 3, {9, 9, 9, 255}), {32, 32, 64, 2, 0, 1}));
   ASSERT_TRUE(built) << built.error().message();
   ASSERT_EQ(built->textures.size(), 1U);
   EXPECT_EQ(built->textures[0].label(), "velmora.rgba.tex");
@@ -271,7 +273,8 @@ TEST_F(CompositorTest, MalformedContentIsRefusedWithItsExactText) {
       {video_layer(missing_plane, at), "malformed frame: Yuv420p needs 3 planes, got 2"},
       {video_layer(short_nv12, at), "malformed frame: uv plane: 7 bytes < stride 4 × 2 rows"},
       {video_layer(narrow_stride, at), "malformed frame: y plane: stride 3 < 4 bytes per row"},
-      {glyphs_layer({}, {GlyphInstance{1, 1, 2, 2, 0, 0, 1}}), "malformed frame: glyphs layer has no drawable instances"},
+      {glyphs_layer({}, {GlyphInstance{1, 1, 2, 2, 0, 0, 1}}),
+       "malformed frame: glyphs layer has no drawable instances"},
       {glyphs_layer({glyph}, {}), "malformed frame: glyphs layer has no drawable instances"},
       {glyphs_layer({glyph}, {GlyphInstance{1, 1, 2, 2, 0, 0, 0}, GlyphInstance{1, 1, 2, 2, 0, 0, -1},
                               GlyphInstance{1, 1, 0, 2, 0, 0, 1}, GlyphInstance{1, 1, 2, 2, 5, 0, 1}}),

@@ -68,8 +68,7 @@ Rgb lookup(const CubeLut& lut, Rgb unit) {
 
 const Image& samples() {
   static const Image image = Image::generated(16, 8, [](std::uint32_t x, std::uint32_t y) {
-    return Px{static_cast<int>(17 * x), static_cast<int>(255 - 33 * y), static_cast<int>((x * 29 + y * 71) % 256),
-              255};
+    return Px{static_cast<int>(17 * x), static_cast<int>(255 - 33 * y), static_cast<int>((x * 29 + y * 71) % 256), 255};
   });
   return image;
 }
@@ -79,7 +78,11 @@ class LutPassTest : public testing::PassTest {
   // The table as the compositor uploads it: a size^3 3D texture of its texels.
   gpu::Texture upload(const CubeLut& lut) {
     const auto n = lut.size;
-    auto texture = must(device().create_texture({"velmora.lut3d", {n, n, n}, 1, 1, gpu::TextureDimension::D3,
+    auto texture = must(device().create_texture({"velmora.lut3d",
+                                                 {n, n, n},
+                                                 1,
+                                                 1,
+                                                 gpu::TextureDimension::D3,
                                                  gpu::TextureFormat::Rgba8Unorm,
                                                  gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding}));
     must(queue().write_texture({texture}, lut.rgba8_texels(), {0, 4 * n, n}, {n, n, n}));
@@ -118,9 +121,18 @@ TEST_F(LutPassTest, KnownTablesMapColoursAlongTheirAxes) {
     std::function<Rgb(Rgb)> f;
   };
   const Case cases[] = {
-      {"invert", 2, [](Rgb c) { return Rgb{1 - c[0], 1 - c[1], 1 - c[2]}; }},
-      {"rotate channels", 2, [](Rgb c) { return Rgb{c[2], c[0], c[1]}; }},
-      {"curves", 5, [](Rgb c) { return Rgb{c[0] * c[0], std::sqrt(c[1]), 0.5 * c[2] + 0.25 * c[0]}; }},
+      {"invert", 2,
+       [](Rgb c) {
+         return Rgb{1 - c[0], 1 - c[1], 1 - c[2]};
+       }},
+      {"rotate channels", 2,
+       [](Rgb c) {
+         return Rgb{c[2], c[0], c[1]};
+       }},
+      {"curves", 5,
+       [](Rgb c) {
+         return Rgb{c[0] * c[0], std::sqrt(c[1]), 0.5 * c[2] + 0.25 * c[0]};
+       }},
   };
   for (const auto& c : cases) {
     const auto lut = table(c.size, c.f);
@@ -184,8 +196,8 @@ TEST_F(LutPassTest, DomainRescalesTheInputBeforeTheLookup) {
   });
   const auto out = apply(image, identity, 1.0F);
   const auto unit = [](double v, double lo, double hi) { return std::clamp((v / 255.0 - lo) / (hi - lo), 0.0, 1.0); };
-  EXPECT_TRUE(px_near(out.at(1, 1),
-                      testing::bytes_of_unit({unit(102, 0.2, 0.6), unit(51, 0, 1), unit(64, 0, 0.5), 1.0}), 1))
+  EXPECT_TRUE(
+      px_near(out.at(1, 1), testing::bytes_of_unit({unit(102, 0.2, 0.6), unit(51, 0, 1), unit(64, 0, 0.5), 1.0}), 1))
       << testing::show(out.at(1, 1));
   EXPECT_TRUE(px_near(out.at(9, 1), {0, 255, 255, 255}, 1)) << testing::show(out.at(9, 1));
 }

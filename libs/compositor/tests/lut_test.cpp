@@ -49,16 +49,28 @@ TEST(CubeLutParse, AcceptsValidTexts) {
        "TITLE \"a\"\r\n# note\r\n\r\n   \r\nLUT_3D_SIZE 2\r\n0 0 0\r\n# mid\r\nTITLE again\r\n" + rows(7) + "\r\n", 2,
        zero, one, zero},
       {"rows before the size line", rows(8) + "LUT_3D_SIZE 2\n", 2, zero, one, {0.5F, 0.5F, 0.5F}},
-      {"a later size replaces the earlier", "LUT_3D_SIZE 3\nLUT_3D_SIZE 2\n" + rows(8), 2, zero, one,
+      {"a later size replaces the earlier",
+       "LUT_3D_SIZE 3\nLUT_3D_SIZE 2\n" + rows(8),
+       2,
+       zero,
+       one,
        {0.5F, 0.5F, 0.5F}},
       {"plus sign and leading zeros in the size", "LUT_3D_SIZE +002\n" + rows(8), 2, zero, one, {0.5F, 0.5F, 0.5F}},
       {"tokens after keyword values are ignored",
-       "LUT_3D_SIZE 2 extra\nDOMAIN_MIN -1 0 0.5 x\nDOMAIN_MAX 2 1e1 1 y\n" + rows(8), 2, {-1, 0, 0.5F}, {2, 10, 1},
+       "LUT_3D_SIZE 2 extra\nDOMAIN_MIN -1 0 0.5 x\nDOMAIN_MAX 2 1e1 1 y\n" + rows(8),
+       2,
+       {-1, 0, 0.5F},
+       {2, 10, 1},
        {0.5F, 0.5F, 0.5F}},
       {"number forms", "LUT_3D_SIZE 2\n+0.5 .25 1.\n-0 5E-1 1e-50\n" + rows(6), 2, zero, one, {0.5F, 0.25F, 1.0F}},
       {"values outside 0..1 are kept", "LUT_3D_SIZE 2\n1.2 -0.1 3e2\n" + rows(7), 2, zero, one, {1.2F, -0.1F, 300.0F}},
       {"tabs and unicode white space",
-       "\tLUT_3D_SIZE\t2\n\xE3\x80\x80" "0\xC2\xA0" "0\xE2\x80\x83" "0\xE2\x80\xA8\n" + rows(7), 2, zero, one, zero},
+       "\tLUT_3D_SIZE\t2\n\xE3\x80\x80"
+       "0\xC2\xA0"
+       "0\xE2\x80\x83"
+       "0\xE2\x80\xA8\n" +
+           rows(7),
+       2, zero, one, zero},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -68,7 +68,8 @@ class MotionBlurTest : public testing::PassTest {
       buffers.push_back({16, gpu::VertexStepMode::Instance, {{gpu::VertexFormat::Float32x4, 0, 0}}});
     }
     desc.vertex = {module, "vs", buffers};
-    desc.fragment = {module, "fs", {{gpu::TextureFormat::Rgba8Unorm, gpu::BlendState::premultiplied(), gpu::ColorWrites::All}}};
+    desc.fragment = {
+        module, "fs", {{gpu::TextureFormat::Rgba8Unorm, gpu::BlendState::premultiplied(), gpu::ColorWrites::All}}};
     return must(device().create_render_pipeline(desc));
   }
 
@@ -86,12 +87,21 @@ class MotionBlurTest : public testing::PassTest {
 
   // A layer drawing `rect` in the premultiplied colour `color` (bytes).
   RectDraw rect_layer(std::array<float, 4> rect, Px color) {
-    std::array<float, 12> quad = {rect[0], rect[1], rect[2], rect[3], color[0] / 255.0F, color[1] / 255.0F,
-                                  color[2] / 255.0F, color[3] / 255.0F, float{kWidth}, float{kHeight}, 0.0F, 0.0F};
-    auto buffer = must(device().create_buffer_init(
-        {"velmora.test.rect.uniforms",
-         {reinterpret_cast<const std::uint8_t*>(quad.data()), sizeof(quad)},
-         gpu::BufferUsage::Uniform}));
+    std::array<float, 12> quad = {rect[0],
+                                  rect[1],
+                                  rect[2],
+                                  rect[3],
+                                  color[0] / 255.0F,
+                                  color[1] / 255.0F,
+                                  color[2] / 255.0F,
+                                  color[3] / 255.0F,
+                                  float{kWidth},
+                                  float{kHeight},
+                                  0.0F,
+                                  0.0F};
+    auto buffer = must(device().create_buffer_init({"velmora.test.rect.uniforms",
+                                                    {reinterpret_cast<const std::uint8_t*>(quad.data()), sizeof(quad)},
+                                                    gpu::BufferUsage::Uniform}));
     auto group = must(device().create_bind_group({"velmora.test.rect.bg", layout_, {{0, gpu::BufferBinding{buffer}}}}));
     return {plain_, group, {}, 1};
   }
@@ -180,9 +190,10 @@ TEST_F(MotionBlurTest, WeightedAdditiveAddsAScaledCopy) {
 
 TEST_F(MotionBlurTest, InstancedLayersDrawEveryInstance) {
   const std::array<float, 8> rects = {0, 0, 2, 2, 10, 4, 14, 8};
-  auto instances = must(device().create_buffer_init(
-      {"velmora.test.instances", {reinterpret_cast<const std::uint8_t*>(rects.data()), sizeof(rects)},
-       gpu::BufferUsage::Vertex}));
+  auto instances =
+      must(device().create_buffer_init({"velmora.test.instances",
+                                        {reinterpret_cast<const std::uint8_t*>(rects.data()), sizeof(rects)},
+                                        gpu::BufferUsage::Vertex}));
   auto layer = rect_layer({0, 0, 0, 0}, kColor);
   layer.pipeline = instanced_;
   layer.instance_buffer = instances;

@@ -46,10 +46,8 @@ TEST(FitWithinTextureLimit, ScalesTheLargerSideToTheLimit) {
       {8192, 8192, 8192, {8192, 8192}},   // exactly at the limit
       {10000, 5000, 8192, {8192, 4096}},  // wide
       {3000, 5000, 4096, {2458, 4096}},   // tall; 2457.6 rounds up
-      {4097, 4097, 4096, {4096, 4096}},
-      {20000, 1, 4096, {4096, 1}},        // a side that would round to 0 stays 1
-      {4294967295U, 3, 16384, {16384, 1}},
-      {0, 9000, 8192, {1, 8192}},
+      {4097, 4097, 4096, {4096, 4096}},    {20000, 1, 4096, {4096, 1}},  // a side that would round to 0 stays 1
+      {4294967295U, 3, 16384, {16384, 1}}, {0, 9000, 8192, {1, 8192}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " max " << c.max);
@@ -97,9 +95,9 @@ TEST(ResampleLanczos3, ConstantImageStaysConstantAtAnySize) {
                                         << int{c[3]} << " mode " << static_cast<int>(mode));
         // Premultiplied input must keep colour <= alpha.
         const std::array<std::uint8_t, 4> px =
-            mode == AlphaMode::Straight ? c
-                                        : std::array<std::uint8_t, 4>{std::min(c[0], c[3]), std::min(c[1], c[3]),
-                                                                      std::min(c[2], c[3]), c[3]};
+            mode == AlphaMode::Straight
+                ? c
+                : std::array<std::uint8_t, 4>{std::min(c[0], c[3]), std::min(c[1], c[3]), std::min(c[2], c[3]), c[3]};
         const auto out = resample_lanczos3(filled(s.sw, s.sh, px), s.sw, s.sh, s.dw, s.dh, mode);
         ASSERT_TRUE(out.has_value());
         EXPECT_EQ(*out, filled(s.dw, s.dh, px));
@@ -207,8 +205,8 @@ TEST(ResampleLanczos3, HardAlphaEdgeKeepsItsColour) {
   Bytes src(std::size_t{w} * h * 4);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
-      const std::array<std::uint8_t, 4> px = x < 101 ? std::array<std::uint8_t, 4>{255, 0, 0, 255}
-                                                     : std::array<std::uint8_t, 4>{0, 255, 0, 0};
+      const std::array<std::uint8_t, 4> px =
+          x < 101 ? std::array<std::uint8_t, 4>{255, 0, 0, 255} : std::array<std::uint8_t, 4>{0, 255, 0, 0};
       std::copy(px.begin(), px.end(), src.begin() + static_cast<std::ptrdiff_t>((y * w + x) * 4));
     }
   const auto out = resample_lanczos3(src, w, h, 30, 1, AlphaMode::Straight);

@@ -154,7 +154,12 @@ inline float arrow(V2 p, V2 half) {
   const float hy = half.y;
   const float head = std::min(hx, hy);
   const float shaft = 0.4F * hy;
-  return polygon(p, {{hx, 0}, {hx - head, -hy}, {hx - head, -shaft}, {-hx, -shaft}, {-hx, shaft}, {hx - head, shaft},
+  return polygon(p, {{hx, 0},
+                     {hx - head, -hy},
+                     {hx - head, -shaft},
+                     {-hx, -shaft},
+                     {-hx, shaft},
+                     {hx - head, shaft},
                      {hx - head, hy}});
 }
 

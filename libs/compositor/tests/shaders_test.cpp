@@ -120,8 +120,9 @@ TEST_F(CompositorTest, YuvSamplesItsVisibleRectangleOrientationAndOpacity) {
   EXPECT_EQ(pixel_at(image, 16, 20), kBlack);
 
   // Straight alpha: white at opacity 0.4 over (100, 0, 200).
-  const auto faded = render_one(video(uniform_frame(core::PixelFormat::Nv12, 4, 4, 235, 128, 128), {4, 4, 8, 8, 0, 0.4F}),
-                                8, 8, {100, 0, 200, 255});
+  const auto faded =
+      render_one(video(uniform_frame(core::PixelFormat::Nv12, 4, 4, 235, 128, 128), {4, 4, 8, 8, 0, 0.4F}), 8, 8,
+                 {100, 0, 200, 255});
   const Px want{to_byte(0.4 + 100 / 255.0 * 0.6), to_byte(0.4), to_byte(0.4 + 200 / 255.0 * 0.6), 255};
   EXPECT_LE(max_diff(pixel_at(faded, 4, 4), want), 1);
 }
@@ -166,7 +167,8 @@ TEST_F(CompositorTest, BitmapsArePlacedScaledTurnedFlippedAndCropped) {
     layer.uv_rect = c.uv;
     const auto image = render_one(layer, 64, 64);
     const auto& p = c.placement;
-    const std::array<std::pair<float, float>, 4> at = {{{0.25F, 0.25F}, {0.75F, 0.25F}, {0.25F, 0.75F}, {0.75F, 0.75F}}};
+    const std::array<std::pair<float, float>, 4> at = {
+        {{0.25F, 0.25F}, {0.75F, 0.25F}, {0.25F, 0.75F}, {0.75F, 0.75F}}};
     for (std::size_t i = 0; i < 4; ++i) {
       const auto x = static_cast<std::uint32_t>(p.center_x - p.width / 2 + at[i].first * p.width);
       const auto y = static_cast<std::uint32_t>(p.center_y - p.height / 2 + at[i].second * p.height);
@@ -178,8 +180,8 @@ TEST_F(CompositorTest, BitmapsArePlacedScaledTurnedFlippedAndCropped) {
 
 TEST_F(CompositorTest, BitmapOpacityAndTransparentTexelsComposePremultiplied) {
   // Half-transparent orange at opacity 0.5 over an opaque canvas.
-  const auto image = render_one(image_layer(solid_image(2, 2, {255, 128, 0, 128}), {4, 4, 8, 8, 0, 0.5F}), 8, 8,
-                                {0, 0, 200, 255});
+  const auto image =
+      render_one(image_layer(solid_image(2, 2, {255, 128, 0, 128}), {4, 4, 8, 8, 0, 0.5F}), 8, 8, {0, 0, 200, 255});
   const double a = 128.0 / 255.0 * 0.5;
   const double r = (255.0 * 128 + 127) / 255 / 255.0;  // the uploaded premultiplied channels
   const double g = std::floor((128.0 * 128 + 127) / 255) / 255.0;
@@ -209,11 +211,21 @@ TEST_F(CompositorTest, GradeFollowsItsFormulaAndIsIdentityWhenDisabled) {
   add([](ColorGrade& g) { g.contrast = 0.5F; });
   add([](ColorGrade& g) { g.saturation = -0.7F; });
   add([](ColorGrade& g) { g.exposure = 0.3F; });
-  add([](ColorGrade& g) { g.temperature = 0.4F; g.tint = -0.3F; });
+  add([](ColorGrade& g) {
+    g.temperature = 0.4F;
+    g.tint = -0.3F;
+  });
   add([](ColorGrade& g) { g.hue = 1.0F; });
-  add([](ColorGrade& g) { g.highlights = 0.8F; g.exposure = 0.2F; });
+  add([](ColorGrade& g) {
+    g.highlights = 0.8F;
+    g.exposure = 0.2F;
+  });
   add([](ColorGrade& g) { g.shadows = -0.6F; });
-  add([](ColorGrade& g) { g.shadows = 0.6F; g.contrast = -0.2F; g.hue = -0.5F; });
+  add([](ColorGrade& g) {
+    g.shadows = 0.6F;
+    g.contrast = -0.2F;
+    g.hue = -0.5F;
+  });
   for (const auto& g : grades) {
     auto layer = solid_layer(color, {4, 4, 8, 8, 0, 1});
     layer.with_color_grade(g);
@@ -279,15 +291,33 @@ TEST_F(CompositorTest, ShapesCoverWhatTheirDistanceFunctionsSay) {
       {"ellipse", SdfParams::ellipse(), 16.3F, 9.6F, {20, 200, 250, 230}, std::nullopt},
       {"star", SdfParams::star(5, 0.45F, 1.5F), 15, 14, {255, 60, 60, 255}, std::nullopt},
       {"polygon", SdfParams::star(6, 0.8660254F, 0), 14.2F, 14.2F, {60, 255, 60, 255}, std::nullopt},
-      {"stretched stroked star", SdfParams::star(8, 0.3F, 0), 18.6F, 11.2F, {60, 60, 255, 255},
+      {"stretched stroked star",
+       SdfParams::star(8, 0.3F, 0),
+       18.6F,
+       11.2F,
+       {60, 60, 255, 255},
        content::SdfStroke{{255, 255, 0, 255}, 4}},
-      {"thin stroked star", SdfParams::star(7, 0.12F, 0.8F), 9.3F, 16.1F, {250, 250, 250, 180},
+      {"thin stroked star",
+       SdfParams::star(7, 0.12F, 0.8F),
+       9.3F,
+       16.1F,
+       {250, 250, 250, 180},
        content::SdfStroke{{10, 200, 10, 230}, 1.5F}},
       {"line", SdfParams::line(), 17.5F, 3.2F, {255, 255, 255, 255}, std::nullopt},
       {"arrow", SdfParams::arrow(), 16.4F, 10.3F, {180, 90, 250, 255}, std::nullopt},
       {"heart", SdfParams::heart(), 15.2F, 13.7F, {255, 20, 120, 255}, std::nullopt},
-      {"stroked ellipse", SdfParams::ellipse(), 13.1F, 10.4F, {0, 0, 255, 255}, content::SdfStroke{{255, 255, 0, 200}, 3}},
-      {"stroke only", SdfParams::rounded_rectangle(3), 12.4F, 8.3F, {9, 9, 9, 0}, content::SdfStroke{{255, 255, 255, 255}, 2}},
+      {"stroked ellipse",
+       SdfParams::ellipse(),
+       13.1F,
+       10.4F,
+       {0, 0, 255, 255},
+       content::SdfStroke{{255, 255, 0, 200}, 3}},
+      {"stroke only",
+       SdfParams::rounded_rectangle(3),
+       12.4F,
+       8.3F,
+       {9, 9, 9, 0},
+       content::SdfStroke{{255, 255, 255, 255}, 2}},
   };
   const Px bg{30, 40, 50, 255};
   for (const auto& c : cases) {
@@ -335,7 +365,8 @@ TEST_F(CompositorTest, ShapesCoverWhatTheirDistanceFunctionsSay) {
 
 TEST_F(CompositorTest, InvisibleShapesDrawNothingAndStarPointsAreClamped) {
   CompositeLayer nothing;
-  nothing.content = content::SdfShape{SdfParams::ellipse(), 10, 10, {255, 0, 0, 0}, content::SdfStroke{{255, 255, 255, 255}, 0}};
+  nothing.content =
+      content::SdfShape{SdfParams::ellipse(), 10, 10, {255, 0, 0, 0}, content::SdfStroke{{255, 255, 255, 255}, 0}};
   nothing.placement = {16, 16, 32, 32, 0, 1};
   const auto empty = render_one(nothing, 32, 32, {1, 2, 3, 255});
   for (std::size_t i = 0; i < empty.pixels.size(); i += 4) {
@@ -369,8 +400,15 @@ TEST_F(CompositorTest, MasksShapeTheLayerAlphaAsTheirFormulasSay) {
   };
   for (const auto& m : masks) {
     auto layer = image_layer(solid_image(4, 4, {255, 255, 255, 255}), {24, 24, 40, 32, 0, 1});
-    layer.mask = LayerMask{static_cast<std::uint32_t>(m.kind), m.feather, m.invert, m.center.x, m.center.y,
-                           m.size.x, m.size.y, m.rotation, m.roundness};
+    layer.mask = LayerMask{static_cast<std::uint32_t>(m.kind),
+                           m.feather,
+                           m.invert,
+                           m.center.x,
+                           m.center.y,
+                           m.size.x,
+                           m.size.y,
+                           m.rotation,
+                           m.roundness};
     const auto image = render_one(layer, 48, 48);
     int failures = 0;
     for (std::uint32_t y = 8; y < 40 && failures < 3; ++y) {

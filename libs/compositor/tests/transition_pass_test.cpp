@@ -62,11 +62,17 @@ TEST_F(TransitionPassTest, CrossfadeMixesAllFourChannelsWithClampedProgress) {
     float progress;
     double t;
   };
-  const Case cases[] = {{0.0F, 0.0}, {0.5F, 0.5}, {0.25F, 0.25}, {1.0F, 1.0}, {-2.0F, 0.0}, {7.0F, 1.0},
+  const Case cases[] = {{0.0F, 0.0},
+                        {0.5F, 0.5},
+                        {0.25F, 0.25},
+                        {1.0F, 1.0},
+                        {-2.0F, 0.0},
+                        {7.0F, 1.0},
                         {std::numeric_limits<float>::quiet_NaN(), 0.0}};
   for (const auto& c : cases) {
     const auto out = transition("crossfade", c.progress);
-    expect_image(out, [&](auto, auto) { return mix(kOut, kIn, c.t); }, 1, fmt::format("progress {}", c.progress));
+    expect_image(
+        out, [&](auto, auto) { return mix(kOut, kIn, c.t); }, 1, fmt::format("progress {}", c.progress));
   }
 }
 
@@ -98,7 +104,8 @@ TEST_F(TransitionPassTest, DipsFadeOutToTheColourThenInFromIt) {
   };
   for (const auto& c : cases) {
     const auto out = transition(c.kind, c.progress, c.outgoing, c.incoming);
-    expect_image(out, [&](auto, auto) { return c.expected; }, 1, fmt::format("{} at {}", c.kind, c.progress));
+    expect_image(
+        out, [&](auto, auto) { return c.expected; }, 1, fmt::format("{} at {}", c.kind, c.progress));
   }
 }
 
@@ -112,13 +119,13 @@ TEST_F(TransitionPassTest, WipesRevealTheIncomingImageFromTheSideTheyAreNamedAft
     std::uint32_t lo, hi;
   };
   const Case cases[] = {
-      {"wipe_left", 0.0F, false, 0, 0},    {"wipe_left", 0.25F, false, 0, 4},   {"wipe_left", 0.5F, false, 0, 8},
-      {"wipe_left", 0.53F, false, 0, 8},   {"wipe_left", 0.97F, false, 0, 16},  {"wipe_left", 3.0F, false, 0, 16},
+      {"wipe_left", 0.0F, false, 0, 0},    {"wipe_left", 0.25F, false, 0, 4},    {"wipe_left", 0.5F, false, 0, 8},
+      {"wipe_left", 0.53F, false, 0, 8},   {"wipe_left", 0.97F, false, 0, 16},   {"wipe_left", 3.0F, false, 0, 16},
       {"wipe_right", 0.0F, false, 16, 16}, {"wipe_right", 0.25F, false, 12, 16}, {"wipe_right", 0.5F, false, 8, 16},
-      {"wipe_right", 0.6F, false, 6, 16},  {"wipe_right", 1.0F, false, 0, 16},  {"wipe_right", -1.0F, false, 16, 16},
-      {"wipe_up", 0.0F, true, 0, 0},       {"wipe_up", 0.25F, true, 0, 2},      {"wipe_up", 0.5F, true, 0, 4},
-      {"wipe_up", 0.7F, true, 0, 6},       {"wipe_up", 1.0F, true, 0, 8},       {"wipe_down", 0.0F, true, 8, 8},
-      {"wipe_down", 0.25F, true, 6, 8},    {"wipe_down", 0.5F, true, 4, 8},     {"wipe_down", 0.7F, true, 2, 8},
+      {"wipe_right", 0.6F, false, 6, 16},  {"wipe_right", 1.0F, false, 0, 16},   {"wipe_right", -1.0F, false, 16, 16},
+      {"wipe_up", 0.0F, true, 0, 0},       {"wipe_up", 0.25F, true, 0, 2},       {"wipe_up", 0.5F, true, 0, 4},
+      {"wipe_up", 0.7F, true, 0, 6},       {"wipe_up", 1.0F, true, 0, 8},        {"wipe_down", 0.0F, true, 8, 8},
+      {"wipe_down", 0.25F, true, 6, 8},    {"wipe_down", 0.5F, true, 4, 8},      {"wipe_down", 0.7F, true, 2, 8},
       {"wipe_down", 1.0F, true, 0, 8},     {"wipe_down", 9.0F, true, 0, 8},
   };
   for (const auto& c : cases) {
@@ -170,7 +177,8 @@ TEST_F(TransitionPassTest, CatalogueKindsHaveTheirPipelinesAndUnknownOnesCrossfa
   }
   for (const char* kind : {"unknown", "DIP_TO_BLACK", ""}) {
     const auto out = transition(kind, 0.25F, kRed, kBlue);
-    expect_image(out, [&](auto, auto) { return mix(kRed, kBlue, 0.25); }, 1, kind);
+    expect_image(
+        out, [&](auto, auto) { return mix(kRed, kBlue, 0.25); }, 1, kind);
   }
 }
 

@@ -64,7 +64,8 @@ IoErrorKind io_error_kind_of(int os_error) {
 }
 
 std::string IoError::message() const {
-  if (raw_os_error_) return fmt::format("{} (os error {})", std::generic_category().message(*raw_os_error_), *raw_os_error_);
+  if (raw_os_error_)
+    return fmt::format("{} (os error {})", std::generic_category().message(*raw_os_error_), *raw_os_error_);
   return message_;
 }
 

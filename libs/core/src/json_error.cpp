@@ -44,12 +44,9 @@ std::string integer_text(const Value& v) {
 
 std::string describe(const Value& value) {
   switch (value.kind()) {
-    case Kind::Null:
-      return "null";
-    case Kind::Bool:
-      return value.as_bool() ? "boolean `true`" : "boolean `false`";
-    case Kind::Integer:
-      return fmt::format("integer `{}`", integer_text(value));
+    case Kind::Null: return "null";
+    case Kind::Bool: return value.as_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::Integer: return fmt::format("integer `{}`", integer_text(value));
     case Kind::Float: {
       const double d = *value.as_f64();
       auto t = f64_text(d);
@@ -60,10 +57,8 @@ std::string describe(const Value& value) {
       append_quoted(out, value.as_string());
       return out;
     }
-    case Kind::Array:
-      return "sequence";
-    case Kind::Object:
-      return "map";
+    case Kind::Array: return "sequence";
+    case Kind::Object: return "map";
   }
   return "null";
 }

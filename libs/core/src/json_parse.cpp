@@ -35,9 +35,8 @@ constexpr std::array<bool, 256> kStringSpecial = [] {
 }();
 
 // Powers of ten a double holds exactly.
-constexpr std::array<double, 23> kExactPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> kExactPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
@@ -189,7 +188,8 @@ class Parser {
     while (end - p >= 16) {
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
-      const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\t')));
+      const __m128i other =
+          _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\t')));
       const auto not_space = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(space, other))) & 0xFFFFU;
       if (not_space != 0) {
         p_ = p + std::countr_zero(not_space);
@@ -224,10 +224,8 @@ class Parser {
   bool parse_value(Value& out) {
     out.offset_ = offset_of(p_);
     switch (*p_) {
-      case '{':
-        return parse_object(out);
-      case '[':
-        return parse_array(out);
+      case '{': return parse_object(out);
+      case '[': return parse_array(out);
       case '"': {
         ++p_;
         std::string_view s;
@@ -235,12 +233,9 @@ class Parser {
         out.set_string(s);
         return true;
       }
-      case 't':
-        return parse_literal(out, "true", Kind::Bool, true);
-      case 'f':
-        return parse_literal(out, "false", Kind::Bool, false);
-      case 'n':
-        return parse_literal(out, "null", Kind::Null, false);
+      case 't': return parse_literal(out, "true", Kind::Bool, true);
+      case 'f': return parse_literal(out, "false", Kind::Bool, false);
+      case 'n': return parse_literal(out, "null", Kind::Null, false);
       default:
         if (*p_ == '-' || is_digit(*p_)) return parse_number(out);
         return fail("expected value", p_);
@@ -502,36 +497,19 @@ class Parser {
       // Backslash.
       if (p_ == end_) return fail_eof("EOF while parsing a string");
       switch (*p_) {
-        case '"':
-          decoded_ += '"';
-          break;
-        case '\\':
-          decoded_ += '\\';
-          break;
-        case '/':
-          decoded_ += '/';
-          break;
-        case 'b':
-          decoded_ += '\b';
-          break;
-        case 'f':
-          decoded_ += '\f';
-          break;
-        case 'n':
-          decoded_ += '\n';
-          break;
-        case 'r':
-          decoded_ += '\r';
-          break;
-        case 't':
-          decoded_ += '\t';
-          break;
+        case '"': decoded_ += '"'; break;
+        case '\\': decoded_ += '\\'; break;
+        case '/': decoded_ += '/'; break;
+        case 'b': decoded_ += '\b'; break;
+        case 'f': decoded_ += '\f'; break;
+        case 'n': decoded_ += '\n'; break;
+        case 'r': decoded_ += '\r'; break;
+        case 't': decoded_ += '\t'; break;
         case 'u':
           if (!parse_unicode_escape()) return false;
           run = p_;
           continue;
-        default:
-          return fail("invalid escape", p_);
+        default: return fail("invalid escape", p_);
       }
       ++p_;
       run = p_;

@@ -163,8 +163,8 @@ detail::BlockHeader* resize_block(detail::BlockHeader* h, std::size_t capacity) 
   if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   const std::uint32_t size = h->size;
   if (h->capacity != 0 && h->chunk == nullptr) {
-    auto* n = static_cast<detail::BlockHeader*>(
-        detail::reallocate(h, sizeof(detail::BlockHeader) + capacity * sizeof(T)));
+    auto* n =
+        static_cast<detail::BlockHeader*>(detail::reallocate(h, sizeof(detail::BlockHeader) + capacity * sizeof(T)));
     n->capacity = static_cast<std::uint32_t>(capacity);
     return n;
   }
@@ -488,9 +488,7 @@ void Value::destroy_owned() noexcept {
 void Value::destroy_into(detail::ReleaseBatch& batch) noexcept {
   constexpr std::uint8_t kPlainArena = kPlainElements | kArenaBlock;
   switch (kind_) {
-    case Kind::String:
-      detail::deallocate(u_.heap.data);
-      break;
+    case Kind::String: detail::deallocate(u_.heap.data); break;
     case Kind::Array:
       if ((flags_ & kPlainArena) == kPlainArena) {
         batch.release_from(detail::chunk_of(u_.array.h_));
@@ -505,8 +503,7 @@ void Value::destroy_into(detail::ReleaseBatch& batch) noexcept {
         u_.object.release_into(batch);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -529,8 +526,7 @@ void Value::copy_from(const Value& other) {
       kind_ = Kind::Object;
       flags_ = other.flags_ & kPlainElements;
       return;
-    default:
-      break;
+    default: break;
   }
   // Scalars and inline strings are plain bytes.
   std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(Value));
@@ -543,20 +539,13 @@ Value* Value::find(std::string_view key) { return kind_ == Kind::Object ? as_obj
 bool operator==(const Value& a, const Value& b) {
   if (a.kind_ != b.kind_) return false;
   switch (a.kind_) {
-    case Kind::Null:
-      return true;
-    case Kind::Bool:
-      return a.u_.boolean == b.u_.boolean;
-    case Kind::Integer:
-      return a.u_.uint == b.u_.uint && a.is_negative_integer() == b.is_negative_integer();
-    case Kind::Float:
-      return a.u_.real == b.u_.real;
-    case Kind::String:
-      return a.as_string() == b.as_string();
-    case Kind::Array:
-      return a.u_.array == b.u_.array;
-    case Kind::Object:
-      return a.u_.object == b.u_.object;
+    case Kind::Null: return true;
+    case Kind::Bool: return a.u_.boolean == b.u_.boolean;
+    case Kind::Integer: return a.u_.uint == b.u_.uint && a.is_negative_integer() == b.is_negative_integer();
+    case Kind::Float: return a.u_.real == b.u_.real;
+    case Kind::String: return a.as_string() == b.as_string();
+    case Kind::Array: return a.u_.array == b.u_.array;
+    case Kind::Object: return a.u_.object == b.u_.object;
   }
   return false;
 }

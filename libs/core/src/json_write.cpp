@@ -312,23 +312,15 @@ void Writer::string_value(std::string_view s) {
 
 void Writer::value(const Value& v) {
   switch (v.kind()) {
-    case Kind::Null:
-      null_value();
-      break;
-    case Kind::Bool:
-      bool_value(v.as_bool());
-      break;
+    case Kind::Null: null_value(); break;
+    case Kind::Bool: bool_value(v.as_bool()); break;
     case Kind::Integer:
       before_value();
       if (v.is_negative_integer()) out_ += '-';
       append_decimal(out_, v.magnitude());
       break;
-    case Kind::Float:
-      f64_value(*v.as_f64());
-      break;
-    case Kind::String:
-      string_value(v.as_string());
-      break;
+    case Kind::Float: f64_value(*v.as_f64()); break;
+    case Kind::String: string_value(v.as_string()); break;
     case Kind::Array:
       begin_array();
       for (const Value& e : v.as_array()) value(e);

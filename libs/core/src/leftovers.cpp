@@ -78,8 +78,7 @@ std::size_t sweep_leftovers(int dir_fd, const LeftoverRules& rules) {
   for (const std::string& name : entry_names(dir_fd)) {
     const std::optional<pid_t> pid = rules.owner(name);
     if (!pid) continue;
-    const bool abandoned =
-        *pid == self ? (rules.held_here && !rules.held_here(name)) : process_is_gone(*pid);
+    const bool abandoned = *pid == self ? (rules.held_here && !rules.held_here(name)) : process_is_gone(*pid);
     if (!abandoned) continue;
     struct stat st {};
     if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -271,8 +271,7 @@ void emit(Level level, std::string_view target, std::string_view message, std::s
   Registry& registry = Registry::get();
   const Event event{std::chrono::system_clock::now(), level, std::string(target), std::string(message),
                     std::vector<Field>(fields.begin(), fields.end())};
-  const bool to_stdout =
-      registry.dispatch(event, [](Capture& capture, const Event& e) { capture.record(e); });
+  const bool to_stdout = registry.dispatch(event, [](Capture& capture, const Event& e) { capture.record(e); });
   if (to_stdout && registry.passes(level, target)) registry.write(format_line(event));
 }
 
@@ -306,9 +305,7 @@ std::string format_line(const Event& event) {
   return line;
 }
 
-Capture::Capture(Stdout output) : output_(output) {
-  Registry::get().attach(this, output_ == Stdout::Suppress);
-}
+Capture::Capture(Stdout output) : output_(output) { Registry::get().attach(this, output_ == Stdout::Suppress); }
 
 Capture::~Capture() { Registry::get().detach(this); }
 
@@ -341,9 +338,8 @@ std::optional<Event> Capture::first(std::string_view message) const {
 
 bool Capture::contains(Level level, std::string_view target, std::string_view message) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(events_.begin(), events_.end(), [&](const Event& e) {
-    return e.level == level && e.target == target && e.message == message;
-  });
+  return std::any_of(events_.begin(), events_.end(),
+                     [&](const Event& e) { return e.level == level && e.target == target && e.message == message; });
 }
 
 std::size_t Capture::count(Level level) const {

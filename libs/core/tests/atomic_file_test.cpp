@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,8 +215,8 @@ TEST_F(AtomicFileTest, CreationTriesTheNextNameOnlyWhileNamesAreTaken) {
   }
   PosixFileOps ops;
   const IoError bad = IoError::custom(IoErrorKind::InvalidInput, "no name");
-  auto refused = AtomicFile::create(ops, [&]() -> std::expected<PathAt, IoError> { return std::unexpected(bad); }, 4,
-                                    0600);
+  auto refused = AtomicFile::create(
+      ops, [&]() -> std::expected<PathAt, IoError> { return std::unexpected(bad); }, 4, 0600);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "no name");
 }

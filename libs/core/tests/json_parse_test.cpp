@@ -236,9 +236,9 @@ TEST(JsonParse, ObjectMembersSortedByKeyBytes) {
 
   // Keys that differ only past their first eight bytes, in a zero byte, or
   // by length, and keys too long to be stored inline.
-  const Value w = parse_ok(
-      R"({"abcdefgh_long_key_2": 1, "abcdefgh": 2, "abcdefgh_long_key_1": 3, "abcdefg\u0000": 4,)"
-      R"( "abcdefg": 5, "abcdefgh\u0000": 6, "abcdefgh_long_key_1x": 7, "\u00ff": 8, "abcdefgh_": 9})");
+  const Value w =
+      parse_ok(R"({"abcdefgh_long_key_2": 1, "abcdefgh": 2, "abcdefgh_long_key_1": 3, "abcdefg\u0000": 4,)"
+               R"( "abcdefg": 5, "abcdefgh\u0000": 6, "abcdefgh_long_key_1x": 7, "\u00ff": 8, "abcdefgh_": 9})");
   keys.clear();
   for (const Member& m : w.as_object()) keys.emplace_back(m.key());
   const std::vector<std::string> expected = {"abcdefg",
@@ -348,15 +348,9 @@ TEST(JsonParse, DamagedDocumentsFailCleanlyOrRoundTrip) {
     for (int k = 0; k < edits; ++k) {
       const std::size_t at = next() % text.size();
       switch (next() % 3) {
-        case 0:
-          text[at] = replacements[next() % sizeof(replacements)];
-          break;
-        case 1:
-          text.erase(at, 1);
-          break;
-        default:
-          text.insert(at, 1, replacements[next() % sizeof(replacements)]);
-          break;
+        case 0: text[at] = replacements[next() % sizeof(replacements)]; break;
+        case 1: text.erase(at, 1); break;
+        default: text.insert(at, 1, replacements[next() % sizeof(replacements)]); break;
       }
     }
     auto r = parse(text);

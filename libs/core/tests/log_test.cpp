@@ -77,8 +77,7 @@ TEST(LogFilter, ValidSpecs) {
        {{Level::Trace, "velmora_engine::import", true}, {Level::Warn, "velmora_engine::engine", false}}},
       {"info,velmora_desktop=off",
        {{Level::Error, "velmora_desktop::preview_worker::clipboard", false}, {Level::Info, "velmora_engine", true}}},
-      {" debug , velmora_engine = warn ,",
-       {{Level::Debug, "x", true}, {Level::Info, "velmora_engine::engine", false}}},
+      {" debug , velmora_engine = warn ,", {{Level::Debug, "x", true}, {Level::Info, "velmora_engine::engine", false}}},
       // A later directive for the same target (or the default) replaces an earlier one.
       {"velmora_engine=debug,velmora_engine=error,trace,info",
        {{Level::Warn, "velmora_engine", false}, {Level::Debug, "x", false}}},
@@ -94,20 +93,11 @@ TEST(LogFilter, ValidSpecs) {
 }
 
 TEST(LogFilter, InvalidSpecs) {
-  const char* texts[] = {"verbose",
-                         "velmora_engine",
-                         "velmora_engine=loud",
-                         "=debug",
-                         "velmora_engine=",
-                         "debug=",
-                         "a=b=c",
-                         "a::=debug",
-                         "::a=debug",
-                         "a::::b=debug",
-                         "a:b=debug",
-                         "velmora engine=debug",
-                         "debug,nonsense",
-                         "info;debug"};
+  const char* texts[] = {"verbose",        "velmora_engine",  "velmora_engine=loud",
+                         "=debug",         "velmora_engine=", "debug=",
+                         "a=b=c",          "a::=debug",       "::a=debug",
+                         "a::::b=debug",   "a:b=debug",       "velmora engine=debug",
+                         "debug,nonsense", "info;debug"};
   for (const char* text : texts) EXPECT_FALSE(Filter::parse(text).has_value()) << text;
 }
 
@@ -157,8 +147,8 @@ TEST_F(LogTest, InitFromEnvironment) {
 }
 
 system_clock::time_point at_utc(std::chrono::sys_days day, std::chrono::nanoseconds since_midnight) {
-  return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(day.time_since_epoch() +
-                                                                                      since_midnight));
+  return system_clock::time_point(
+      std::chrono::duration_cast<system_clock::duration>(day.time_since_epoch() + since_midnight));
 }
 
 TEST(LogFormat, TimeIsRfc3339UtcWithMicroseconds) {
@@ -191,8 +181,8 @@ TEST(LogFormat, FieldValuesFromCommonTypes) {
       {"c", "literal"},
       {"p", std::filesystem::path("/tmp/a b.velmora")},
   };
-  const char* expected[] = {"true", "0.1", "2", "-42", "18446744073709551615", "owned", "view", "literal",
-                            "/tmp/a b.velmora"};
+  const char* expected[] = {
+      "true", "0.1", "2", "-42", "18446744073709551615", "owned", "view", "literal", "/tmp/a b.velmora"};
   ASSERT_EQ(fields.size(), std::size(expected));
   for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i].value, expected[i]) << fields[i].name;
 }

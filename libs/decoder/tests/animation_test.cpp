@@ -326,8 +326,8 @@ TEST(ApngAnimation, TruncatedAndCorruptDataNeverCrash) {
   layout.width = 6;
   layout.height = 5;
   layout.frames = {{fixtures::solid(6, 5, 1, 2, 3, 255)},
-                 {fixtures::solid(3, 2, 4, 5, 6, 7), 2, 2, 1, 10, 1, 1},
-                 {fixtures::solid(2, 2, 8, 9, 10, 11), 0, 3, 1, 10, 2, 0}};
+                   {fixtures::solid(3, 2, 4, 5, 6, 7), 2, 2, 1, 10, 1, 1},
+                   {fixtures::solid(2, 2, 8, 9, 10, 11), 0, 3, 1, 10, 2, 0}};
   const Bytes bytes = fixtures::apng(layout);
   ASSERT_TRUE(dec::decode_animation(bytes));
   for (std::size_t n = 0; n + 12 < bytes.size(); ++n) {

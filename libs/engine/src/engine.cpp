@@ -217,9 +217,8 @@ RenderOverrides Engine::render_overrides() const {
     overrides.generator = RenderOverrides::Generator{generator_override_->clip, &generator_override_->generator};
   }
   if (look_override_) {
-    overrides.look = RenderOverrides::Look{look_override_->clip,
-                                           look_override_->filter ? &*look_override_->filter : nullptr,
-                                           &look_override_->adjust};
+    overrides.look = RenderOverrides::Look{
+        look_override_->clip, look_override_->filter ? &*look_override_->filter : nullptr, &look_override_->adjust};
   }
   if (styles_override_) {
     overrides.styles = RenderOverrides::Styles{styles_override_->clip, &styles_override_->styles};
@@ -251,9 +250,9 @@ std::expected<void, EngineError> Engine::get_frame_fit_into(core::RationalTime t
 }
 
 std::expected<std::optional<GestureFrames>, EngineError> Engine::get_gesture_frames(core::RationalTime time,
-                                                                                     models::ClipId clip,
-                                                                                     std::uint32_t width,
-                                                                                     std::uint32_t height) {
+                                                                                    models::ClipId clip,
+                                                                                    std::uint32_t width,
+                                                                                    std::uint32_t height) {
   auto frames = renderer_->render_gesture_frames(project_, time, clip, width, height);
   if (!frames) return std::unexpected(EngineError(std::move(frames.error())));
   return std::move(*frames);

@@ -10,9 +10,9 @@
 namespace velmora::engine {
 namespace {
 
+using commands::ApplyOutcome;
 using commands::EditCommand;
 using commands::EditOutcome;
-using commands::ApplyOutcome;
 using commands::ProjectCommand;
 using core::TimeRange;
 using models::Clip;
@@ -194,7 +194,8 @@ class PutClipBack final : public EditAction {
     ActionResult apply(EditContext& context) override {
       const auto track = context.project.timeline.track_of(clip_);
       auto removed = context.project.timeline.remove_clip(clip_);
-      if (!removed || !track) return std::unexpected(EngineError(models::ModelError(models::model_error::UnknownClip{clip_})));
+      if (!removed || !track)
+        return std::unexpected(EngineError(models::ModelError(models::model_error::UnknownClip{clip_})));
       return std::make_unique<PutClipBack>(*track, std::move(*removed));
     }
 

@@ -9,9 +9,9 @@
 namespace velmora::engine {
 namespace {
 
+using commands::ApplyOutcome;
 using commands::EditCommand;
 using commands::EditOutcome;
-using commands::ApplyOutcome;
 using commands::ProjectCommand;
 using testing::edit;
 using testing::kRate;
@@ -268,7 +268,8 @@ TEST(EngineExport, ReportsWhatWasWrittenAndCountsNothing) {
 
 TEST(EngineExport, FailureIsARenderErrorAndProxiesAreBackOn) {
   auto [renderer, engine] = make_engine();
-  renderer->export_result = std::unexpected(models::RenderError::unsupported("no native video encoder for this platform yet"));
+  renderer->export_result =
+      std::unexpected(models::RenderError::unsupported("no native video encoder for this platform yet"));
   auto outcome = engine.apply(ProjectCommand::Export{"/tmp/out.mp4"});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().kind(), EngineError::Kind::Render);
@@ -290,7 +291,8 @@ TEST(EngineCounters, FollowEveryEventOfTheSession) {
   const std::vector<Step> steps = {
       {"new session", [](Engine& e) { ASSERT_TRUE(e.new_session()); }, 1, 1},
       {"edit", [](Engine& e) { testing::add_marker(e, 0); }, 2, 1},
-      {"failed edit", [](Engine& e) { (void)testing::refusal(e, EditCommand::RemoveMarker{models::MarkerId(0)}); }, 2, 1},
+      {"failed edit", [](Engine& e) { (void)testing::refusal(e, EditCommand::RemoveMarker{models::MarkerId(0)}); }, 2,
+       1},
       {"undo", [](Engine& e) { ASSERT_TRUE(e.undo()); }, 3, 1},
       {"undo with nothing left", [](Engine& e) { ASSERT_FALSE(e.undo()); }, 3, 1},
       {"redo", [](Engine& e) { ASSERT_TRUE(e.redo()); }, 4, 1},
@@ -299,14 +301,18 @@ TEST(EngineCounters, FollowEveryEventOfTheSession) {
       {"edit in group", [](Engine& e) { testing::add_marker(e, 1); }, 5, 1},
       {"second edit in group", [](Engine& e) { testing::add_marker(e, 2); }, 6, 1},
       {"rollback", [](Engine& e) { e.rollback_group(); }, 7, 1},
-      {"empty group committed", [](Engine& e) {
+      {"empty group committed",
+       [](Engine& e) {
          e.begin_group();
          e.commit_group();
-       }, 7, 1},
-      {"empty group rolled back", [](Engine& e) {
+       },
+       7, 1},
+      {"empty group rolled back",
+       [](Engine& e) {
          e.begin_group();
          e.rollback_group();
-       }, 7, 1},
+       },
+       7, 1},
       {"export", [](Engine& e) { ASSERT_TRUE(e.apply(ProjectCommand::Export{"/tmp/x.mp4"})); }, 7, 1},
       {"frame", [](Engine& e) { ASSERT_TRUE(e.get_frame_fit(ticks(0), 1, 1)); }, 7, 1},
       {"agent rules", [](Engine& e) { e.set_agent_rules("rules"); }, 8, 1},

@@ -130,8 +130,8 @@ TEST(FreezeFrame, RefusalsChangeNothing) {
        "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
       {ClipId{919191}, ticks(50), ticks(24), "unknown clip: ClipId#919191"},
       {sound, ticks(10), ticks(24),
-       invalid("freeze frame requires a clip on a video track (clip " + sound.display() + " is on " +
-               audio.display() + ")")},
+       invalid("freeze frame requires a clip on a video track (clip " + sound.display() + " is on " + audio.display() +
+               ")")},
       {on_locked, ticks(10), ticks(24), invalid("source video track " + locked.display() + " is locked")},
       {held, ticks(305), ticks(24), invalid("clip " + held.display() + " is already a freeze frame")},
       {picture, ticks(405), ticks(24), invalid("clip " + picture.display() + " does not reference video media")},
@@ -241,8 +241,8 @@ TEST(ExtractAudio, RefusalsChangeNothing) {
       {ClipId{515151}, std::nullopt, "unknown clip: ClipId#515151"},
       {*solid, std::nullopt, invalid("extract audio requires a media-backed clip")},
       {sound, std::nullopt,
-       invalid("extract audio requires a clip on a video track (clip " + sound.display() + " is on " +
-               audio.display() + ")")},
+       invalid("extract audio requires a clip on a video track (clip " + sound.display() + " is on " + audio.display() +
+               ")")},
       {mute, std::nullopt, invalid("clip " + mute.display() + " has no audio stream to extract")},
       {picture, std::nullopt, invalid("clip " + picture.display() + " does not reference video media")},
       {song, std::nullopt, invalid("clip " + song.display() + " does not reference video media")},

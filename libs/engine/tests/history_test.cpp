@@ -351,9 +351,9 @@ TEST(EngineHistory, FailedUndoClearsTheHistoryAndIsLogged) {
   EXPECT_FALSE(engine.history().can_undo());
   EXPECT_FALSE(engine.history().can_redo());
   EXPECT_FALSE(engine.history().group_open());
-  EXPECT_TRUE(capture.contains(
-      Level::Error, kEngineTarget,
-      "undo failed (unknown track: " + track.display() + "); clearing history to avoid corruption"));
+  EXPECT_TRUE(
+      capture.contains(Level::Error, kEngineTarget,
+                       "undo failed (unknown track: " + track.display() + "); clearing history to avoid corruption"));
 }
 
 TEST(EngineHistory, FailedRedoClearsTheHistoryAndIsLogged) {
@@ -368,9 +368,9 @@ TEST(EngineHistory, FailedRedoClearsTheHistoryAndIsLogged) {
   EXPECT_FALSE(engine.redo());
   EXPECT_FALSE(engine.history().can_undo());
   EXPECT_FALSE(engine.history().can_redo());
-  EXPECT_TRUE(capture.contains(
-      Level::Error, kEngineTarget,
-      "redo failed (unknown marker: " + marker.display() + "); clearing history to avoid corruption"));
+  EXPECT_TRUE(
+      capture.contains(Level::Error, kEngineTarget,
+                       "redo failed (unknown marker: " + marker.display() + "); clearing history to avoid corruption"));
 }
 
 TEST(EngineHistory, FailedRollbackStopsAtTheFailureAndIsLogged) {
@@ -410,9 +410,9 @@ TEST(EngineHistory, FailedGroupUndoDoesNotLeaveTheDocumentHalfChanged) {
   EXPECT_NE(engine.project().timeline.marker(second), nullptr);
   EXPECT_EQ(engine.project().name, "grouped");
   EXPECT_FALSE(engine.history().can_undo());
-  EXPECT_TRUE(capture.contains(
-      Level::Error, kEngineTarget,
-      "undo failed (unknown marker: " + first.display() + "); clearing history to avoid corruption"));
+  EXPECT_TRUE(
+      capture.contains(Level::Error, kEngineTarget,
+                       "undo failed (unknown marker: " + first.display() + "); clearing history to avoid corruption"));
 }
 
 TEST(EngineHistory, RefusedEditRecordsNothing) {

@@ -25,8 +25,8 @@ using models::TrackId;
 using models::TrackKind;
 using models::Transition;
 using testing::edit;
-using testing::kRate;
 using testing::expect_undo_redo;
+using testing::kRate;
 using testing::make_engine_with;
 using testing::refused;
 using testing::ticks;
@@ -187,12 +187,10 @@ TEST(LinkAndTransitionEdits, RefusalsChangeNothingAndRecordNoStep) {
       {"unlink with a missing clip", EditCommand::UnlinkClips{{t.c, missing}}, "unknown clip: ClipId#999999"},
       {"unlink of unlinked clips", EditCommand::UnlinkClips{{t.a, t.b}}, kBadRange},
       {"empty link list", EditCommand::LinkClips{{}}, kBadRange},
-      {"unknown transition", EditCommand::AddTransition{t.b, "fade"},
-       "invalid parameter: unknown transition 'fade'"},
+      {"unknown transition", EditCommand::AddTransition{t.b, "fade"}, "invalid parameter: unknown transition 'fade'"},
       {"unknown transition on a missing clip", EditCommand::AddTransition{missing, "Crossfade"},
        "invalid parameter: unknown transition 'Crossfade'"},
-      {"transition on a missing clip", EditCommand::AddTransition{missing, "crossfade"},
-       "unknown clip: ClipId#999999"},
+      {"transition on a missing clip", EditCommand::AddTransition{missing, "crossfade"}, "unknown clip: ClipId#999999"},
       {"transition on an audio lane", EditCommand::AddTransition{t.x, "crossfade"},
        "invalid parameter: transitions aren't supported on Audio lanes"},
       {"transition after the last clip", EditCommand::AddTransition{t.d, "crossfade"},

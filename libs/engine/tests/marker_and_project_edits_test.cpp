@@ -56,10 +56,8 @@ TEST(AddMarker, TickIsConvertedToTheTimelineRateRoundingHalvesUp) {
     std::int64_t stored;
   };
   const std::vector<Case> cases = {
-      {{48, {48, 1}}, 24},
-      {{1, {48, 1}}, 1},    // half a frame rounds up
-      {{3, {72, 1}}, 1},
-      {{1, {96, 1}}, 0},    // a quarter frame rounds down
+      {{48, {48, 1}}, 24},       {{1, {48, 1}}, 1},    // half a frame rounds up
+      {{3, {72, 1}}, 1},         {{1, {96, 1}}, 0},    // a quarter frame rounds down
       {{30, {30000, 1001}}, 24},
   };
   for (const Case& c : cases) {

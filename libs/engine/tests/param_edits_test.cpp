@@ -26,8 +26,8 @@ using models::SpatialTangents;
 using models::StyleParam;
 using models::TextParam;
 using models::Vec2;
-using testing::ClipProject;
 using testing::clip_of;
+using testing::ClipProject;
 using testing::edit;
 using testing::expect_refused;
 using testing::expect_undo_redo;
@@ -160,10 +160,14 @@ TEST(ParamEdits, RefusalsAreExactAndChangeNothing) {
        "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
       {key_at(ClipParam::rotation(), ticks(60), ParamValue::scalar(1.0F)), fmt::format(fmt::runtime(outside), 60)},
       {key_at(ClipParam::rotation(), ticks(9), ParamValue::scalar(1.0F)), fmt::format(fmt::runtime(outside), 9)},
-      {EditCommand::SetParamKeyframe{v, ClipParam::anchor_point(), ticks(20), ParamValue::vec2({0.0F, 0.0F}), {},
-                                     SpatialTangents{}},
+      {EditCommand::SetParamKeyframe{
+           v, ClipParam::anchor_point(), ticks(20), ParamValue::vec2({0.0F, 0.0F}), {}, SpatialTangents{}},
        "invalid parameter: spatial tangents are only supported on position"},
-      {EditCommand::SetParamKeyframe{v, ClipParam::position(), ticks(20), ParamValue::vec2({0.0F, 0.0F}), {},
+      {EditCommand::SetParamKeyframe{v,
+                                     ClipParam::position(),
+                                     ticks(20),
+                                     ParamValue::vec2({0.0F, 0.0F}),
+                                     {},
                                      SpatialTangents{{0.0F, 4.5F}, {0.0F, 0.0F}}},
        "invalid parameter: spatial tangent component 4.5 must be finite and within \u00b14.0"},
       {EditCommand::SetParamKeyframe{v, ClipParam::rotation(), ticks(20), ParamValue::scalar(1.0F),
@@ -235,8 +239,8 @@ TEST(ParamEdits, PresetOnAShortSegmentChangesNothingButIsStillAStep) {
   ClipProject p = rich();
   p.clip(p.video).transform.rotation = keyed<float>({{0, 0.0F, {}, {}}, {7, 90.0F, {}, {}}});
   auto [renderer, engine] = make_engine_with(p.project);
-  edit(engine, EditCommand::ApplyEasingPreset{p.video, ClipParam::rotation(), ticks(10),
-                                              PiecewiseEasingPreset::ElasticOut});
+  edit(engine,
+       EditCommand::ApplyEasingPreset{p.video, ClipParam::rotation(), ticks(10), PiecewiseEasingPreset::ElasticOut});
   EXPECT_EQ(engine.project(), p.project);
   EXPECT_EQ(engine.history().undo_steps().size(), 1U);
   EXPECT_EQ(engine.revision(), 1U);
@@ -252,8 +256,8 @@ TEST(ParamEdits, AGroupOfEditsUndoesAsOneStep) {
   edit(engine, EditCommand::SetParamConstant{p.video, ClipParam::opacity(), ParamValue::scalar(0.25F)});
   edit(engine, EditCommand::SetParamKeyframe{p.audio, ClipParam::volume(), ticks(3), ParamValue::scalar(0.0F),
                                              Easing::linear(), std::nullopt});
-  edit(engine, EditCommand::ApplyEasingPreset{p.video, ClipParam::rotation(), ticks(10),
-                                              PiecewiseEasingPreset::BounceOut});
+  edit(engine,
+       EditCommand::ApplyEasingPreset{p.video, ClipParam::rotation(), ticks(10), PiecewiseEasingPreset::BounceOut});
   edit(engine, EditCommand::SetParamConstant{p.video, ClipParam::effect(0, 1), ParamValue::vec2({0.1F, 0.1F})});
   engine.commit_group();
   ASSERT_EQ(engine.history().undo_steps().size(), 1U);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +64,8 @@ struct Timeline {
   }
 
   MediaId media(const char* path, Rational rate, std::int64_t frames, bool is_image) {
-    return project.add_media(models::MediaSource{*MediaId::next(), path, 640, 360, rate, ticks(frames, rate), false,
-                                                 is_image});
+    return project.add_media(
+        models::MediaSource{*MediaId::next(), path, 640, 360, rate, ticks(frames, rate), false, is_image});
   }
   Clip& clip(ClipId id) { return *project.timeline.clip_mut(id); }
 };
@@ -84,8 +84,7 @@ TEST(PlacementEdits, RefusalsChangeNothingAndRecordNoStep) {
   const std::vector<Case> cases = {
       {"media on a text lane", EditCommand::AddClip{t.text, t.video, span(0, 5), ticks(30)},
        fmt::format("track {} (Text) cannot hold this clip", t.text)},
-      {"one tick into the next clip", EditCommand::AddClip{t.v1, t.video, span(0, 5), ticks(19)},
-       overlap_v1},
+      {"one tick into the next clip", EditCommand::AddClip{t.v1, t.video, span(0, 5), ticks(19)}, overlap_v1},
       {"unknown media", EditCommand::AddClip{t.v1, MediaId(999999), span(0, 5), ticks(30)},
        "unknown media: MediaId#999999"},
       {"source rate not the media's", EditCommand::AddClip{t.v1, t.video48, span(0, 5), ticks(30)},
@@ -110,7 +109,8 @@ TEST(PlacementEdits, RefusalsChangeNothingAndRecordNoStep) {
        "unknown track: TrackId#999999"},
       {"trim to nothing", EditCommand::TrimClip{t.a, span(0, 0)}, kBadRange},
       {"trim into the next clip", EditCommand::TrimClip{t.a, span(0, 11)}, overlap_v1},
-      {"trim past the file's end", EditCommand::TrimClip{t.b, span(10, 81)}, "source range is outside the media bounds"},
+      {"trim past the file's end", EditCommand::TrimClip{t.b, span(10, 81)},
+       "source range is outside the media bounds"},
       {"trim of a missing clip", EditCommand::TrimClip{missing, span(0, 0)}, fmt::format("unknown clip: {}", missing)},
       {"remove a missing clip", EditCommand::RemoveClip{missing}, fmt::format("unknown clip: {}", missing)},
       {"shift by nothing", EditCommand::ShiftClips{t.v1, ticks(10), ticks(0)}, kBadRange},
@@ -191,8 +191,8 @@ TEST(DuplicateClip, CopyKeepsEverythingButIdPlaceAndLink) {
   Clip& a = t.clip(t.a);
   a.link = *models::LinkId::next();
   a.effects.push_back(models::EffectInstance::make("blur"));
-  a.volume = models::Param<float>::keyframed({{0, 0.5F, models::Easing::linear(), std::nullopt},
-                                              {8, 1.0F, models::Easing::linear(), std::nullopt}});
+  a.volume = models::Param<float>::keyframed(
+      {{0, 0.5F, models::Easing::linear(), std::nullopt}, {8, 1.0F, models::Easing::linear(), std::nullopt}});
   auto [renderer, engine] = make_engine_with(t.project);
   const ClipId copy = created_clip(edit(engine, EditCommand::DuplicateClip{t.a, t.v2, ticks(33)}));
   EXPECT_NE(copy, t.a);

@@ -77,8 +77,8 @@ class ProjectCommands : public ::testing::Test {
     s.project = *Project::create("seeded", kRate);
     s.track = s.project.timeline.add_track(*models::Track::create(TrackKind::Video, "Main"));
     s.media = *MediaId::next();
-    s.project.add_media(MediaSource{s.media, media_path.string(), 1920, 1080, kVideoRate,
-                                    RationalTime{300, kVideoRate}, true, false});
+    s.project.add_media(
+        MediaSource{s.media, media_path.string(), 1920, 1080, kVideoRate, RationalTime{300, kVideoRate}, true, false});
     s.clip = *s.project.add_clip(s.track, s.media, TimeRange{{0, kVideoRate}, {75, kVideoRate}}, ticks(0));
     return s;
   }
@@ -137,8 +137,8 @@ TEST_F(ProjectCommands, ImportTurnsTheProbeIntoARecord) {
     const auto* imported = outcome->get_if<ApplyOutcome::Imported>();
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(renderer->probed.back(), path) << c.name;
-    const MediaSource expected{imported->media, path.string(), c.probe.width, c.probe.height, c.rate,
-                               c.duration,      c.has_audio,   c.is_image};
+    const MediaSource expected{imported->media, path.string(), c.probe.width, c.probe.height,
+                               c.rate,          c.duration,    c.has_audio,   c.is_image};
     const MediaSource* record = engine.project().media_source(imported->media);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(*record, expected) << c.name;
@@ -544,24 +544,36 @@ TEST_F(ProjectCommands, CountersFollowEveryProjectCommand) {
     ASSERT_TRUE(outcome) << outcome.error().message();
   };
   const std::vector<Step> steps = {
-      {"import", [&] {
+      {"import",
+       [&] {
          auto outcome = engine.apply(ProjectCommand::Import{clip_file});
          ASSERT_TRUE(outcome);
          media = std::get<ApplyOutcome::Imported>(outcome->value).media;
-       }, 2, 1},
+       },
+       2, 1},
       {"import again", [&] { ok(ProjectCommand::Import{clip_file}); }, 3, 1},
       {"save", [&] { ok(ProjectCommand::Save{project_file}); }, 3, 3},
-      {"relink", [&] { ok(ProjectCommand::Relink{media, other_file}); }, 4, 3},
-      {"save template", [&] {
+      {"relink",
+       [&] {
+         ok(ProjectCommand::Relink{media, other_file});
+       },
+       4, 3},
+      {"save template",
+       [&] {
          models::TemplateMeta meta;
          meta.name = "t";
          ok(ProjectCommand::SaveTemplate{template_file, meta});
-       }, 4, 3},
+       },
+       4, 3},
       {"remove media", [&] { ok(ProjectCommand::RemoveMedia{media}); }, 5, 3},
       {"failed open", [&] { (void)refusal(engine, ProjectCommand::Open{dir_ / "none.velmora"}); }, 5, 3},
       {"open", [&] { ok(ProjectCommand::Open{project_file}); }, 6, 6},
       {"load", [&] { ok(ProjectCommand::Load{project_file}); }, 7, 7},
-      {"apply template", [&] { ok(ProjectCommand::ApplyTemplate{template_file, {}}); }, 8, 7},
+      {"apply template",
+       [&] {
+         ok(ProjectCommand::ApplyTemplate{template_file, {}});
+       },
+       8, 7},
       {"save after template", [&] { ok(ProjectCommand::Save{project_file}); }, 8, 8},
   };
   for (const Step& step : steps) {

@@ -193,8 +193,7 @@ TEST(RippleDelete, FailedRestoreLeavesTheTrackAsItWas) {
   foreign_rate.timeline = {ticks(0, {25, 1}), ticks(24, {25, 1})};
   Clip taken_id = clip_of(engine, a);  // its id is on the timeline already
   const std::vector<Case> cases = {
-      {"rate", foreign_rate,
-       "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 24, den: 1 }",
+      {"rate", foreign_rate, "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 24, den: 1 }",
        EngineError::Kind::Time},
       {"id in use", taken_id, "clip id " + a.display() + " already exists on the timeline", EngineError::Kind::Model},
   };

@@ -70,8 +70,8 @@ class TestRenderer final : public Renderer {
  public:
   explicit TestRenderer(std::shared_ptr<RendererState> state) : state_(std::move(state)) {}
 
-  std::expected<core::RgbaImage, models::RenderError> render_frame_fit_with(const models::Project&,
-                                                                            core::RationalTime, std::uint32_t max_width,
+  std::expected<core::RgbaImage, models::RenderError> render_frame_fit_with(const models::Project&, core::RationalTime,
+                                                                            std::uint32_t max_width,
                                                                             std::uint32_t max_height,
                                                                             const RenderOverrides& overrides) override {
     state_->calls.emplace_back("render_frame_fit_with");
@@ -91,8 +91,7 @@ class TestRenderer final : public Renderer {
     return {};
   }
   std::expected<void, models::RenderError> render_frame_fit_into_with(const models::Project&, core::RationalTime,
-                                                                      std::uint32_t max_width,
-                                                                      std::uint32_t max_height,
+                                                                      std::uint32_t max_width, std::uint32_t max_height,
                                                                       const RenderOverrides& overrides,
                                                                       std::uint32_t policy,
                                                                       core::FrameSink& sink) override {
@@ -107,8 +106,7 @@ class TestRenderer final : public Renderer {
       const models::Project&, core::RationalTime, models::ClipId, std::uint32_t width, std::uint32_t height) override {
     state_->calls.emplace_back("render_gesture_frames");
     if (state_->frame_error) return std::unexpected(*state_->frame_error);
-    return GestureFrames{core::RgbaImage::transparent(width, height), core::RgbaImage::transparent(1, 1),
-                         std::nullopt};
+    return GestureFrames{core::RgbaImage::transparent(width, height), core::RgbaImage::transparent(1, 1), std::nullopt};
   }
   [[nodiscard]] FrameCost last_frame_cost() const override { return state_->frame_cost; }
   PixelSize canvas_size(const models::Project&) override {

@@ -289,10 +289,26 @@ TEST(SetTrackFlags, EachCommandChangesOnlyItsFlagAndUndoesToTheFormerValue) {
     Flags expected;
   };
   const std::vector<Case> cases = {
-      {"enabled", [](TrackId t) { return EditCommand::SetTrackEnabled{t, false}; }, {false, false, false, false}},
-      {"muted", [](TrackId t) { return EditCommand::SetTrackMuted{t, true}; }, {true, true, false, false}},
-      {"locked", [](TrackId t) { return EditCommand::SetTrackLocked{t, true}; }, {true, false, true, false}},
-      {"duck", [](TrackId t) { return EditCommand::SetTrackDuckSource{t, true}; }, {true, false, false, true}},
+      {"enabled",
+       [](TrackId t) {
+         return EditCommand::SetTrackEnabled{t, false};
+       },
+       {false, false, false, false}},
+      {"muted",
+       [](TrackId t) {
+         return EditCommand::SetTrackMuted{t, true};
+       },
+       {true, true, false, false}},
+      {"locked",
+       [](TrackId t) {
+         return EditCommand::SetTrackLocked{t, true};
+       },
+       {true, false, true, false}},
+      {"duck",
+       [](TrackId t) {
+         return EditCommand::SetTrackDuckSource{t, true};
+       },
+       {true, false, false, true}},
   };
   for (const Case& c : cases) {
     for (const TrackKind kind : {TrackKind::Video, TrackKind::Audio}) {

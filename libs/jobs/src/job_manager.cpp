@@ -8,14 +8,14 @@ namespace velmora::jobs {
 namespace {
 
 JobSnapshot snapshot_of(const Job& job) {
-  return JobSnapshot{job.label,   job.detail,      job.outputs,          job.progress,
-                     job.started, job.finished,    job.id,               job.cancellable,
-                     job.cancel_requested, job.state};
+  return JobSnapshot{job.label,    job.detail, job.outputs,     job.progress,         job.started,
+                     job.finished, job.id,     job.cancellable, job.cancel_requested, job.state};
 }
 
 template <class Jobs>
 auto find_job(Jobs& jobs, std::uint64_t id) {
-  const auto it = std::lower_bound(jobs.begin(), jobs.end(), id, [](const Job& j, std::uint64_t key) { return j.id < key; });
+  const auto it =
+      std::lower_bound(jobs.begin(), jobs.end(), id, [](const Job& j, std::uint64_t key) { return j.id < key; });
   return (it != jobs.end() && it->id == id) ? it : jobs.end();
 }
 
@@ -23,16 +23,11 @@ auto find_job(Jobs& jobs, std::uint64_t id) {
 
 std::string_view job_state_name(JobState state) {
   switch (state) {
-    case JobState::Queued:
-      return "queued";
-    case JobState::Running:
-      return "running";
-    case JobState::Done:
-      return "done";
-    case JobState::Failed:
-      return "failed";
-    case JobState::Cancelled:
-      return "cancelled";
+    case JobState::Queued: return "queued";
+    case JobState::Running: return "running";
+    case JobState::Done: return "done";
+    case JobState::Failed: return "failed";
+    case JobState::Cancelled: return "cancelled";
   }
   return "queued";
 }

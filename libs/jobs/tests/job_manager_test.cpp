@@ -60,10 +60,9 @@ TEST(JobManager, GetCopiesEveryField) {
   ASSERT_TRUE(jobs.insert(original));
   const auto found = jobs.get(7);
   ASSERT_TRUE(found);
-  const JobSnapshot expected{original.label,   original.detail,      original.outputs,
-                             original.progress, original.started,     original.finished,
-                             original.id,       original.cancellable, original.cancel_requested,
-                             original.state};
+  const JobSnapshot expected{
+      original.label,    original.detail, original.outputs,     original.progress,         original.started,
+      original.finished, original.id,     original.cancellable, original.cancel_requested, original.state};
   EXPECT_EQ(*found, expected);
   EXPECT_FALSE(jobs.get(6).has_value());
   EXPECT_FALSE(jobs.get(8).has_value());
@@ -76,9 +75,8 @@ TEST(JobManager, CancelActsOnlyOnLiveJobsThatAcceptIt) {
     bool cancelled;
   };
   const std::vector<Case> cases = {
-      {JobState::Queued, true, true},      {JobState::Running, true, true},
-      {JobState::Done, true, false},       {JobState::Failed, true, false},
-      {JobState::Cancelled, true, false},  {JobState::Running, false, false},
+      {JobState::Queued, true, true},   {JobState::Running, true, true},    {JobState::Done, true, false},
+      {JobState::Failed, true, false},  {JobState::Cancelled, true, false}, {JobState::Running, false, false},
       {JobState::Queued, false, false},
   };
   for (const Case& c : cases) {

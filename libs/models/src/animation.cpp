@@ -59,9 +59,8 @@ constexpr std::array<AnimationSpec, 31> kAnimations{{
 std::expected<float, ModelError> setting(bool supported, std::string_view name, float value, float lo, float hi) {
   if (!supported) return 1.0F;
   if (std::isfinite(value) && value >= lo && value <= hi) return value;
-  return std::unexpected(ModelError::invalid_parameter(fmt::format("animation {} {} outside [{}, {}]", name,
-                                                                   core::format_f32(value), core::format_f32(lo),
-                                                                   core::format_f32(hi))));
+  return std::unexpected(ModelError::invalid_parameter(fmt::format(
+      "animation {} {} outside [{}, {}]", name, core::format_f32(value), core::format_f32(lo), core::format_f32(hi))));
 }
 
 std::expected<AnimationRef, ModelError> normalize(AnimationRef ref, const AnimationSpec& entry) {

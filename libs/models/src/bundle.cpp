@@ -133,8 +133,8 @@ class TarReader {
   static std::expected<TarReader, ModelError> open(const fs::path& bundle) {
     Fd fd(::open(bundle.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
-      return std::unexpected(
-          invalid(fmt::format("cannot open bundle {:?}: {}", bundle.string(), core::IoError::from_os(errno).message())));
+      return std::unexpected(invalid(
+          fmt::format("cannot open bundle {:?}: {}", bundle.string(), core::IoError::from_os(errno).message())));
     }
     std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
     if (!a) return std::unexpected(os_failure(ENOMEM));
@@ -556,8 +556,9 @@ std::expected<void, ModelError> check_manifest_versions(const BundleManifest& ma
                                                manifest.format_version, kSupportedFormatVersion)));
   }
   if (manifest.min_schema_version > kSupportedSchemaVersion) {
-    return std::unexpected(invalid(fmt::format("template requires a newer Velmora (schema v{}, this build supports v{})",
-                                               manifest.min_schema_version, kSupportedSchemaVersion)));
+    return std::unexpected(
+        invalid(fmt::format("template requires a newer Velmora (schema v{}, this build supports v{})",
+                            manifest.min_schema_version, kSupportedSchemaVersion)));
   }
   return {};
 }

@@ -16,22 +16,22 @@ std::string_view name_in(const std::array<std::string_view, N>& names, E e) {
   return i < N ? names[i] : std::string_view("?");
 }
 
-constexpr std::array<std::string_view, 7> kShapeNames = {"Width",       "Height", "CornerRadius", "InnerRatio",
-                                                         "Fill",        "StrokeColor", "StrokeWidth"};
+constexpr std::array<std::string_view, 7> kShapeNames = {"Width", "Height",      "CornerRadius", "InnerRatio",
+                                                         "Fill",  "StrokeColor", "StrokeWidth"};
 constexpr std::array<std::string_view, 11> kTextNames = {
     "Size",       "Fill",           "LetterSpacing", "LineSpacing",     "StrokeWidth",     "StrokeColor",
     "ShadowBlur", "ShadowDistance", "ShadowColor",   "BackgroundColor", "BackgroundRadius"};
 constexpr std::array<std::string_view, 20> kLookNames = {
-    "FilterIntensity",  "LutIntensity",    "AdjustBrightness", "AdjustContrast", "AdjustSaturation",
-    "AdjustExposure",   "AdjustTemperature", "AdjustTint",     "AdjustHue",      "AdjustHighlights",
-    "AdjustShadows",    "AdjustSharpness", "AdjustVignette",   "MaskFeather",    "MaskCenter",
-    "MaskSize",         "MaskRotation",    "MaskRoundness",    "ChromaStrength", "ChromaShadow"};
+    "FilterIntensity", "LutIntensity",      "AdjustBrightness", "AdjustContrast", "AdjustSaturation",
+    "AdjustExposure",  "AdjustTemperature", "AdjustTint",       "AdjustHue",      "AdjustHighlights",
+    "AdjustShadows",   "AdjustSharpness",   "AdjustVignette",   "MaskFeather",    "MaskCenter",
+    "MaskSize",        "MaskRotation",      "MaskRoundness",    "ChromaStrength", "ChromaShadow"};
 constexpr std::array<std::string_view, 11> kStyleNames = {
     "ShadowColor",  "ShadowOffset", "ShadowBlur",      "GlowColor",         "GlowRadius",      "GlowIntensity",
     "OutlineColor", "OutlineWidth", "BackgroundColor", "BackgroundPadding", "BackgroundRadius"};
 constexpr std::array<std::string_view, 14> kClipParamNames = {
-    "Position", "AnchorPoint", "Scale", "Rotation", "Opacity", "Crop",  "Speed",
-    "Volume",   "Pan",         "Effect", "Shape",   "Text",    "Look",  "Style"};
+    "Position", "AnchorPoint", "Scale",  "Rotation", "Opacity", "Crop", "Speed",
+    "Volume",   "Pan",         "Effect", "Shape",    "Text",    "Look", "Style"};
 
 }  // namespace
 

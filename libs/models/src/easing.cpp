@@ -108,18 +108,12 @@ float cubic_parameter_for_x(float x, float x1, float x2) {
 
 float Easing::apply(float u) const {
   switch (kind_) {
-    case Kind::Linear:
-      return u;
-    case Kind::EaseIn:
-      return u * u;
-    case Kind::EaseOut:
-      return (2.0F - u) * u;
-    case Kind::EaseInOut:
-      return (u * u) * (3.0F - 2.0F * u);
-    case Kind::Hold:
-      return u < 1.0F ? 0.0F : 1.0F;
-    case Kind::Bezier:
-      return bezier_y(points_, u);
+    case Kind::Linear: return u;
+    case Kind::EaseIn: return u * u;
+    case Kind::EaseOut: return (2.0F - u) * u;
+    case Kind::EaseInOut: return (u * u) * (3.0F - 2.0F * u);
+    case Kind::Hold: return u < 1.0F ? 0.0F : 1.0F;
+    case Kind::Bezier: return bezier_y(points_, u);
   }
   return u;
 }
@@ -145,17 +139,10 @@ std::expected<Easing, ModelError> Easing::subsegment(float from, float to) const
   Points p{};
   switch (kind_) {
     case Kind::Linear:
-    case Kind::Hold:
-      return *this;
-    case Kind::EaseIn:
-      p = {kThird, 0.0F, kTwoThirds, kThird};
-      break;
-    case Kind::EaseOut:
-      p = {kThird, kTwoThirds, kTwoThirds, 1.0F};
-      break;
-    case Kind::EaseInOut:
-      p = {kThird, 0.0F, kTwoThirds, 1.0F};
-      break;
+    case Kind::Hold: return *this;
+    case Kind::EaseIn: p = {kThird, 0.0F, kTwoThirds, kThird}; break;
+    case Kind::EaseOut: p = {kThird, kTwoThirds, kTwoThirds, 1.0F}; break;
+    case Kind::EaseInOut: p = {kThird, 0.0F, kTwoThirds, 1.0F}; break;
     case Kind::Bezier:
       // Non-finite control points would only carry NaN into the result.
       for (float v : points_) {
@@ -189,18 +176,12 @@ std::expected<Easing, ModelError> Easing::subsegment(float from, float to) const
 float Easing::integral_to(float x) const {
   x = clamp01(x);
   switch (kind_) {
-    case Kind::Linear:
-      return 0.5F * x * x;
-    case Kind::EaseIn:
-      return x * x * x / 3.0F;
-    case Kind::EaseOut:
-      return x * x - x * x * x / 3.0F;
-    case Kind::EaseInOut:
-      return x * x * x - 0.5F * (x * x * x * x);
-    case Kind::Hold:
-      return 0.0F;
-    case Kind::Bezier:
-      break;
+    case Kind::Linear: return 0.5F * x * x;
+    case Kind::EaseIn: return x * x * x / 3.0F;
+    case Kind::EaseOut: return x * x - x * x * x / 3.0F;
+    case Kind::EaseInOut: return x * x * x - 0.5F * (x * x * x * x);
+    case Kind::Hold: return 0.0F;
+    case Kind::Bezier: break;
   }
   // Composite Simpson's rule over 32 intervals; the term at t = 0 is zero.
   const float h = x * 0.03125F;
@@ -233,18 +214,12 @@ std::optional<std::string_view> Easing::preset_id() const {
 
 std::string Easing::debug() const {
   switch (kind_) {
-    case Kind::Linear:
-      return "Linear";
-    case Kind::EaseIn:
-      return "EaseIn";
-    case Kind::EaseOut:
-      return "EaseOut";
-    case Kind::EaseInOut:
-      return "EaseInOut";
-    case Kind::Hold:
-      return "Hold";
-    case Kind::Bezier:
-      break;
+    case Kind::Linear: return "Linear";
+    case Kind::EaseIn: return "EaseIn";
+    case Kind::EaseOut: return "EaseOut";
+    case Kind::EaseInOut: return "EaseInOut";
+    case Kind::Hold: return "Hold";
+    case Kind::Bezier: break;
   }
   return fmt::format("Bezier {{ points: [{}, {}, {}, {}] }}", core::format_f32(points_[0]),
                      core::format_f32(points_[1]), core::format_f32(points_[2]), core::format_f32(points_[3]));

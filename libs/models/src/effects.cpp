@@ -16,8 +16,7 @@ namespace {
 
 using core::format_f32;
 
-constexpr EffectParamSpec scalar_param(std::string_view key, std::string_view label, float def, float min,
-                                       float max) {
+constexpr EffectParamSpec scalar_param(std::string_view key, std::string_view label, float def, float min, float max) {
   return {key, label, EffectParamKind::Scalar, def, {}, {}, min, max};
 }
 constexpr EffectParamSpec vec2_param(std::string_view key, std::string_view label, Vec2 def, float min, float max) {
@@ -70,7 +69,9 @@ struct Slot<float> {
   static constexpr EffectParamKind kind = EffectParamKind::Scalar;
   static constexpr std::string_view map_name = "params";
   template <typename I>
-  static auto& of(I& e) { return e.params; }
+  static auto& of(I& e) {
+    return e.params;
+  }
   static float default_of(const EffectParamSpec& p) { return p.default_value; }
 };
 template <>
@@ -78,7 +79,9 @@ struct Slot<Vec2> {
   static constexpr EffectParamKind kind = EffectParamKind::Vec2;
   static constexpr std::string_view map_name = "vec2_params";
   template <typename I>
-  static auto& of(I& e) { return e.vec2_params; }
+  static auto& of(I& e) {
+    return e.vec2_params;
+  }
   static Vec2 default_of(const EffectParamSpec& p) { return p.default_vec2; }
 };
 template <>
@@ -86,7 +89,9 @@ struct Slot<Rgba> {
   static constexpr EffectParamKind kind = EffectParamKind::Color;
   static constexpr std::string_view map_name = "color_params";
   template <typename I>
-  static auto& of(I& e) { return e.color_params; }
+  static auto& of(I& e) {
+    return e.color_params;
+  }
   static Rgba default_of(const EffectParamSpec& p) { return p.default_color; }
 };
 
@@ -94,12 +99,9 @@ struct Slot<Rgba> {
 template <typename F>
 decltype(auto) visit_kind(EffectParamKind kind, F&& f) {
   switch (kind) {
-    case EffectParamKind::Scalar:
-      return std::forward<F>(f)(std::type_identity<float>{});
-    case EffectParamKind::Vec2:
-      return std::forward<F>(f)(std::type_identity<Vec2>{});
-    case EffectParamKind::Color:
-      break;
+    case EffectParamKind::Scalar: return std::forward<F>(f)(std::type_identity<float>{});
+    case EffectParamKind::Vec2: return std::forward<F>(f)(std::type_identity<Vec2>{});
+    case EffectParamKind::Color: break;
   }
   return std::forward<F>(f)(std::type_identity<Rgba>{});
 }
@@ -112,17 +114,17 @@ bool in_range(const EffectParamSpec& p, float v) { return std::isfinite(v) && v 
 
 std::expected<void, ModelError> check_range(const EffectParamSpec& p, float v) {
   if (in_range(p, v)) return {};
-  return std::unexpected(ModelError::invalid_parameter(fmt::format(
-      "{} = {} out of range [{}, {}]", p.key, format_f32(v), format_f32(p.min), format_f32(p.max))));
+  return std::unexpected(ModelError::invalid_parameter(
+      fmt::format("{} = {} out of range [{}, {}]", p.key, format_f32(v), format_f32(p.min), format_f32(p.max))));
 }
 
 std::expected<void, ModelError> check_range(const EffectParamSpec& p, Vec2 v) {
   const std::array<float, 2> components{v.x, v.y};
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (!in_range(p, components[i])) {
-      return std::unexpected(ModelError::invalid_parameter(fmt::format("{}[{}] = {} out of range [{}, {}]", p.key, i,
-                                                                       format_f32(components[i]),
-                                                                       format_f32(p.min), format_f32(p.max))));
+      return std::unexpected(
+          ModelError::invalid_parameter(fmt::format("{}[{}] = {} out of range [{}, {}]", p.key, i,
+                                                    format_f32(components[i]), format_f32(p.min), format_f32(p.max))));
     }
   }
   return {};
@@ -172,8 +174,8 @@ std::expected<void, ModelError> set_constant(EffectInstance& e, std::uint64_t in
 }
 
 template <typename T>
-std::expected<void, ModelError> set_keyframe(EffectInstance& e, std::uint64_t index, std::int64_t tick,
-                                             const T& value, Easing easing) {
+std::expected<void, ModelError> set_keyframe(EffectInstance& e, std::uint64_t index, std::int64_t tick, const T& value,
+                                             Easing easing) {
   auto p = checked_param(e, index, value);
   if (!p) return std::unexpected(p.error());
   if (auto ok = easing.validate(); !ok) return ok;
@@ -209,8 +211,8 @@ std::expected<void, ModelError> validate_map(const EffectSpec& entry, const Effe
     }
     const EffectParamSpec& p = entry.params[*i];
     if (p.kind != Slot<T>::kind) {
-      return std::unexpected(ModelError::invalid_parameter(fmt::format(
-          "effect parameter '{}' is {}, not stored in {}", key, debug_name(p.kind), Slot<T>::map_name)));
+      return std::unexpected(ModelError::invalid_parameter(
+          fmt::format("effect parameter '{}' is {}, not stored in {}", key, debug_name(p.kind), Slot<T>::map_name)));
     }
     if (auto ok = param.validate_shape(); !ok) return ok;
     if constexpr (!std::is_same_v<T, Rgba>) {
@@ -241,12 +243,9 @@ void shift_all(EffectParamMap<T>& map, std::int64_t delta) {
 
 std::string_view debug_name(EffectParamKind kind) {
   switch (kind) {
-    case EffectParamKind::Scalar:
-      return "Scalar";
-    case EffectParamKind::Vec2:
-      return "Vec2";
-    case EffectParamKind::Color:
-      break;
+    case EffectParamKind::Scalar: return "Scalar";
+    case EffectParamKind::Vec2: return "Vec2";
+    case EffectParamKind::Color: break;
   }
   return "Color";
 }
@@ -318,8 +317,7 @@ std::expected<T, ModelError> value_as(const ParamValue& v) {
 }
 }  // namespace
 
-std::expected<void, ModelError> EffectInstance::set_param_value_constant(std::uint64_t index,
-                                                                         const ParamValue& value) {
+std::expected<void, ModelError> EffectInstance::set_param_value_constant(std::uint64_t index, const ParamValue& value) {
   auto p = param_at(effect_id, index);
   if (!p) return std::unexpected(p.error());
   return visit_kind((*p)->kind, [&]<typename T>(std::type_identity<T>) -> std::expected<void, ModelError> {

@@ -17,7 +17,8 @@ std::string ModelError::message() const {
   return std::visit(
       Overloaded{
           [](const me::UnsupportedSchema& e) {
-            return fmt::format("unsupported project schema (found {}, expected {})", e.found.debug(), e.expected.debug());
+            return fmt::format("unsupported project schema (found {}, expected {})", e.found.debug(),
+                               e.expected.debug());
           },
           [](const me::InvalidProjectFile& e) { return fmt::format("invalid project file: {}", e.message); },
           [](const me::UnknownTrack& e) { return fmt::format("unknown track: {}", e.id); },

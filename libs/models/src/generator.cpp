@@ -109,19 +109,14 @@ std::string_view debug_name(GeneratorKind kind) {
 bool track_accepts_generator(TrackKind track, GeneratorKind generator) {
   switch (track) {
     case TrackKind::Video:
-    case TrackKind::Audio:
-      return false;
-    case TrackKind::Text:
-      return generator == GeneratorKind::Text;
+    case TrackKind::Audio: return false;
+    case TrackKind::Text: return generator == GeneratorKind::Text;
     case TrackKind::Sticker:
       return generator == GeneratorKind::SolidColor || generator == GeneratorKind::Shape ||
              generator == GeneratorKind::Sticker || generator == GeneratorKind::Lottie;
-    case TrackKind::Effect:
-      return generator == GeneratorKind::Effect;
-    case TrackKind::Filter:
-      return generator == GeneratorKind::Filter;
-    case TrackKind::Adjustment:
-      return generator == GeneratorKind::Adjustment;
+    case TrackKind::Effect: return generator == GeneratorKind::Effect;
+    case TrackKind::Filter: return generator == GeneratorKind::Filter;
+    case TrackKind::Adjustment: return generator == GeneratorKind::Adjustment;
   }
   return false;
 }

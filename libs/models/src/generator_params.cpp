@@ -61,17 +61,13 @@ std::expected<Target, ModelError> shape_target(Generator& generator, ShapeParam 
     return std::unexpected(ModelError::invalid_parameter("shape has no stroke — set one via SetGenerator first"));
   };
   switch (param) {
-    case ShapeParam::Width:
-      return scalar(g->width, validate_shape_dim);
-    case ShapeParam::Height:
-      return scalar(g->height, validate_shape_dim);
-    case ShapeParam::CornerRadius:
-      return scalar(g->corner_radius, validate_corner_radius);
+    case ShapeParam::Width: return scalar(g->width, validate_shape_dim);
+    case ShapeParam::Height: return scalar(g->height, validate_shape_dim);
+    case ShapeParam::CornerRadius: return scalar(g->corner_radius, validate_corner_radius);
     case ShapeParam::InnerRatio:
       if (auto* star = g->shape.get_if<Shape::Star>()) return scalar(star->inner_ratio, validate_inner_ratio);
       return std::unexpected(ModelError::invalid_parameter("inner_ratio applies only to star shapes"));
-    case ShapeParam::Fill:
-      return color(g->rgba);
+    case ShapeParam::Fill: return color(g->rgba);
     case ShapeParam::StrokeColor:
       if (!g->stroke) return no_stroke();
       return color(g->stroke->rgba);
@@ -106,14 +102,10 @@ std::expected<Target, ModelError> text_target(Generator& generator, TextParam pa
   }
   TextStyle& s = g->style;
   switch (param) {
-    case TextParam::Size:
-      return scalar(s.size, text_size);
-    case TextParam::Fill:
-      return color(s.fill);
-    case TextParam::LetterSpacing:
-      return scalar(s.letter_spacing, validate_text_letter_spacing);
-    case TextParam::LineSpacing:
-      return scalar(s.line_spacing, text_line_spacing);
+    case TextParam::Size: return scalar(s.size, text_size);
+    case TextParam::Fill: return color(s.fill);
+    case TextParam::LetterSpacing: return scalar(s.letter_spacing, validate_text_letter_spacing);
+    case TextParam::LineSpacing: return scalar(s.line_spacing, text_line_spacing);
     case TextParam::StrokeWidth:
       if (!s.stroke) return std::unexpected(missing_treatment("stroke"));
       return scalar(s.stroke->width, text_stroke_width);

@@ -135,8 +135,8 @@ core::json::Result<Map> deserialize(const core::json::Value& v, ReadValue&& read
   std::vector<std::pair<Key, typename Map::mapped_type>> pairs;
   pairs.reserve(elements.size());
   for (const core::json::Value& element : elements) {
-    auto pair = core::json::read_pair(element, [](const core::json::Value& k) { return KeyForm<Key>::read(k); },
-                                      read_value);
+    auto pair = core::json::read_pair(
+        element, [](const core::json::Value& k) { return KeyForm<Key>::read(k); }, read_value);
     if (!pair) return std::unexpected(std::move(pair.error()));
     pairs.push_back(std::move(*pair));
   }

@@ -200,9 +200,7 @@ std::expected<void, ModelError> Filter::validate() const {
 
 std::expected<void, ModelError> Filter::shift_ticks(std::int64_t delta) { return intensity.shift_ticks(delta); }
 
-std::string Filter::debug() const {
-  return fmt::format("Filter {{ id: {:?}, intensity: {} }}", id, intensity.debug());
-}
+std::string Filter::debug() const { return fmt::format("Filter {{ id: {:?}, intensity: {} }}", id, intensity.debug()); }
 
 std::expected<void, ModelError> Lut::validate() const {
   if (is_blank(path)) return std::unexpected(ModelError::invalid_parameter("empty LUT path"));

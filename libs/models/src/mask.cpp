@@ -139,9 +139,9 @@ std::expected<void, ModelError> Mask::shift_ticks(std::int64_t delta) {
 }
 
 std::string Mask::debug() const {
-  return fmt::format(
-      "Mask {{ kind: {}, feather: {}, center: {}, size: {}, rotation: {}, roundness: {}, invert: {} }}",
-      debug_name(kind), feather.debug(), center.debug(), size.debug(), rotation.debug(), roundness.debug(), invert);
+  return fmt::format("Mask {{ kind: {}, feather: {}, center: {}, size: {}, rotation: {}, roundness: {}, invert: {} }}",
+                     debug_name(kind), feather.debug(), center.debug(), size.debug(), rotation.debug(),
+                     roundness.debug(), invert);
 }
 
 std::expected<Param<float>*, ModelError> mask_scalar_mut(std::optional<Mask>& mask, LookParam param) {
@@ -182,8 +182,8 @@ std::expected<void, ModelError> set_mask_param_constant(std::optional<Mask>& mas
   return set_mask_param(mask, param, value, [](auto& target, auto v) { target.set_constant(v); });
 }
 
-std::expected<void, ModelError> set_mask_param_keyframe(std::optional<Mask>& mask, LookParam param,
-                                                        std::int64_t tick, const ParamValue& value, Easing easing) {
+std::expected<void, ModelError> set_mask_param_keyframe(std::optional<Mask>& mask, LookParam param, std::int64_t tick,
+                                                        const ParamValue& value, Easing easing) {
   if (auto ok = easing.validate(); !ok) return ok;
   return set_mask_param(mask, param, value, [&](auto& target, auto v) { target.set_keyframe(tick, v, easing); });
 }

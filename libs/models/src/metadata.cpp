@@ -31,12 +31,9 @@ json::Result<ProjectMetadata> read_metadata(const json::Value& v) {
   ProjectMetadata m;
   auto read = json::read_record(v, "ProjectMetadata", kMetadataFields, [&](std::size_t field, const json::Value& f) {
     switch (field) {
-      case 0:
-        return json::store(m.description, json::read_string(f));
-      case 1:
-        return json::store(m.author, json::read_optional(f, json::read_string));
-      default:
-        return json::store(m.agent_rules, json::read_string(f));
+      case 0: return json::store(m.description, json::read_string(f));
+      case 1: return json::store(m.author, json::read_optional(f, json::read_string));
+      default: return json::store(m.agent_rules, json::read_string(f));
     }
   });
   if (!read) return std::unexpected(std::move(read.error()));

@@ -45,7 +45,8 @@ std::expected<stdfs::path, IoError> sibling_directory(const stdfs::path& destina
     break;
   }
   const stdfs::path p(s);
-  if (p.empty() || !p.has_relative_path()) return std::unexpected(invalid_input("project destination has no parent directory"));
+  if (p.empty() || !p.has_relative_path())
+    return std::unexpected(invalid_input("project destination has no parent directory"));
   const stdfs::path name = p.filename();
   if (name.empty() || name == "." || name == "..") {
     return std::unexpected(invalid_input("project destination has no file name"));
@@ -58,20 +59,18 @@ std::expected<stdfs::path, IoError> sibling_directory(const stdfs::path& destina
 }  // namespace
 
 std::expected<std::optional<std::uint32_t>, IoError> destination_permissions(PersistenceFs& fs,
-                                                                              const stdfs::path& destination) {
+                                                                             const stdfs::path& destination) {
   auto status = fs.inspect(destination);
   if (!status) {
     if (status.error().kind() == IoErrorKind::NotFound) return std::optional<std::uint32_t>{};
     return std::unexpected(contextual_error("could not inspect the project destination", status.error()));
   }
   switch (status->type) {
-    case FileType::Regular:
-      return std::optional<std::uint32_t>{status->mode};
+    case FileType::Regular: return std::optional<std::uint32_t>{status->mode};
     case FileType::Symlink:
       return std::unexpected(invalid_input("refusing to save through a symbolic-link project destination"));
     case FileType::Directory:
-    case FileType::Other:
-      break;
+    case FileType::Other: break;
   }
   return std::unexpected(invalid_input("project destination is not a regular file"));
 }
@@ -129,8 +128,9 @@ IoError cleanup_empty_backup_after_error(PersistenceFs& fs, const stdfs::path& d
   auto removed = fs.remove_directory(directory);
   if (removed || removed.error().kind() == IoErrorKind::NotFound) return error;
   return IoError::custom(
-      error.kind(), fmt::format("{}; empty rollback-backup cleanup also failed: {}; an empty sibling directory may remain",
-                                error.message(), removed.error().message()));
+      error.kind(),
+      fmt::format("{}; empty rollback-backup cleanup also failed: {}; an empty sibling directory may remain",
+                  error.message(), removed.error().message()));
 }
 
 // ---- The replacement ----

@@ -47,12 +47,9 @@ void push_forward(std::span<std::uint64_t> o) {
 
 std::span<const PresetRow> preset_rows(PiecewiseEasingPreset preset) {
   switch (preset) {
-    case PiecewiseEasingPreset::BounceOut:
-      return kBounceOut;
-    case PiecewiseEasingPreset::ElasticOut:
-      return kElasticOut;
-    case PiecewiseEasingPreset::BackOut:
-      return kBackOut;
+    case PiecewiseEasingPreset::BounceOut: return kBounceOut;
+    case PiecewiseEasingPreset::ElasticOut: return kElasticOut;
+    case PiecewiseEasingPreset::BackOut: return kBackOut;
   }
   return kBackOut;
 }

@@ -56,7 +56,7 @@ std::expected<void, ModelError> Project::set_clip_audio(ClipId clip_id, std::opt
 }
 
 std::expected<std::vector<std::int64_t>, ModelError> Project::set_clip_beats(ClipId clip_id,
-                                                                            std::vector<std::int64_t> beats) {
+                                                                             std::vector<std::int64_t> beats) {
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
   const ClipSource::Media* m = c->content.media();

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <vector>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "json/project_json.hpp"
 #include "schema_json.hpp"
@@ -72,7 +72,8 @@ Wide end_of(const core::TimeRange& r) { return static_cast<Wide>(r.start.value) 
 // and a track missing from the display order is appended, both logged.
 std::expected<void, ModelError> check_loaded_timeline(Timeline& timeline) {
   const core::Rational rate = timeline.frame_rate;
-  if (!rate.is_valid_rate()) return std::unexpected(invalid(fmt::format("timeline frame rate {}/{}", rate.num, rate.den)));
+  if (!rate.is_valid_rate())
+    return std::unexpected(invalid(fmt::format("timeline frame rate {}/{}", rate.num, rate.den)));
   if (timeline.order.empty() && !timeline.tracks.empty()) return std::unexpected(invalid("empty track order"));
   std::vector<TrackId> missing;
   for (auto& [track_id, track] : timeline.tracks) {

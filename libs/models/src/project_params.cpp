@@ -53,8 +53,8 @@ std::expected<void, ModelError> rate_is(core::Rational expected, core::Rational 
 // set whole, so an overshoot stored there would block the clip's later look
 // edits. A refusal changes nothing.
 template <PresetValue T, typename Check>
-std::expected<void, ModelError> apply_preset_checked(Param<T>& param, std::int64_t tick,
-                                                     PiecewiseEasingPreset preset, Check&& check) {
+std::expected<void, ModelError> apply_preset_checked(Param<T>& param, std::int64_t tick, PiecewiseEasingPreset preset,
+                                                     Check&& check) {
   Param<T> next = param;
   if (auto ok = next.apply_easing_preset(tick, preset); !ok) return ok;
   // Applied, so the keyframe at `tick` has a successor in the original list.
@@ -142,16 +142,14 @@ std::expected<void, ModelError> apply_mask_easing_preset(std::optional<Mask>& ma
     case LookParam::MaskRoundness: {
       auto target = mask_scalar_mut(mask, param);
       if (!target) return std::unexpected(target.error());
-      return apply_preset_checked(**target, from_tick, preset,
-                                  [&](float v) { return validate_mask_value(param, v); });
+      return apply_preset_checked(**target, from_tick, preset, [&](float v) { return validate_mask_value(param, v); });
     }
     case LookParam::MaskCenter:
     case LookParam::MaskSize:
       if (!mask) return invalid("clip has no mask");
       return apply_preset_checked(param == LookParam::MaskCenter ? mask->center : mask->size, from_tick, preset,
                                   [&](Vec2 v) { return validate_mask_vec2(param, v); });
-    default:
-      return invalid(fmt::format("look parameter {} is not a mask geometry param", debug_name(param)));
+    default: return invalid(fmt::format("look parameter {} is not a mask geometry param", debug_name(param)));
   }
 }
 
@@ -326,65 +324,64 @@ Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, s
 // check them.
 Done apply_preset_in(Clip& clip, const ClipParam& param, std::int64_t tick, PiecewiseEasingPreset preset) {
   const auto unsupported = [] { return invalid("easing presets are not supported on this parameter"); };
-  return std::visit(
-      core::Overloaded{
-          [&](ParamRoute::Transform r) -> Done {
-            AnimatedTransform& t = *r.transform;
-            switch (r.kind) {
-              case K::Position: return t.position.apply_easing_preset(tick, preset);
-              case K::AnchorPoint: return t.anchor_point.apply_easing_preset(tick, preset);
-              case K::Scale: return t.scale.apply_easing_preset(tick, preset);
-              case K::Rotation: return t.rotation.apply_easing_preset(tick, preset);
-              case K::Opacity: return t.opacity.apply_easing_preset(tick, preset);
-              case K::Crop:
-              case K::Speed:
-              case K::Volume:
-              case K::Pan:
-              case K::Effect:
-              case K::Shape:
-              case K::Text:
-              case K::Look:
-              case K::Style: break;
-            }
-            return unsupported();
-          },
-          [&](ParamRoute::Audio r) -> Done { return r.param->apply_easing_preset(tick, preset); },
-          [&](ParamRoute::Look r) -> Done {
-            auto target = params::look_param_mut(*r.clip, r.param);
-            if (!target) return std::unexpected(target.error());
-            return apply_preset_checked(**target, tick, preset,
-                                        [&](float v) { return params::validate_look_value(r.param, v); });
-          },
-          [&](ParamRoute::MaskGeometry r) -> Done {
-            return params::apply_mask_easing_preset(*r.mask, r.param, tick, preset);
-          },
-          [&](ParamRoute::Style r) -> Done {
+  return std::visit(core::Overloaded{
+                        [&](ParamRoute::Transform r) -> Done {
+                          AnimatedTransform& t = *r.transform;
+                          switch (r.kind) {
+                            case K::Position: return t.position.apply_easing_preset(tick, preset);
+                            case K::AnchorPoint: return t.anchor_point.apply_easing_preset(tick, preset);
+                            case K::Scale: return t.scale.apply_easing_preset(tick, preset);
+                            case K::Rotation: return t.rotation.apply_easing_preset(tick, preset);
+                            case K::Opacity: return t.opacity.apply_easing_preset(tick, preset);
+                            case K::Crop:
+                            case K::Speed:
+                            case K::Volume:
+                            case K::Pan:
+                            case K::Effect:
+                            case K::Shape:
+                            case K::Text:
+                            case K::Look:
+                            case K::Style: break;
+                          }
+                          return unsupported();
+                        },
+                        [&](ParamRoute::Audio r) -> Done { return r.param->apply_easing_preset(tick, preset); },
+                        [&](ParamRoute::Look r) -> Done {
+                          auto target = params::look_param_mut(*r.clip, r.param);
+                          if (!target) return std::unexpected(target.error());
+                          return apply_preset_checked(**target, tick, preset,
+                                                      [&](float v) { return params::validate_look_value(r.param, v); });
+                        },
+                        [&](ParamRoute::MaskGeometry r) -> Done {
+                          return params::apply_mask_easing_preset(*r.mask, r.param, tick, preset);
+                        },
+                        [&](ParamRoute::Style r) -> Done {
             // The styles' own validation checks the expanded values; styles
             // already out of range (as read from a file) do not block the edit.
-            const bool was_valid = r.styles->validate().has_value();
-            LayerStyles next = *r.styles;
-            if (r.param == StyleParam::ShadowOffset) {
-              auto target = style_vec2_mut(next, r.param);
-              if (!target) return std::unexpected(target.error());
-              if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
-            } else {
-              auto target = style_scalar_mut(next, r.param);
-              if (!target) return std::unexpected(target.error());
-              if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
-            }
-            if (was_valid) {
-              if (auto ok = next.validate(); !ok) return ok;
-            }
-            *r.styles = std::move(next);
-            return {};
-          },
+                          const bool was_valid = r.styles->validate().has_value();
+                          LayerStyles next = *r.styles;
+                          if (r.param == StyleParam::ShadowOffset) {
+                            auto target = style_vec2_mut(next, r.param);
+                            if (!target) return std::unexpected(target.error());
+                            if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
+                          } else {
+                            auto target = style_scalar_mut(next, r.param);
+                            if (!target) return std::unexpected(target.error());
+                            if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
+                          }
+                          if (was_valid) {
+                            if (auto ok = next.validate(); !ok) return ok;
+                          }
+                          *r.styles = std::move(next);
+                          return {};
+                        },
           // Refused by the caller before the clip is looked up.
-          [&](ParamRoute::Crop) -> Done { return unsupported(); },
-          [&](ParamRoute::Shape) -> Done { return unsupported(); },
-          [&](ParamRoute::Text) -> Done { return unsupported(); },
-          [&](ParamRoute::Effect) -> Done { return unsupported(); },
-      },
-      route_param(clip, param).value);
+                        [&](ParamRoute::Crop) -> Done { return unsupported(); },
+                        [&](ParamRoute::Shape) -> Done { return unsupported(); },
+                        [&](ParamRoute::Text) -> Done { return unsupported(); },
+                        [&](ParamRoute::Effect) -> Done { return unsupported(); },
+                    },
+                    route_param(clip, param).value);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ std::optional<std::int64_t> source_length_in_ticks(std::int64_t d, Rational sour
   if (source_rate == timeline_rate) return d;
   __extension__ typedef unsigned __int128 UWide;
   const UWide divisor = static_cast<UWide>(source_rate.num) * static_cast<UWide>(timeline_rate.den);
-  const UWide scaled = static_cast<UWide>(d) * static_cast<UWide>(timeline_rate.num) *
-                       static_cast<UWide>(source_rate.den);
+  const UWide scaled =
+      static_cast<UWide>(d) * static_cast<UWide>(timeline_rate.num) * static_cast<UWide>(source_rate.den);
   const UWide ticks = (scaled + divisor / 2) / divisor;
   if (ticks > static_cast<UWide>(kMaxI64)) return std::nullopt;
   return ticks < 1 ? 1 : static_cast<std::int64_t>(ticks);

@@ -10,9 +10,7 @@ namespace velmora::models {
 namespace {
 
 // Audio-only slots take sound on an audio lane; every other slot a picture.
-TrackKind lane_for(SlotMedia accepts) {
-  return accepts == SlotMedia::AudioOnly ? TrackKind::Audio : TrackKind::Video;
-}
+TrackKind lane_for(SlotMedia accepts) { return accepts == SlotMedia::AudioOnly ? TrackKind::Audio : TrackKind::Video; }
 
 }  // namespace
 
@@ -45,8 +43,7 @@ std::expected<void, ModelError> Project::set_text_editable(ClipId clip, bool edi
   if (target == nullptr) return std::unexpected(model_error::UnknownClip{clip});
   const Generator* generator = target->content.generator();
   if (generator == nullptr || generator->kind() != GeneratorKind::Text) {
-    return std::unexpected(
-        ModelError::invalid_parameter("text editability applies only to text generator clips"));
+    return std::unexpected(ModelError::invalid_parameter("text editability applies only to text generator clips"));
   }
   target->text_editable = editable;
   return {};

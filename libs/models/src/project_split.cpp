@@ -54,7 +54,7 @@ std::int64_t combo_phase(std::int32_t num, std::int32_t den) {
 // The source ranges of the two parts of a media clip cut at `at`: the left
 // part keeps the frames played before the cut, the right part the rest.
 std::expected<std::pair<TimeRange, TimeRange>, ModelError> divide_source(const Clip& c, const ClipSource::Media& m,
-                                                                       const MediaSource* media, RationalTime at) {
+                                                                         const MediaSource* media, RationalTime at) {
   if (media == nullptr) return fail(model_error::UnknownMedia{m.media});
   const Rational rate = media->frame_rate;
   const std::int64_t s = m.source.start.value;
@@ -96,9 +96,8 @@ std::expected<std::pair<TimeRange, TimeRange>, ModelError> divide_source(const C
 }
 
 // The source range of a media clip trimmed to `range`.
-std::expected<TimeRange, ModelError> trimmed_source(const Clip& c, const ClipSource::Media& m,
-                                                    const MediaSource* media, const TimeRange& range,
-                                                    Rational timeline_rate) {
+std::expected<TimeRange, ModelError> trimmed_source(const Clip& c, const ClipSource::Media& m, const MediaSource* media,
+                                                    const TimeRange& range, Rational timeline_rate) {
   const std::int64_t s = m.source.start.value;
   const std::int64_t d = m.source.duration.value;
   if (c.freeze_frame) return TimeRange{m.source.start, {1, m.source.start.rate}};

@@ -73,8 +73,7 @@ std::expected<void, ModelError> Project::add_transition(ClipId left, std::string
   const Clip* right_clip = left_clip != nullptr ? abutting_right(*track, *left_clip) : nullptr;
   if (right_clip == nullptr) return invalid("clip has no abutting clip to its right");
 
-  track->upsert_transition(
-      Transition::make(left, right_clip->id, std::string(transition_id), kDefaultTransitionTicks));
+  track->upsert_transition(Transition::make(left, right_clip->id, std::string(transition_id), kDefaultTransitionTicks));
   return {};
 }
 

@@ -33,14 +33,10 @@ constexpr std::array<SpeedPresetKey, 4> kBullet = {
     {{0, 3.0F, kEaseInOut}, {400, 0.25F, kEaseInOut}, {600, 0.25F, kEaseInOut}, {1000, 3.0F, kLinear}}};
 constexpr std::array<SpeedPresetKey, 2> kRampUp = {{{0, 0.4F, kEaseIn}, {1000, 2.5F, kLinear}}};
 constexpr std::array<SpeedPresetKey, 2> kRampDown = {{{0, 2.5F, kEaseOut}, {1000, 0.4F, kLinear}}};
-constexpr std::array<SpeedPresetKey, 5> kJumpCut = {{{0, 1.0F, kLinear},
-                                                     {250, 3.0F, kLinear},
-                                                     {500, 1.0F, kLinear},
-                                                     {750, 3.0F, kLinear},
-                                                     {1000, 1.0F, kLinear}}};
+constexpr std::array<SpeedPresetKey, 5> kJumpCut = {
+    {{0, 1.0F, kLinear}, {250, 3.0F, kLinear}, {500, 1.0F, kLinear}, {750, 3.0F, kLinear}, {1000, 1.0F, kLinear}}};
 constexpr std::array<SpeedPresetKey, 3> kFlashIn = {{{0, 3.0F, kEaseOut}, {300, 1.0F, kLinear}, {1000, 1.0F, kLinear}}};
-constexpr std::array<SpeedPresetKey, 3> kFlashOut = {
-    {{0, 1.0F, kLinear}, {700, 1.0F, kEaseIn}, {1000, 3.0F, kLinear}}};
+constexpr std::array<SpeedPresetKey, 3> kFlashOut = {{{0, 1.0F, kLinear}, {700, 1.0F, kEaseIn}, {1000, 3.0F, kLinear}}};
 
 const std::array<SpeedPresetSpec, 8> kPresets = {{
     {"hero", kHero},
@@ -199,7 +195,7 @@ std::expected<Param<float>, ModelError> speed_curve_subsegment(const Param<float
 }
 
 std::expected<std::pair<Param<float>, Param<float>>, ModelError> split_speed_curve(const Param<float>& curve,
-                                                                                    double at) {
+                                                                                   double at) {
   if (!(std::isfinite(at) && at > 0.0 && at < 1.0)) {
     return invalid("speed-ramp split must lie strictly inside the clip");
   }
@@ -234,8 +230,8 @@ std::expected<std::optional<RationalTime>, ModelError> source_time_at(const Clip
 
   std::int64_t k = 0;
   if (has_speed_ramp(speed_curve)) {
-    const double pos = static_cast<double>(offset) / static_cast<double>(std::max<std::int64_t>(
-                                                         clip.timeline.duration.value, 1));
+    const double pos =
+        static_cast<double>(offset) / static_cast<double>(std::max<std::int64_t>(clip.timeline.duration.value, 1));
     const double total = speed_curve_integral(speed_curve, 1.0);
     const double frac = total > 0.0 ? speed_curve_integral(speed_curve, pos) / total : pos;
     k = core::round_to_i64(static_cast<double>(source.duration.value) * frac);

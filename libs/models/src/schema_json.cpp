@@ -32,12 +32,9 @@ json::Result<ProjectSchema> read_full_schema(const json::Value& v) {
   s.extensions.clear();
   auto read = json::read_record(v, "ProjectSchema", kSchemaFields, [&](std::size_t field, const json::Value& m) {
     switch (field) {
-      case 0:
-        return json::store(s.version, json::read_u32(m));
-      case 1:
-        return json::store(s.kind, json::read_string(m));
-      default:
-        return json::store(s.extensions, json::read_seq(m, json::read_string));
+      case 0: return json::store(s.version, json::read_u32(m));
+      case 1: return json::store(s.kind, json::read_string(m));
+      default: return json::store(s.extensions, json::read_seq(m, json::read_string));
     }
   });
   if (!read) return std::unexpected(std::move(read.error()));

@@ -272,8 +272,8 @@ std::expected<Param<Vec2>*, ModelError> style_vec2_mut(LayerStyles& styles, Styl
 
 std::expected<void, ModelError> validate_style_offset(Vec2 value) {
   if (finite_ok(value)) return {};
-  return std::unexpected(invalid(fmt::format("style parameter ShadowOffset = [{}, {}] must be finite",
-                                             format_f32(value.x), format_f32(value.y))));
+  return std::unexpected(invalid(
+      fmt::format("style parameter ShadowOffset = [{}, {}] must be finite", format_f32(value.x), format_f32(value.y))));
 }
 
 std::expected<void, ModelError> set_style_param_constant(LayerStyles& styles, StyleParam param,
@@ -287,8 +287,7 @@ std::expected<void, ModelError> set_style_param_keyframe(LayerStyles& styles, St
   return set_style_param(styles, param, value, [&](auto& target, auto v) { target.set_keyframe(tick, v, easing); });
 }
 
-std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles, StyleParam param,
-                                                            std::int64_t tick) {
+std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles, StyleParam param, std::int64_t tick) {
   const auto remove = [&](auto target) -> std::expected<bool, ModelError> {
     if (!target) return std::unexpected(target.error());
     return (*target)->remove_keyframe(tick);

@@ -205,14 +205,10 @@ bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
 std::string apply_case(TextCase text_case, std::string_view text) {
   switch (text_case) {
-    case TextCase::Upper:
-      return to_upper(text);
-    case TextCase::Lower:
-      return to_lower(text);
-    case TextCase::Title:
-      return to_title(text);
-    case TextCase::Normal:
-      break;
+    case TextCase::Upper: return to_upper(text);
+    case TextCase::Lower: return to_lower(text);
+    case TextCase::Title: return to_title(text);
+    case TextCase::Normal: break;
   }
   return std::string(text);
 }

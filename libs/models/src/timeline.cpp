@@ -20,7 +20,8 @@ bool marker_before_or_at(const Marker& existing, const Marker& added) {
 }
 
 std::expected<void, ModelError> check_marker_tick(core::RationalTime tick) {
-  if (tick.value < 0 || tick.rate.num <= 0 || tick.rate.den <= 0) return std::unexpected(ModelError::invalid_time_range());
+  if (tick.value < 0 || tick.rate.num <= 0 || tick.rate.den <= 0)
+    return std::unexpected(ModelError::invalid_time_range());
   return {};
 }
 
@@ -155,7 +156,8 @@ std::expected<ClipId, ModelError> Timeline::add_clip(TrackId track_id, Clip clip
   if (clip_index.contains(clip.id)) return std::unexpected(model_error::DuplicateClip{clip.id});
   Track* t = track_mut(track_id);
   if (t == nullptr) return std::unexpected(model_error::UnknownTrack{track_id});
-  if (!accepts_content(t->kind, clip.content)) return std::unexpected(model_error::TrackKindMismatch{track_id, t->kind});
+  if (!accepts_content(t->kind, clip.content))
+    return std::unexpected(model_error::TrackKindMismatch{track_id, t->kind});
   const core::Rational rate = clip.timeline.start.rate;
   const bool has_length = clip.timeline.duration.value > 0;
   const Wide start = clip.timeline.start.value;

@@ -62,7 +62,8 @@ std::vector<const Clip*> Track::clips_ordered() const {
 
 std::expected<const Clip*, ModelError> Track::clip_at(core::RationalTime time) const {
   for (const auto& [clip_id, c] : clips) {
-    if (c.timeline.start.rate != time.rate) return std::unexpected(ModelError::rate_mismatch(time.rate, c.timeline.start.rate));
+    if (c.timeline.start.rate != time.rate)
+      return std::unexpected(ModelError::rate_mismatch(time.rate, c.timeline.start.rate));
     if (c.timeline.start.value <= time.value && static_cast<Wide>(time.value) < end_of(c.timeline)) return &c;
   }
   return nullptr;
@@ -96,12 +97,14 @@ bool Track::clips_abut(ClipId left, ClipId right) const {
 }
 
 const Transition* Track::transition_at(ClipId left) const {
-  const auto it = std::find_if(transitions.begin(), transitions.end(), [&](const Transition& t) { return t.left == left; });
+  const auto it =
+      std::find_if(transitions.begin(), transitions.end(), [&](const Transition& t) { return t.left == left; });
   return it == transitions.end() ? nullptr : &*it;
 }
 
 Transition* Track::transition_at_mut(ClipId left) {
-  const auto it = std::find_if(transitions.begin(), transitions.end(), [&](const Transition& t) { return t.left == left; });
+  const auto it =
+      std::find_if(transitions.begin(), transitions.end(), [&](const Transition& t) { return t.left == left; });
   return it == transitions.end() ? nullptr : &*it;
 }
 

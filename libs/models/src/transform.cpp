@@ -62,8 +62,7 @@ std::expected<void, ModelError> edit_property(AnimatedTransform& t, const ClipPa
       apply(t.opacity, *v);
       return {};
     }
-    default:
-      return not_a_transform_property();
+    default: return not_a_transform_property();
   }
 }
 
@@ -160,8 +159,7 @@ void AnimatedTransform::compose_at(const ClipTransform& t, std::int64_t tick) {
   write(opacity, t.opacity);
 }
 
-std::expected<void, ModelError> AnimatedTransform::set_param_constant(const ClipParam& param,
-                                                                      const ParamValue& value) {
+std::expected<void, ModelError> AnimatedTransform::set_param_constant(const ClipParam& param, const ParamValue& value) {
   return edit_property(*this, param, value, [](auto& property, const auto& v) { property.set_constant(v); });
 }
 
@@ -175,23 +173,12 @@ std::expected<void, ModelError> AnimatedTransform::set_param_keyframe(const Clip
 std::expected<void, ModelError> AnimatedTransform::remove_param_keyframe(const ClipParam& param, std::int64_t tick) {
   bool removed = false;
   switch (param.kind()) {
-    case ClipParam::Kind::Position:
-      removed = position.remove_keyframe(tick);
-      break;
-    case ClipParam::Kind::AnchorPoint:
-      removed = anchor_point.remove_keyframe(tick);
-      break;
-    case ClipParam::Kind::Scale:
-      removed = scale.remove_keyframe(tick);
-      break;
-    case ClipParam::Kind::Rotation:
-      removed = rotation.remove_keyframe(tick);
-      break;
-    case ClipParam::Kind::Opacity:
-      removed = opacity.remove_keyframe(tick);
-      break;
-    default:
-      return not_a_transform_property();
+    case ClipParam::Kind::Position: removed = position.remove_keyframe(tick); break;
+    case ClipParam::Kind::AnchorPoint: removed = anchor_point.remove_keyframe(tick); break;
+    case ClipParam::Kind::Scale: removed = scale.remove_keyframe(tick); break;
+    case ClipParam::Kind::Rotation: removed = rotation.remove_keyframe(tick); break;
+    case ClipParam::Kind::Opacity: removed = opacity.remove_keyframe(tick); break;
+    default: return not_a_transform_property();
   }
   if (!removed) {
     return std::unexpected(

@@ -152,10 +152,10 @@ TEST_F(BundleInstall, GoodBundleInstallsIntoNewDirectory) {
   EXPECT_EQ(installed->manifest, (BundleManifest{1, "Trip", 2}));
   EXPECT_EQ(installed->directory, target_);
   EXPECT_EQ(installed->template_file, target_ / "template.velmorat");
-  EXPECT_EQ(tree(cache_), (std::vector<std::string>{"templates/", "templates/t1/", "templates/t1/bundle.json",
-                                                     "templates/t1/media/", "templates/t1/media/intro.mp4",
-                                                     "templates/t1/media/stills/", "templates/t1/media/stills/a.png",
-                                                     "templates/t1/template.velmorat"}));
+  EXPECT_EQ(tree(cache_),
+            (std::vector<std::string>{"templates/", "templates/t1/", "templates/t1/bundle.json", "templates/t1/media/",
+                                      "templates/t1/media/intro.mp4", "templates/t1/media/stills/",
+                                      "templates/t1/media/stills/a.png", "templates/t1/template.velmorat"}));
   EXPECT_EQ(read_file(target_ / "media/intro.mp4"), "video bytes");
   EXPECT_EQ(read_file(target_ / "template.velmorat"), "{\"template\": true}\n");
   EXPECT_EQ(read_file(target_ / "bundle.json"), R"({"format_version": 1, "name": "Trip", "min_schema_version": 2})");
@@ -206,10 +206,10 @@ TEST_F(BundleInstall, VersionsInRange) {
     ASSERT_FALSE(checked.has_value());
     EXPECT_EQ(checked.error().message(), std::string("invalid project file: ") + c.error);
     // The installer refuses before creating anything.
-    expect_refused({manifest(fmt::format(R"({{"format_version":{},"name":"n","min_schema_version":{}}})", c.format,
-                                         c.schema)),
-                    file("template.velmorat", "t")},
-                   c.error);
+    expect_refused(
+        {manifest(fmt::format(R"({{"format_version":{},"name":"n","min_schema_version":{}}})", c.format, c.schema)),
+         file("template.velmorat", "t")},
+        c.error);
   }
 }
 
@@ -220,8 +220,12 @@ TEST_F(BundleInstall, RefusedBundlesLeaveNothingBehind) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"symbolic link", {{"media/link", {}, AE_IFLNK, 0777, "/etc/passwd"}}, R"(bundle refused: unsafe entry path "media/link")"},
-      {"hard link", {{"media/hard", {}, AE_IFREG, 0644, "media/intro.mp4", true}}, R"(bundle refused: unsafe entry path "media/hard")"},
+      {"symbolic link",
+       {{"media/link", {}, AE_IFLNK, 0777, "/etc/passwd"}},
+       R"(bundle refused: unsafe entry path "media/link")"},
+      {"hard link",
+       {{"media/hard", {}, AE_IFREG, 0644, "media/intro.mp4", true}},
+       R"(bundle refused: unsafe entry path "media/hard")"},
       {"character device", {{"media/dev", {}, AE_IFCHR}}, R"(bundle refused: special file entry "media/dev")"},
       {"block device", {{"media/blk", {}, AE_IFBLK}}, R"(bundle refused: special file entry "media/blk")"},
       {"fifo", {{"media/fifo", {}, AE_IFIFO}}, R"(bundle refused: special file entry "media/fifo")"},
@@ -230,12 +234,17 @@ TEST_F(BundleInstall, RefusedBundlesLeaveNothingBehind) {
       {"leading parent", {file("../x", "x")}, R"(bundle refused: unsafe entry path "../x")"},
       {"leading dot", {file("./media/x", "x")}, R"(bundle refused: unsafe entry path "./media/x")"},
       {"outside the layout", {file("other.txt", "x")}, R"(bundle refused: unsafe entry path "other.txt")"},
-      {"second manifest", {manifest(R"({"format_version": 1, "name": "Other", "min_schema_version": 2})")},
+      {"second manifest",
+       {manifest(R"({"format_version": 1, "name": "Other", "min_schema_version": 2})")},
        R"(bundle refused: repeated entry "bundle.json")"},
-      {"manifest spelled another way", {file("bundle.json/", "{}")}, R"(bundle refused: repeated entry "bundle.json/")"},
-      {"media file again", {file("media//intro.mp4", "other bytes")},
+      {"manifest spelled another way",
+       {file("bundle.json/", "{}")},
+       R"(bundle refused: repeated entry "bundle.json/")"},
+      {"media file again",
+       {file("media//intro.mp4", "other bytes")},
        R"(bundle refused: repeated entry "media//intro.mp4")"},
-      {"control character shown escaped", {file("media/a\nb/../../x", "x")},
+      {"control character shown escaped",
+       {file("media/a\nb/../../x", "x")},
        R"(bundle refused: unsafe entry path "media/a\nb/../../x")"},
   };
   for (const Case& c : cases) {
@@ -254,19 +263,25 @@ TEST_F(BundleInstall, ManifestFailures) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"no bundle.json", {file("template.velmorat", "t"), file("media/a.png", "a")},
+      {"no bundle.json",
+       {file("template.velmorat", "t"), file("media/a.png", "a")},
        "not a template bundle: no bundle.json"},
-      {"dot-slash name is another path", {file("./bundle.json", "{}"), file("template.velmorat", "t")},
+      {"dot-slash name is another path",
+       {file("./bundle.json", "{}"), file("template.velmorat", "t")},
        "not a template bundle: no bundle.json"},
       {"empty archive", {}, "not a template bundle: no bundle.json"},
-      {"missing name", {manifest(R"({"format_version": 1, "min_schema_version": 2})")},
+      {"missing name",
+       {manifest(R"({"format_version": 1, "min_schema_version": 2})")},
        "bad bundle manifest: missing field `name` at line 1 column 46"},
       {"not JSON", {manifest("format_version = 1")}, "bad bundle manifest: expected ident at line 1 column 2"},
-      {"a folder named bundle.json", {dir("bundle.json/"), file("template.velmorat", "t")},
+      {"a folder named bundle.json",
+       {dir("bundle.json/"), file("template.velmorat", "t")},
        "bad bundle manifest: EOF while parsing a value at line 1 column 0"},
-      {"duplicate key", {manifest(R"({"format_version":1,"format_version":1,"name":"n","min_schema_version":2})")},
+      {"duplicate key",
+       {manifest(R"({"format_version":1,"format_version":1,"name":"n","min_schema_version":2})")},
        "bad bundle manifest: duplicate field `format_version` at line 1 column 21"},
-      {"oversize bundle.json", {manifest(std::string((1U << 20) - 1, ' ') + "[1,\"n\",2]")},
+      {"oversize bundle.json",
+       {manifest(std::string((1U << 20) - 1, ' ') + "[1,\"n\",2]")},
        "bad bundle manifest: bundle.json is larger than 1048576 bytes"},
   };
   for (const Case& c : cases) {
@@ -380,9 +395,8 @@ TEST_F(BundleInstall, ReinstallReplacesTheWholeDirectory) {
   EXPECT_EQ(tree(target_), (std::vector<std::string>{"bundle.json", "media/", "media/new.png", "template.velmorat"}));
   EXPECT_EQ(read_file(target_ / "template.velmorat"), "v2");
   // No staging or replaced tree stays beside it.
-  EXPECT_EQ(tree(cache_ / "templates"),
-            (std::vector<std::string>{"t1/", "t1/bundle.json", "t1/media/", "t1/media/new.png",
-                                      "t1/template.velmorat"}));
+  EXPECT_EQ(tree(cache_ / "templates"), (std::vector<std::string>{"t1/", "t1/bundle.json", "t1/media/",
+                                                                  "t1/media/new.png", "t1/template.velmorat"}));
 }
 
 TEST_F(BundleInstall, RefusedReinstallKeepsTheEarlierInstallation) {
@@ -472,8 +486,8 @@ TEST_F(BundleInstall, OnlyAnEmptyFolderOrAnEarlierInstallationIsReplaced) {
 TEST_F(BundleInstall, WriteFailureMidwayLeavesNothing) {
   // "media" as a file and then a file below it: refused by the file system
   // while unpacking, after earlier entries were written.
-  write_tar(bundle_, {good_manifest(), file("template.velmorat", "t"), file("media", "not a folder"),
-                      file("media/a.png", "a")});
+  write_tar(bundle_,
+            {good_manifest(), file("template.velmorat", "t"), file("media", "not a folder"), file("media/a.png", "a")});
   auto result = install(bundle_, target_);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message(),
@@ -485,17 +499,19 @@ TEST_F(BundleInstall, WriteFailureMidwayLeavesNothing) {
   write_tar(bundle_, {good_manifest(), file("template.velmorat", "t"), file(long_name, "a")});
   result = install(bundle_, target_);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().message(),
-            fmt::format("invalid project file: bundle refused: entry {:?}: File name too long (os error 36)", long_name));
+  EXPECT_EQ(
+      result.error().message(),
+      fmt::format("invalid project file: bundle refused: entry {:?}: File name too long (os error 36)", long_name));
   EXPECT_FALSE(fs::exists(cache_));
 }
 
 TEST(BundleEntryPath, LayoutByComponent) {
-  const char* accepted[] = {"bundle.json", "bundle.json/", "template.velmorat", "media", "media/",
-                            "media/a/b.png", "media/./c.png", "media//d.png", "media/e f.mp4"};
-  const char* refused[] = {"",          "/",          ".",          "./bundle.json", "media/../x", "../x",
-                           "/etc/x",    "./media/x",  "Media/x",    "medias/x",      "other.txt",  "media/x/..",
-                           "/media/x",  "bundle.json/x", "template.velmorat/x", "..",    "media/.."};
+  const char* accepted[] = {"bundle.json",   "bundle.json/",  "template.velmorat", "media",        "media/",
+                            "media/a/b.png", "media/./c.png", "media//d.png",      "media/e f.mp4"};
+  const char* refused[] = {"",          "/",          ".",         "./bundle.json", "media/../x",
+                           "../x",      "/etc/x",     "./media/x", "Media/x",       "medias/x",
+                           "other.txt", "media/x/..", "/media/x",  "bundle.json/x", "template.velmorat/x",
+                           "..",        "media/.."};
   for (const char* p : accepted) EXPECT_TRUE(is_bundle_entry_path(p)) << p;
   for (const char* p : refused) EXPECT_FALSE(is_bundle_entry_path(p)) << p;
 }

@@ -36,9 +36,7 @@ class FakeProject final : public CapabilityContext {
 constexpr MediaId kMovie{1};
 constexpr Rational k30{30, 1};
 
-TimeRange range(std::int64_t start, std::int64_t duration) {
-  return TimeRange{{start, k30}, {duration, k30}};
-}
+TimeRange range(std::int64_t start, std::int64_t duration) { return TimeRange{{start, k30}, {duration, k30}}; }
 
 Clip media_clip() { return Clip(ClipId(10), ClipSource::Media{kMovie, range(0, 100)}, range(0, 100)); }
 Clip generated_clip(Generator g) { return Clip(ClipId(11), ClipSource::Generated{std::move(g)}, range(0, 100)); }
@@ -61,21 +59,37 @@ TEST(ClipCapabilities, SectionFlags) {
   // transform, look, audio, speed, text, shape, effects, animation, split,
   // reverse, ripple delete, extract audio.
   const Case cases[] = {
-      {"video clip", media_clip(), TrackKind::Video,
+      {"video clip",
+       media_clip(),
+       TrackKind::Video,
        {true, true, false, true, false, false, true, true, true, true, true, true}},
-      {"media on an audio track", media_clip(), TrackKind::Audio,
+      {"media on an audio track",
+       media_clip(),
+       TrackKind::Audio,
        {false, false, true, true, false, false, false, false, true, true, true, false}},
-      {"frozen on an audio track", frozen, TrackKind::Audio,
+      {"frozen on an audio track",
+       frozen,
+       TrackKind::Audio,
        {false, false, false, false, false, false, false, false, true, false, true, false}},
-      {"frozen on a video track", frozen, TrackKind::Video,
+      {"frozen on a video track",
+       frozen,
+       TrackKind::Video,
        {true, true, false, false, false, false, true, true, true, false, true, false}},
-      {"text", generated_clip(Generator::Text{}), TrackKind::Text,
+      {"text",
+       generated_clip(Generator::Text{}),
+       TrackKind::Text,
        {true, true, false, false, true, false, true, true, true, false, true, false}},
-      {"shape", generated_clip(Generator::Shape{}), TrackKind::Sticker,
+      {"shape",
+       generated_clip(Generator::Shape{}),
+       TrackKind::Sticker,
        {true, true, false, false, false, true, true, true, true, false, true, false}},
-      {"adjustment layer", generated_clip(Generator::Adjustment{}), TrackKind::Adjustment,
+      {"adjustment layer",
+       generated_clip(Generator::Adjustment{}),
+       TrackKind::Adjustment,
        {true, true, false, false, false, false, true, true, true, false, true, false}},
-      {"generator on a video track", generated_clip(Generator::SolidColor{}), TrackKind::Video,
+      {"generator on a video track",
+       generated_clip(Generator::SolidColor{}),
+       TrackKind::Video,
        {true, true, false, false, false, false, true, true, true, false, true, false}},
   };
   const FakeProject project = project_with_movie();

@@ -65,8 +65,7 @@ ClipId fresh_id() { return ClipId::next().value(); }
 Clip media_clip() { return Clip(fresh_id(), ClipSource::Media{MediaId(7), range(50, 20, k24)}, range(100, 10, k30)); }
 
 Clip text_clip() {
-  return Clip(fresh_id(), ClipSource::Generated{Generator(Generator::Text{"hello", TextStyle{}})},
-              range(100, 10, k30));
+  return Clip(fresh_id(), ClipSource::Generated{Generator(Generator::Text{"hello", TextStyle{}})}, range(100, 10, k30));
 }
 
 TEST(Clip, NewMediaClipHoldsTheDefaults) {
@@ -210,8 +209,8 @@ TEST(ClipSource, TrackAcceptsContent) {
   const ClipSource effect = gen(Generator::Effect{});
   const ClipSource filter = gen(Generator::Filter{});
   const ClipSource adjustment = gen(Generator::Adjustment{});
-  const std::vector<const ClipSource*> all = {&media,   &text,   &solid,  &shape,     &sticker,
-                                              &lottie,  &effect, &filter, &adjustment};
+  const std::vector<const ClipSource*> all = {&media,  &text,   &solid,  &shape,     &sticker,
+                                              &lottie, &effect, &filter, &adjustment};
 
   struct Row {
     TrackKind track;
@@ -253,14 +252,23 @@ TEST(FrozenFrame, ChecksInOrder) {
          at.rate = k30;
        },
        "invalid parameter: clip is already a freeze frame"},
-      {"rate of at", [](Clip&, RationalTime& at, TimeRange& r) { at.rate = k30; r.duration.value = 0; },
+      {"rate of at",
+       [](Clip&, RationalTime& at, TimeRange& r) {
+         at.rate = k30;
+         r.duration.value = 0;
+       },
        "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
-      {"rate of the range start", [](Clip&, RationalTime&, TimeRange& r) { r.start.rate = Rational{60, 2}; },
+      {"rate of the range start",
+       [](Clip&, RationalTime&, TimeRange& r) {
+         r.start.rate = Rational{60, 2};
+       },
        "rate mismatch: expected Rational { num: 30, den: 1 }, got Rational { num: 60, den: 2 }"},
       {"rate of the range duration", [](Clip&, RationalTime&, TimeRange& r) { r.duration.rate = k24; },
        "rate mismatch: expected Rational { num: 30, den: 1 }, got Rational { num: 24, den: 1 }"},
       {"source end of mixed rates",
-       [](Clip& c, RationalTime&, TimeRange&) { media_of(c).source.duration.rate = Rational{25, 1}; },
+       [](Clip& c, RationalTime&, TimeRange&) {
+         media_of(c).source.duration.rate = Rational{25, 1};
+       },
        "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 24, den: 1 }"},
       {"source end overflows",
        [](Clip& c, RationalTime& at, TimeRange&) {
@@ -453,14 +461,42 @@ TEST(BeatTimelineTicks, MapsSourceBeatsOntoTheClip) {
   };
   // Source 50..70 over timeline 100..110: two source ticks per timeline tick.
   const Case cases[] = {
-      {"forward", [](Clip& c) { c.beats = {50, 55, 69, 70, 49}; }, {100, 103, 110}},
+      {"forward",
+       [](Clip& c) {
+         c.beats = {50, 55, 69, 70, 49};
+       },
+       {100, 103, 110}},
       // (1 - 19/20) x 10 is a hair above 0.5 in binary, so the last beat rounds up.
-      {"reversed", [](Clip& c) { c.beats = {50, 55, 69, 70}; c.reversed = true; }, {101, 108, 110}},
-      {"stored out of order", [](Clip& c) { c.beats = {68, 52, 60}; }, {101, 105, 109}},
+      {"reversed",
+       [](Clip& c) {
+         c.beats = {50, 55, 69, 70};
+         c.reversed = true;
+       },
+       {101, 108, 110}},
+      {"stored out of order",
+       [](Clip& c) {
+         c.beats = {68, 52, 60};
+       },
+       {101, 105, 109}},
       {"no beats", [](Clip&) {}, {}},
-      {"empty source", [](Clip& c) { c.beats = {50}; media_of(c).source.duration.value = 0; }, {}},
-      {"negative source", [](Clip& c) { c.beats = {50}; media_of(c).source.duration.value = -4; }, {}},
-      {"generated", [](Clip& c) { c = text_clip(); c.beats = {50}; }, {}},
+      {"empty source",
+       [](Clip& c) {
+         c.beats = {50};
+         media_of(c).source.duration.value = 0;
+       },
+       {}},
+      {"negative source",
+       [](Clip& c) {
+         c.beats = {50};
+         media_of(c).source.duration.value = -4;
+       },
+       {}},
+      {"generated",
+       [](Clip& c) {
+         c = text_clip();
+         c.beats = {50};
+       },
+       {}},
       {"source past the i64 range keeps its beats",
        [](Clip& c) {
          media_of(c).source = range(kMax - 10, 20, k24);
@@ -529,11 +565,15 @@ TEST(ShiftTimelineParams, OverflowMovesNothing) {
   // Each case puts the overflowing keyframe in a different place, after
   // keyframes that would have moved.
   const std::function<void(Clip&)> late_overflows[] = {
-      [](Clip& c) { c.volume = keyed<float>({{kMin + 3, 1.0F}}); },
-      [](Clip& c) { c.lut = Lut{"/a.cube", keyed<float>({{kMin + 3, 0.5F}})}; },
       [](Clip& c) {
-        c.styles.background = LayerBackground{Param<Rgba>::constant({}), keyed<float>({{kMin, 1.0F}}),
-                                              Param<float>::constant(0.0F)};
+        c.volume = keyed<float>({{kMin + 3, 1.0F}});
+      },
+      [](Clip& c) {
+        c.lut = Lut{"/a.cube", keyed<float>({{kMin + 3, 0.5F}})};
+      },
+      [](Clip& c) {
+        c.styles.background =
+            LayerBackground{Param<Rgba>::constant({}), keyed<float>({{kMin, 1.0F}}), Param<float>::constant(0.0F)};
       },
       [](Clip& c) {
         c = text_clip();
@@ -557,9 +597,9 @@ TEST(AnimationTick, ClampsToTheClip) {
     std::int64_t start, duration, t, expected;
   };
   const Case cases[] = {
-      {100, 10, 99, 0},      {100, 10, 100, 0},   {100, 10, 105, 5},         {100, 10, 109, 9},
-      {100, 10, 500, 9},     {100, 0, 105, 0},    {100, -5, 105, 0},         {100, 10, kMin, 0},
-      {kMin, 10, kMax, 9},   {kMax, 10, kMin, 0}, {0, kMin, 5, 0},           {-50, kMax, kMax, kMax - 1},
+      {100, 10, 99, 0},    {100, 10, 100, 0},   {100, 10, 105, 5}, {100, 10, 109, 9},
+      {100, 10, 500, 9},   {100, 0, 105, 0},    {100, -5, 105, 0}, {100, 10, kMin, 0},
+      {kMin, 10, kMax, 9}, {kMax, 10, kMin, 0}, {0, kMin, 5, 0},   {-50, kMax, kMax, kMax - 1},
   };
   for (const Case& c : cases) {
     Clip clip = media_clip();
@@ -571,8 +611,11 @@ TEST(AnimationTick, ClampsToTheClip) {
     std::int64_t start, duration;
     double t, expected;
   };
-  const FCase fcases[] = {{100, 10, 99.5, 0.0},  {100, 10, 104.25, 4.25}, {100, 10, 109.5, 9.0},
-                          {100, 0, 104.0, 0.0},  {100, 10, std::nan(""), 0.0},
+  const FCase fcases[] = {{100, 10, 99.5, 0.0},
+                          {100, 10, 104.25, 4.25},
+                          {100, 10, 109.5, 9.0},
+                          {100, 0, 104.0, 0.0},
+                          {100, 10, std::nan(""), 0.0},
                           {100, 10, -std::numeric_limits<double>::infinity(), 0.0},
                           {100, 10, std::numeric_limits<double>::infinity(), 9.0}};
   for (const FCase& c : fcases) {
@@ -618,9 +661,9 @@ TEST(ValidateAudio, VolumeAndPanBounds) {
     float v;
     bool volume_ok, pan_ok;
   };
-  const Case cases[] = {{0.0F, true, true},     {-0.0F, true, true},   {10.0F, true, false},  {1.0F, true, true},
-                        {-1.0F, false, true},   {10.5F, false, false}, {-1.01F, false, false}, {1.01F, true, false},
-                        {kNaN, false, false},   {kInf, false, false},  {-kInf, false, false}};
+  const Case cases[] = {{0.0F, true, true},   {-0.0F, true, true},   {10.0F, true, false},   {1.0F, true, true},
+                        {-1.0F, false, true}, {10.5F, false, false}, {-1.01F, false, false}, {1.01F, true, false},
+                        {kNaN, false, false}, {kInf, false, false},  {-kInf, false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(msg(validate_volume(c.v)), c.volume_ok ? "" : volume_error) << c.v;
     EXPECT_EQ(msg(validate_pan(c.v)), c.pan_ok ? "" : pan_error) << c.v;
@@ -639,12 +682,28 @@ TEST(ClipRetimingTest, SourceTimeAt) {
   const Case cases[] = {
       {"first tick", [](Clip&) {}, {100, k30}, 50},
       {"resampled to the source rate", [](Clip&) {}, {105, k30}, 54},
-      {"double speed", [](Clip& c) { c.speed = Rational{2, 1}; }, {105, k30}, 58},
+      {"double speed",
+       [](Clip& c) {
+         c.speed = Rational{2, 1};
+       },
+       {105, k30},
+       58},
       {"reversed", [](Clip& c) { c.reversed = true; }, {100, k30}, 69},
-      {"reversed, clamped", [](Clip& c) { c.reversed = true; c.speed = Rational{4, 1}; }, {109, k30}, 50},
-      {"frozen", [](Clip& c) { c.freeze_frame = true; c.speed = Rational{4, 1}; }, {107, k30}, 50},
-      {"ramp spreads the whole source", [](Clip& c) { c.speed_curve = Param<float>::constant(3.0F); },
-       {105, k30}, 60},
+      {"reversed, clamped",
+       [](Clip& c) {
+         c.reversed = true;
+         c.speed = Rational{4, 1};
+       },
+       {109, k30},
+       50},
+      {"frozen",
+       [](Clip& c) {
+         c.freeze_frame = true;
+         c.speed = Rational{4, 1};
+       },
+       {107, k30},
+       50},
+      {"ramp spreads the whole source", [](Clip& c) { c.speed_curve = Param<float>::constant(3.0F); }, {105, k30}, 60},
       {"before the clip", [](Clip&) {}, {99, k30}, std::nullopt},
       {"at the clip end", [](Clip&) {}, {110, k30}, std::nullopt},
       {"generated", [](Clip& c) { c = text_clip(); }, {105, k30}, std::nullopt},

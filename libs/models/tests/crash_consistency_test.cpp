@@ -31,8 +31,8 @@ Project large_project(const std::string& name) {
   p.name = name;
   // Mostly bytes to write and sync: the window between creating the
   // temporary file and the rename is then most of a save.
-  p.timeline.add_marker(Marker{*MarkerId::next(), {0, p.timeline.frame_rate}, std::string(std::size_t{4} << 20U, 'm'),
-                               MarkerColor::Teal});
+  p.timeline.add_marker(Marker{
+      *MarkerId::next(), {0, p.timeline.frame_rate}, std::string(std::size_t{4} << 20U, 'm'), MarkerColor::Teal});
   for (int i = 0; i < 1000; ++i) {
     Marker m{*MarkerId::next(), {i, p.timeline.frame_rate}, fmt::format("{} marker {}", name, i), MarkerColor::Teal};
     EXPECT_TRUE(p.timeline.add_marker(std::move(m)));
@@ -57,7 +57,8 @@ TEST(CrashConsistency, KilledSavesLeaveAWholeProjectAndNoTemporaryAfterTheNextSa
   // Kills spread over about three saves, whatever this machine's speed.
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(project_file::save_to_file(new_version, path));
-  const auto one_save = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const auto one_save =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<std::int64_t> delay_us(0, 3 * one_save.count());
 

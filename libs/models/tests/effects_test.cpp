@@ -31,12 +31,18 @@ TEST(EffectCatalogue, EntriesInListOrder) {
     std::size_t params;
   };
   const Row rows[] = {
-      {"gaussian_blur", "Gaussian Blur", 1}, {"vignette", "Vignette", 1},
-      {"sharpen", "Sharpen", 1},             {"pixelate", "Pixelate", 1},
-      {"glitch", "Glitch", 2},               {"chromatic_aberration", "Chromatic Aberration", 1},
-      {"grain", "Film Grain", 2},            {"glow", "Glow", 2},
-      {"zoom_blur", "Zoom Blur", 1},         {"mirror", "Mirror", 1},
-      {"color_overlay", "Color Overlay", 3}, {"duotone", "Duotone", 3},
+      {"gaussian_blur", "Gaussian Blur", 1},
+      {"vignette", "Vignette", 1},
+      {"sharpen", "Sharpen", 1},
+      {"pixelate", "Pixelate", 1},
+      {"glitch", "Glitch", 2},
+      {"chromatic_aberration", "Chromatic Aberration", 1},
+      {"grain", "Film Grain", 2},
+      {"glow", "Glow", 2},
+      {"zoom_blur", "Zoom Blur", 1},
+      {"mirror", "Mirror", 1},
+      {"color_overlay", "Color Overlay", 3},
+      {"duotone", "Duotone", 3},
   };
   const auto specs = effect_specs();
   ASSERT_EQ(specs.size(), std::size(rows));
@@ -199,13 +205,19 @@ TEST(EffectInstanceSetters, RefusalsInCheckOrder) {
       {"vec2 setter on scalar", "glow", [](EffectInstance& e) { return e.set_vec2_param_constant(0, Vec2{}); },
        "effect parameter 'threshold' is Scalar, expected Vec2"},
       {"vec2 y out of range", "color_overlay",
-       [](EffectInstance& e) { return e.set_vec2_param_constant(1, Vec2{0.5F, 2.0F}); },
+       [](EffectInstance& e) {
+         return e.set_vec2_param_constant(1, Vec2{0.5F, 2.0F});
+       },
        "offset[1] = 2 out of range [-1, 1]"},
       {"vec2 x reported first", "color_overlay",
-       [](EffectInstance& e) { return e.set_vec2_param_constant(1, Vec2{2.0F, 2.0F}); },
+       [](EffectInstance& e) {
+         return e.set_vec2_param_constant(1, Vec2{2.0F, 2.0F});
+       },
        "offset[0] = 2 out of range [-1, 1]"},
       {"vec2 nan", "color_overlay",
-       [](EffectInstance& e) { return e.set_vec2_param_keyframe(1, 3, Vec2{0.0F, kNaN}, Easing::linear()); },
+       [](EffectInstance& e) {
+         return e.set_vec2_param_keyframe(1, 3, Vec2{0.0F, kNaN}, Easing::linear());
+       },
        "offset[1] = NaN out of range [-1, 1]"},
       {"range before easing", "gaussian_blur",
        [](EffectInstance& e) { return e.set_param_keyframe(0, 0, 65.0F, kBadEasing); },
@@ -225,7 +237,9 @@ TEST(EffectInstanceSetters, RefusalsInCheckOrder) {
        [](EffectInstance& e) { return e.set_param_value_keyframe(0, 0, ParamValue::vec2({}), Easing::linear()); },
        "expected a color value"},
       {"value range via address", "color_overlay",
-       [](EffectInstance& e) { return e.set_param_value_keyframe(1, 0, ParamValue::vec2({-1.5F, 0.0F}), kBadEasing); },
+       [](EffectInstance& e) {
+         return e.set_param_value_keyframe(1, 0, ParamValue::vec2({-1.5F, 0.0F}), kBadEasing);
+       },
        "offset[0] = -1.5 out of range [-1, 1]"},
       {"missing keyframe on new", "glow", [](EffectInstance& e) { return e.remove_param_keyframe(1, 10); },
        "no keyframe at tick 10 on glow.intensity"},
@@ -347,18 +361,24 @@ TEST(EffectInstanceValidate, FirstFaultFound) {
        "keyframed param with no keyframes"},
       {"unsorted before range",
        make("glow",
-            [](EffectInstance& e) { e.params["threshold"] = Param<float>::keyframed({kf(5, 9.0F), kf(5, 0.5F)}); }),
+            [](EffectInstance& e) {
+              e.params["threshold"] = Param<float>::keyframed({kf(5, 9.0F), kf(5, 0.5F)});
+            }),
        "keyframes must be strictly sorted by tick"},
       {"second keyframe above max",
        make("glow",
-            [](EffectInstance& e) { e.params["intensity"] = Param<float>::keyframed({kf(0, 1.0F), kf(9, 4.5F)}); }),
+            [](EffectInstance& e) {
+              e.params["intensity"] = Param<float>::keyframed({kf(0, 1.0F), kf(9, 4.5F)});
+            }),
        "intensity = 4.5 out of range [0, 4]"},
       {"constant out of range",
        make("sharpen", [](EffectInstance& e) { e.params["amount"] = Param<float>::constant(kNaN); }),
        "amount = NaN out of range [0, 3]"},
       {"vec2 component",
        make("color_overlay",
-            [](EffectInstance& e) { e.vec2_params["offset"] = Param<Vec2>::keyframed({kf(0, Vec2{0.0F, -3.0F})}); }),
+            [](EffectInstance& e) {
+              e.vec2_params["offset"] = Param<Vec2>::keyframed({kf(0, Vec2{0.0F, -3.0F})});
+            }),
        "offset[1] = -3 out of range [-1, 1]"},
       {"params before color_params",
        make("color_overlay",

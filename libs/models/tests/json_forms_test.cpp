@@ -35,9 +35,15 @@ std::string written(const std::function<void(json::Writer&)>& write) {
 }
 
 // Test-only id types, so that counter values do not depend on other tests.
-struct CounterIdTag { static constexpr std::string_view name = "CounterId"; };
-struct TopIdTag { static constexpr std::string_view name = "TopId"; };
-struct RefusedIdTag { static constexpr std::string_view name = "RefusedId"; };
+struct CounterIdTag {
+  static constexpr std::string_view name = "CounterId";
+};
+struct TopIdTag {
+  static constexpr std::string_view name = "TopId";
+};
+struct RefusedIdTag {
+  static constexpr std::string_view name = "RefusedId";
+};
 using CounterId = Id<CounterIdTag>;
 using TopId = Id<TopIdTag>;
 using RefusedId = Id<RefusedIdTag>;
@@ -46,9 +52,13 @@ using RefusedId = Id<RefusedIdTag>;
 
 TEST(TimeJson, WritesEveryKeyInOrderOneMemberPerLine) {
   EXPECT_EQ(written([](json::Writer& w) { write_rational(w, {30, 1}); }), "{\n  \"num\": 30,\n  \"den\": 1\n}");
-  EXPECT_EQ(written([](json::Writer& w) { write_rational_time(w, {-48, {24000, 1001}}); }),
+  EXPECT_EQ(written([](json::Writer& w) {
+              write_rational_time(w, {-48, {24000, 1001}});
+            }),
             "{\n  \"value\": -48,\n  \"rate\": {\n    \"num\": 24000,\n    \"den\": 1001\n  }\n}");
-  EXPECT_EQ(written([](json::Writer& w) { write_time_range(w, {{0, {30, 1}}, {90, {30, 1}}}); }),
+  EXPECT_EQ(written([](json::Writer& w) {
+              write_time_range(w, {{0, {30, 1}}, {90, {30, 1}}});
+            }),
             "{\n"
             "  \"start\": {\n    \"value\": 0,\n    \"rate\": {\n      \"num\": 30,\n      \"den\": 1\n    }\n  },\n"
             "  \"duration\": {\n    \"value\": 90,\n    \"rate\": {\n      \"num\": 30,\n      \"den\": 1\n    }\n  }\n"
@@ -124,8 +134,8 @@ TEST(TimeJson, RationalTimeAndRangeReading) {
   EXPECT_EQ(*extra, (RationalTime{10, {24, 1}}));
 
   // Differing rates are the time arithmetic's business, not the reader's.
-  auto mixed = read_time_range(
-      parse(R"({"start": {"value": 5, "rate": {"num": 30, "den": 1}}, "duration": [7, [25, 1]]})"));
+  auto mixed =
+      read_time_range(parse(R"({"start": {"value": 5, "rate": {"num": 30, "den": 1}}, "duration": [7, [25, 1]]})"));
   ASSERT_TRUE(mixed.has_value());
   EXPECT_EQ(*mixed, (TimeRange{{5, {30, 1}}, {7, {25, 1}}}));
 

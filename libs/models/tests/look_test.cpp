@@ -67,7 +67,7 @@ TEST(BlendMode, CatalogueInPickerOrder) {
 
 TEST(FilterSpec, CatalogueAndExactLookup) {
   const std::pair<const char*, const char*> expected[] = {
-      {"vivid", "Vivid"}, {"warm", "Warm"},     {"cool", "Cool"},     {"mono", "Mono"},     {"fade", "Fade"},
+      {"vivid", "Vivid"},   {"warm", "Warm"}, {"cool", "Cool"},     {"mono", "Mono"},     {"fade", "Fade"},
       {"chrome", "Chrome"}, {"noir", "Noir"}, {"sunset", "Sunset"}, {"forest", "Forest"}, {"berry", "Berry"},
   };
   const auto specs = filter_specs();
@@ -112,11 +112,17 @@ TEST(ColorAdjustments, ValidateReportsFirstFailureInDeclarationOrder) {
          a.saturation.set_constant(2.0F);
        },
        "invalid parameter: saturation = 2 out of range [-1, 1]"},
-      {"first bad keyframe", [](ColorAdjustments& a) { a.tint = keyed({{0, 0.2F}, {10, 1.2F}, {20, 3.0F}}); },
+      {"first bad keyframe",
+       [](ColorAdjustments& a) {
+         a.tint = keyed({{0, 0.2F}, {10, 1.2F}, {20, 3.0F}});
+       },
        "invalid parameter: tint = 1.2 out of range [-1, 1]"},
       {"shape before values", [](ColorAdjustments& a) { a.exposure = keyed({}); },
        "invalid parameter: keyframed param with no keyframes"},
-      {"unsorted before values", [](ColorAdjustments& a) { a.exposure = keyed({{10, 5.0F}, {0, 0.0F}}); },
+      {"unsorted before values",
+       [](ColorAdjustments& a) {
+         a.exposure = keyed({{10, 5.0F}, {0, 0.0F}});
+       },
        "invalid parameter: keyframes must be strictly sorted by tick"},
   };
   for (const auto& c : cases) {
@@ -133,11 +139,16 @@ TEST(ColorAdjustments, ChannelAddressesReachTheNamedFieldWithItsBounds) {
     const char* bounds;
   };
   const Case cases[] = {
-      {LookParam::AdjustBrightness, "brightness", "[-1, 1]"}, {LookParam::AdjustContrast, "contrast", "[-1, 1]"},
-      {LookParam::AdjustSaturation, "saturation", "[-1, 1]"}, {LookParam::AdjustExposure, "exposure", "[-1, 1]"},
-      {LookParam::AdjustTemperature, "temperature", "[-1, 1]"}, {LookParam::AdjustTint, "tint", "[-1, 1]"},
-      {LookParam::AdjustHue, "hue", "[-1, 1]"},               {LookParam::AdjustHighlights, "highlights", "[-1, 1]"},
-      {LookParam::AdjustShadows, "shadows", "[-1, 1]"},       {LookParam::AdjustSharpness, "sharpness", "[0, 1]"},
+      {LookParam::AdjustBrightness, "brightness", "[-1, 1]"},
+      {LookParam::AdjustContrast, "contrast", "[-1, 1]"},
+      {LookParam::AdjustSaturation, "saturation", "[-1, 1]"},
+      {LookParam::AdjustExposure, "exposure", "[-1, 1]"},
+      {LookParam::AdjustTemperature, "temperature", "[-1, 1]"},
+      {LookParam::AdjustTint, "tint", "[-1, 1]"},
+      {LookParam::AdjustHue, "hue", "[-1, 1]"},
+      {LookParam::AdjustHighlights, "highlights", "[-1, 1]"},
+      {LookParam::AdjustShadows, "shadows", "[-1, 1]"},
+      {LookParam::AdjustSharpness, "sharpness", "[0, 1]"},
       {LookParam::AdjustVignette, "vignette", "[0, 1]"},
   };
   for (const auto& c : cases) {
@@ -148,8 +159,8 @@ TEST(ColorAdjustments, ChannelAddressesReachTheNamedFieldWithItsBounds) {
     EXPECT_EQ(msg(a.validate()), fmt::format("invalid parameter: {} = 7 out of range {}", c.name, c.bounds));
   }
   const ColorAdjustments a;
-  for (LookParam other : {LookParam::FilterIntensity, LookParam::LutIntensity, LookParam::MaskFeather,
-                          LookParam::ChromaShadow}) {
+  for (LookParam other :
+       {LookParam::FilterIntensity, LookParam::LutIntensity, LookParam::MaskFeather, LookParam::ChromaShadow}) {
     EXPECT_EQ(a.channel(other), nullptr) << debug_name(other);
   }
 }

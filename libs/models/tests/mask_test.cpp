@@ -32,9 +32,9 @@ TEST(MaskKind, CatalogueInPickerOrder) {
     const char* id;
     const char* label;
   };
-  const Row rows[] = {{MaskKind::Linear, "linear", "Linear"},       {MaskKind::Mirror, "mirror", "Mirror"},
-                      {MaskKind::Circle, "circle", "Circle"},       {MaskKind::Rectangle, "rectangle", "Rectangle"},
-                      {MaskKind::Heart, "heart", "Heart"},          {MaskKind::Star, "star", "Star"}};
+  const Row rows[] = {{MaskKind::Linear, "linear", "Linear"}, {MaskKind::Mirror, "mirror", "Mirror"},
+                      {MaskKind::Circle, "circle", "Circle"}, {MaskKind::Rectangle, "rectangle", "Rectangle"},
+                      {MaskKind::Heart, "heart", "Heart"},    {MaskKind::Star, "star", "Star"}};
   const auto specs = mask_specs();
   ASSERT_EQ(specs.size(), std::size(rows));
   for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -66,15 +66,27 @@ TEST(Mask, Validate) {
        },
        ""},
       {"rotation 3600", [](Mask& m) { m.rotation.set_constant(3600.0F); }, ""},
-      {"center too far", [](Mask& m) { m.center.set_constant({10.5F, 0.0F}); },
+      {"center too far",
+       [](Mask& m) {
+         m.center.set_constant({10.5F, 0.0F});
+       },
        "invalid parameter: mask center = [10.5, 0] must be finite and within ±10"},
-      {"center NaN", [](Mask& m) { m.center.set_constant({0.0F, kNaN}); },
+      {"center NaN",
+       [](Mask& m) {
+         m.center.set_constant({0.0F, kNaN});
+       },
        "invalid parameter: mask center = [0, NaN] must be finite and within ±10"},
-      {"size zero", [](Mask& m) { m.size.set_constant({0.0F, 1.0F}); },
+      {"size zero",
+       [](Mask& m) {
+         m.size.set_constant({0.0F, 1.0F});
+       },
        "invalid parameter: mask size = [0, 1] must be finite and > 0"},
       {"rotation past 3600", [](Mask& m) { m.rotation.set_constant(3600.5F); },
        "invalid parameter: mask rotation = 3600.5 must be finite and within ±3600"},
-      {"second feather keyframe", [](Mask& m) { m.feather = keyed<float>({{0, 0.5F}, {10, 1.2F}}); },
+      {"second feather keyframe",
+       [](Mask& m) {
+         m.feather = keyed<float>({{0, 0.5F}, {10, 1.2F}});
+       },
        "invalid parameter: mask feather = 1.2 out of range [0, 1]"},
       {"roundness", [](Mask& m) { m.roundness.set_constant(-0.1F); },
        "invalid parameter: mask roundness = -0.1 out of range [0, 1]"},
@@ -84,8 +96,7 @@ TEST(Mask, Validate) {
          m.center.set_constant({-11.0F, 0.0F});
        },
        "invalid parameter: mask center = [-11, 0] must be finite and within ±10"},
-      {"size shape", [](Mask& m) { m.size = keyed<Vec2>({}); },
-       "invalid parameter: keyframed param with no keyframes"},
+      {"size shape", [](Mask& m) { m.size = keyed<Vec2>({}); }, "invalid parameter: keyframed param with no keyframes"},
   };
   for (MaskKind kind : {MaskKind::Linear, MaskKind::Star}) {
     for (const auto& c : cases) {
@@ -194,8 +205,7 @@ TEST(Mask, KeyframeEditsKeepTickOrder) {
   std::optional<Mask> mask(Mask(MaskKind::Circle));
   ASSERT_TRUE(set_mask_param_keyframe(mask, LookParam::MaskCenter, 20, ParamValue::vec2({1.0F, 1.0F}), {}));
   ASSERT_TRUE(set_mask_param_keyframe(mask, LookParam::MaskCenter, 10, ParamValue::vec2({0.5F, 0.5F}), {}));
-  ASSERT_TRUE(set_mask_param_keyframe(mask, LookParam::MaskCenter, 20, ParamValue::vec2({2.0F, 2.0F}),
-                                      Easing::hold()));
+  ASSERT_TRUE(set_mask_param_keyframe(mask, LookParam::MaskCenter, 20, ParamValue::vec2({2.0F, 2.0F}), Easing::hold()));
   const auto ks = mask->center.keyframes();
   ASSERT_EQ(ks.size(), 2U);
   EXPECT_EQ(ks[0].tick, 10);

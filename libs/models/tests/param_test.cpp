@@ -45,8 +45,7 @@ TEST(ParamSampling, EndsAndInteriorKeyframes) {
   const Case cases[] = {
       {-5.0, 1.0F}, {0.0, 1.0F},                   // before the first: no easing applies
       {10.0, 3.0F}, {15.0, 3.0F}, {19.999, 3.0F},  // an interior tick starts its own (Hold) segment
-      {20.0, 7.0F}, {25.0, 7.0F}, {kInf64, 7.0F}, {-kInf64, 1.0F},
-      {kNaN64, 1.0F},  // a NaN tick reads as the start
+      {20.0, 7.0F}, {25.0, 7.0F}, {kInf64, 7.0F}, {-kInf64, 1.0F}, {kNaN64, 1.0F},  // a NaN tick reads as the start
   };
   for (const Case& c : cases) EXPECT_EQ(p.sample_at(c.tick), c.expected) << c.tick;
 }
@@ -389,21 +388,13 @@ TEST(ParamDebug, NamesTypesVariantsAndFields) {
 
 // Operations are offered only where the value type makes sense.
 template <typename T>
-concept HasTangents = requires(Param<T> p) {
-  p.set_keyframe_tangents(0, std::nullopt);
-};
+concept HasTangents = requires(Param<T> p) { p.set_keyframe_tangents(0, std::nullopt); };
 template <typename T>
-concept HasValidateShape = requires(const Param<T> p) {
-  p.validate_shape();
-};
+concept HasValidateShape = requires(const Param<T> p) { p.validate_shape(); };
 template <typename T>
-concept HasMapTicks = requires(const Param<T> p) {
-  p.map_ticks([](std::int64_t t) { return t; });
-};
+concept HasMapTicks = requires(const Param<T> p) { p.map_ticks([](std::int64_t t) { return t; }); };
 template <typename T>
-concept HasPresets = requires(Param<T> p) {
-  p.apply_easing_preset(0, PiecewiseEasingPreset::BackOut);
-};
+concept HasPresets = requires(Param<T> p) { p.apply_easing_preset(0, PiecewiseEasingPreset::BackOut); };
 
 static_assert(HasTangents<Vec2> && !HasTangents<float> && !HasTangents<Scale2>);
 static_assert(HasValidateShape<Rgba> && HasValidateShape<Scale2> && !HasValidateShape<CropRect>);

@@ -129,9 +129,7 @@ std::uint32_t current_umask() {
 
 class PersistTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dest_ = dir_ / "project.velmora";
-  }
+  void SetUp() override { dest_ = dir_ / "project.velmora"; }
   void TearDown() override {
     std::error_code ec;
     // A test may have taken the owner's rights away; the directory goes after this.
@@ -257,12 +255,9 @@ TEST(PersistNames, SiblingNamesAndTheirRefusals) {
   EXPECT_EQ(unique_sibling_path("dir/file//", "tmp")->parent_path(), "dir");
 
   const std::pair<std::string_view, std::string_view> refusals[] = {
-      {"", "project destination has no parent directory"},
-      {"/", "project destination has no parent directory"},
-      {"/.", "project destination has no parent directory"},
-      {"dir/..", "project destination has no file name"},
-      {"..", "project destination has no file name"},
-      {".", "project destination has no file name"},
+      {"", "project destination has no parent directory"},   {"/", "project destination has no parent directory"},
+      {"/.", "project destination has no parent directory"}, {"dir/..", "project destination has no file name"},
+      {"..", "project destination has no file name"},        {".", "project destination has no file name"},
   };
   for (const auto& [path, message] : refusals) {
     auto r = unique_sibling_path(path, "tmp");
@@ -487,8 +482,8 @@ TEST_F(PersistTest, FailedRestoreKeepsTheOldFileInTheBackup) {
   auto r = persist_serialized(fs, dest_, "new");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "could not install the new project after creating a rollback backup: " +
-                                     kEio.message() + "; restoring the original project failed: " +
-                                     kEacces.message() + "; the original project was retained in a sibling backup");
+                                     kEio.message() + "; restoring the original project failed: " + kEacces.message() +
+                                     "; the original project was retained in a sibling backup");
   EXPECT_EQ(r.error().kind(), kEio.kind());
   const auto left = names();
   ASSERT_EQ(left.size(), 1U);

@@ -360,7 +360,8 @@ TEST(ProjectFile, ExtensionsAreCarriedAndTheInMemorySchemaIsLeftAlone) {
 
 TEST(ProjectFile, TextAroundTheValue) {
   const std::string doc = document(R"("schema": 2, )");
-  EXPECT_EQ(outcome(doc + "\n\n  \r\n\t"), R"(ok ProjectSchema { version: 2, kind: "velmora.project", extensions: [] })");
+  EXPECT_EQ(outcome(doc + "\n\n  \r\n\t"),
+            R"(ok ProjectSchema { version: 2, kind: "velmora.project", extensions: [] })");
   EXPECT_TRUE(outcome(doc + doc).starts_with("invalid project file: ")) << outcome(doc + doc);
   EXPECT_TRUE(outcome("\xef\xbb\xbf" + doc).starts_with("invalid project file: "));
   EXPECT_TRUE(outcome("").starts_with("invalid project file: "));
@@ -514,7 +515,8 @@ TEST(ProjectFile, RaisesMadeBeforeAFailureStay) {
                                        project, track);
   auto p = project_file::from_text(text);
   ASSERT_FALSE(p);
-  EXPECT_EQ(p.error().message(), "invalid project file: invalid type: integer `5`, expected a sequence at line 2 column 65");
+  EXPECT_EQ(p.error().message(),
+            "invalid project file: invalid type: integer `5`, expected a sequence at line 2 column 65");
   EXPECT_EQ(ProjectId::counter().load(), raised(project));
   EXPECT_EQ(TrackId::counter().load(), raised(track));
 }
@@ -549,8 +551,7 @@ TEST(ProjectFile, HostileValuesLoadAndStaySafe) {
       "speed": {"num": 0, "den": 0}, "volume": 1e30, "pan": -7, "fade_in": -100, "fade_out": 9223372036854775807,
       "speed_curve": {"kf": []}, "beats": [9223372036854775807, -9223372036854775808],
       "replaceable": {"order": 0, "accepts": "any"}})";
-  const std::string text =
-      fmt::format(R"({{"schema": 2, "id": 1, "name": "n", "metadata": {{}},
+  const std::string text = fmt::format(R"({{"schema": 2, "id": 1, "name": "n", "metadata": {{}},
     "media": [[1, {{"id": 1, "path": "", "width": 0, "height": 4294967295, "frame_rate": {{"num": 0, "den": 0}},
                    "duration": {{"value": -1, "rate": {{"num": -2147483648, "den": 0}}}}, "has_audio": true}}]],
     "timeline": {{"frame_rate": {{"num": 24, "den": 1}},
@@ -559,7 +560,7 @@ TEST(ProjectFile, HostileValuesLoadAndStaySafe) {
       "order": [1, 1], "clip_index": [[2, 1], [3, 1]],
       "markers": [{{"id": 1, "tick": {{"value": -9223372036854775808, "rate": {{"num": 0, "den": 0}}}}, "name": "",
                    "color": "red"}}]}}}})",
-                  clip);
+                                       clip);
   auto p = project_file::from_text(text);
   ASSERT_TRUE(p) << p.error().message();
   // The track named twice in the order keeps one place, and is main; the

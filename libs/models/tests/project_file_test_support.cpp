@@ -19,12 +19,12 @@ Project rich_project() {
   Project p = must(Project::create("Road trip \"2026\" é", fps));
   p.metadata = ProjectMetadata{"Summer edit", "Ana", "Keep cuts on the beat"};
 
-  const MediaId drive = p.add_media(
-      MediaSource{must(MediaId::next()), "media/drive.mp4", 1920, 1080, fps, {900, fps}, true, false});
-  const MediaId map = p.add_media(MediaSource{must(MediaId::next()), "media/map.png", 800, 600, {1000, 1},
-                                              {5000, {1000, 1}}, false, true});
-  const MediaId song = p.add_media(MediaSource{must(MediaId::next()), "/music/song.ogg", 0, 0, {48000, 1},
-                                               {480000, {48000, 1}}, true, false});
+  const MediaId drive =
+      p.add_media(MediaSource{must(MediaId::next()), "media/drive.mp4", 1920, 1080, fps, {900, fps}, true, false});
+  const MediaId map = p.add_media(
+      MediaSource{must(MediaId::next()), "media/map.png", 800, 600, {1000, 1}, {5000, {1000, 1}}, false, true});
+  const MediaId song = p.add_media(
+      MediaSource{must(MediaId::next()), "/music/song.ogg", 0, 0, {48000, 1}, {480000, {48000, 1}}, true, false});
 
   const TrackId main = p.timeline.add_track(must(Track::create(TrackKind::Video, "Main")));
   const TrackId music = p.timeline.add_track(must(Track::create(TrackKind::Audio, "Music")));
@@ -33,8 +33,8 @@ Project rich_project() {
 
   Clip a = must(Clip::new_media(drive, {{0, fps}, {300, fps}}, {{0, fps}, {300, fps}}));
   a.transform.position = Param<Vec2>::keyframed(
-      {Keyframe<Vec2>{0, {-0.25F, 0.1F}, Easing::bezier(0.34F, 1.56F, 0.64F, 1.0F),
-                      SpatialTangents{{0.5F, 0.0F}, {-0.5F, 0.25F}}},
+      {Keyframe<Vec2>{
+           0, {-0.25F, 0.1F}, Easing::bezier(0.34F, 1.56F, 0.64F, 1.0F), SpatialTangents{{0.5F, 0.0F}, {-0.5F, 0.25F}}},
        Keyframe<Vec2>{90, {0.0F, 0.0F}, Easing::hold(), std::nullopt}});
   a.transform.scale = Param<Scale2>::constant(Scale2{1.5F, 1.25F});
   a.transform.opacity = Param<float>::keyframed({{0, 0.0F, Easing::ease_in(), std::nullopt}, {15, 1.0F, {}, {}}});

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "velmora/models/project.hpp"
 #include "velmora/testing/temp_dir.hpp"

@@ -43,7 +43,8 @@ class GeneratedTest : public ::testing::Test {
     p = std::move(*created);
     std::uint64_t n = 1;
     for (const TrackKind kind : kKinds) {
-      lane[static_cast<int>(kind)] = p.timeline.add_track(Track::make(TrackId(n++), kind, std::string(debug_name(kind))));
+      lane[static_cast<int>(kind)] =
+          p.timeline.add_track(Track::make(TrackId(n++), kind, std::string(debug_name(kind))));
     }
   }
   TrackId of(TrackKind kind) const { return lane[static_cast<int>(kind)]; }
@@ -115,9 +116,13 @@ TEST_F(GeneratedTest, AddRefusalsComeInOrder) {
       // The rate, then the length, before the generator is looked at.
       {of(TrackKind::Text), sticker_gen("nope"), span(0, 0, {30, 1}),
        "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
-      {of(TrackKind::Text), sticker_gen("nope"), {{0, k24}, {10, {60, 2}}},
+      {of(TrackKind::Text),
+       sticker_gen("nope"),
+       {{0, k24}, {10, {60, 2}}},
        "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 60, den: 2 }"},
-      {of(TrackKind::Text), sticker_gen("nope"), {{0, k24}, {10, {0, 0}}},
+      {of(TrackKind::Text),
+       sticker_gen("nope"),
+       {{0, k24}, {10, {0, 0}}},
        "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 0, den: 0 }"},
       {of(TrackKind::Text), sticker_gen("nope"), span(0, 0),
        "invalid time range (negative or zero duration where positive required)"},
@@ -162,7 +167,8 @@ class SetGeneratorTest : public GeneratedTest {
                                     Clip(ClipId(1), ClipSource::Media{MediaId(1), span(0, 10)}, span(0, 10))));
     ASSERT_TRUE(p.timeline.add_clip(of(TrackKind::Audio),
                                     Clip(ClipId(2), ClipSource::Media{MediaId(1), span(0, 10)}, span(0, 10))));
-    ASSERT_TRUE(p.timeline.add_clip(of(TrackKind::Text), Clip(ClipId(3), ClipSource::Generated{text_gen()}, span(0, 10))));
+    ASSERT_TRUE(
+        p.timeline.add_clip(of(TrackKind::Text), Clip(ClipId(3), ClipSource::Generated{text_gen()}, span(0, 10))));
     Clip shape(ClipId(4), ClipSource::Generated{shape_gen(Shape::polygon(6))}, span(0, 10));
     shape.transform.position.set_keyframe(0, Vec2{0.0F, 0.0F}, Easing::linear());
     shape.transform.position.set_keyframe(9, Vec2{0.5F, 0.25F}, Easing::ease_in());

@@ -55,12 +55,19 @@ struct LookSetter {
 
 std::vector<LookSetter> look_setters() {
   return {
-      {"crop", [](Project& p, ClipId c) { return p.set_clip_crop(c, {0.1F, 0.1F, 0.5F, 0.5F}, true, false, {}); },
+      {"crop",
+       [](Project& p, ClipId c) {
+         return p.set_clip_crop(c, {0.1F, 0.1F, 0.5F, 0.5F}, true, false, {});
+       },
        nullptr},
       {"lut", [](Project& p, ClipId c) { return p.set_clip_lut(c, Lut{"/l.cube"}); }, nullptr},
       {"blend", [](Project& p, ClipId c) { return p.set_blend_mode(c, BlendMode::Screen); }, nullptr},
       {"filter", [](Project& p, ClipId c) { return p.set_clip_filter(c, Filter{"warm"}); }, nullptr},
-      {"blur", [](Project& p, ClipId c) { return p.set_motion_blur(c, {true, 360.0F, 16}); }, nullptr},
+      {"blur",
+       [](Project& p, ClipId c) {
+         return p.set_motion_blur(c, {true, 360.0F, 16});
+       },
+       nullptr},
       {"styles",
        [](Project& p, ClipId c) {
          LayerStyles s;
@@ -83,7 +90,11 @@ std::vector<LookSetter> look_setters() {
       {"mask", [](Project& p, ClipId c) { return p.set_clip_mask(c, Mask(MaskKind::Circle)); }, "a mask"},
       {"stabilize", [](Project& p, ClipId c) { return p.set_clip_stabilize(c, StabilizeLevel::Smooth); },
        "stabilization"},
-      {"chroma", [](Project& p, ClipId c) { return p.set_clip_chroma_key(c, ChromaKey({0, 255, 0})); }, "chroma key"},
+      {"chroma",
+       [](Project& p, ClipId c) {
+         return p.set_clip_chroma_key(c, ChromaKey({0, 255, 0}));
+       },
+       "chroma key"},
   };
 }
 
@@ -278,8 +289,8 @@ TEST_F(LookEditTest, StabilizationNeedsVideo) {
   ASSERT_EQ(err(p.set_clip_stabilize(video, std::nullopt)), "ok");
   EXPECT_FALSE(clip(video).stabilize);
   // A clip whose media record is missing is not refused for it.
-  ASSERT_TRUE(p.timeline.add_clip(TrackId(1), Clip(ClipId(20), ClipSource::Media{MediaId(77), span(0, 5)},
-                                                     span(60, 5))));
+  ASSERT_TRUE(
+      p.timeline.add_clip(TrackId(1), Clip(ClipId(20), ClipSource::Media{MediaId(77), span(0, 5)}, span(60, 5))));
   EXPECT_EQ(err(p.set_clip_stabilize(ClipId(20), StabilizeLevel::Smooth)), "ok");
 }
 

@@ -112,31 +112,41 @@ struct ConstantCase {
 TEST_F(ParamEditTest, ConstantsReachTheRecordThatHoldsEachAddress) {
   const std::vector<ConstantCase> cases = {
       {"position", video, CP::position(), V::vec2({0.25F, -0.5F}),
-       [](const Clip& c) { return c.transform.position == Param<Vec2>::constant({0.25F, -0.5F}); }},
+       [](const Clip& c) {
+         return c.transform.position == Param<Vec2>::constant({0.25F, -0.5F});
+       }},
       {"anchor", video, CP::anchor_point(), V::vec2({0, 1}),
-       [](const Clip& c) { return c.transform.anchor_point == Param<Vec2>::constant({0, 1}); }},
+       [](const Clip& c) {
+         return c.transform.anchor_point == Param<Vec2>::constant({0, 1});
+       }},
       {"scale", video, CP::scale(), V::scalar(2),
-       [](const Clip& c) { return c.transform.scale == Param<Scale2>::constant({2, 2}); }},
+       [](const Clip& c) {
+         return c.transform.scale == Param<Scale2>::constant({2, 2});
+       }},
       {"rotation", text, CP::rotation(), V::scalar(-720),
        [](const Clip& c) { return c.transform.rotation == Param<float>::constant(-720); }},
       {"opacity", shape, CP::opacity(), V::scalar(0),
        [](const Clip& c) { return c.transform.opacity == Param<float>::constant(0); }},
       {"crop", video, CP::crop(), V::rect({0.5F, 0.5F, 0.5F, 0.5F}),
-       [](const Clip& c) { return c.crop == Param<CropRect>::constant({0.5F, 0.5F, 0.5F, 0.5F}); }},
+       [](const Clip& c) {
+         return c.crop == Param<CropRect>::constant({0.5F, 0.5F, 0.5F, 0.5F});
+       }},
       {"volume on a video track", video, CP::volume(), V::scalar(10),
        [](const Clip& c) { return c.volume == Param<float>::constant(10); }},
       {"pan on an audio track", audio, CP::pan(), V::scalar(-1),
        [](const Clip& c) { return c.pan == Param<float>::constant(-1); }},
       {"effect colour", video, CP::effect(0, 0), V::color({1, 2, 3, 4}),
-       [](const Clip& c) { return c.effects[0].color_params.at("color") == Param<Rgba>::constant({1, 2, 3, 4}); }},
+       [](const Clip& c) {
+         return c.effects[0].color_params.at("color") == Param<Rgba>::constant({1, 2, 3, 4});
+       }},
       {"effect vec2", video, CP::effect(0, 1), V::vec2({-1, 1}),
-       [](const Clip& c) { return c.effects[0].vec2_params.at("offset") == Param<Vec2>::constant({-1, 1}); }},
+       [](const Clip& c) {
+         return c.effects[0].vec2_params.at("offset") == Param<Vec2>::constant({-1, 1});
+       }},
       {"effect scalar", video, CP::effect(1, 1), V::scalar(4),
        [](const Clip& c) { return c.effects[1].params.at("intensity") == Param<float>::constant(4); }},
       {"shape", shape, CP::shape(ShapeParam::Width), V::scalar(100),
-       [](const Clip& c) {
-         return shape_gen(c).width == Param<float>::constant(100);
-       }},
+       [](const Clip& c) { return shape_gen(c).width == Param<float>::constant(100); }},
       {"text", text, CP::text(TextParam::Fill), V::color({9, 9, 9, 9}),
        [](const Clip& c) {
          return text_style(c).fill == Param<Rgba>::constant({9, 9, 9, 9});
@@ -150,11 +160,15 @@ TEST_F(ParamEditTest, ConstantsReachTheRecordThatHoldsEachAddress) {
       {"mask feather", video, CP::look(LookParam::MaskFeather), V::scalar(0.5F),
        [](const Clip& c) { return c.mask->feather == Param<float>::constant(0.5F); }},
       {"mask size", video, CP::look(LookParam::MaskSize), V::vec2({2, 3}),
-       [](const Clip& c) { return c.mask->size == Param<Vec2>::constant({2, 3}); }},
+       [](const Clip& c) {
+         return c.mask->size == Param<Vec2>::constant({2, 3});
+       }},
       {"chroma shadow", video, CP::look(LookParam::ChromaShadow), V::scalar(0.25F),
        [](const Clip& c) { return c.chroma_key->shadow == Param<float>::constant(0.25F); }},
       {"style offset", video, CP::style(StyleParam::ShadowOffset), V::vec2({3, 4}),
-       [](const Clip& c) { return c.styles.shadow->offset == Param<Vec2>::constant({3, 4}); }},
+       [](const Clip& c) {
+         return c.styles.shadow->offset == Param<Vec2>::constant({3, 4});
+       }},
   };
   for (const ConstantCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,8 +267,7 @@ TEST_F(ParamEditTest, KeyframeRefusalsInCheckOrder) {
   EXPECT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(5), V::scalar(1), bad)),
             "invalid parameter: keyframe position 5 is outside clip ClipId#10");
   EXPECT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(15), V::scalar(2), bad)), bad_easing);
-  EXPECT_EQ(err(p.set_param_keyframe(video, CP::look(LookParam::AdjustHue), at24(15), V::scalar(2), bad)),
-            bad_easing);
+  EXPECT_EQ(err(p.set_param_keyframe(video, CP::look(LookParam::AdjustHue), at24(15), V::scalar(2), bad)), bad_easing);
   EXPECT_EQ(err(p.set_param_keyframe(video, CP::speed(), at24(15), V::scalar(2), {})),
             "invalid parameter: parameter is not a clip transform property");
   // Tangents are tested before anything else, the clip included.
@@ -331,8 +344,7 @@ TEST_F(ParamEditTest, KeyframesAreSetAndRemovedThroughEveryFamily) {
 TEST_F(ParamEditTest, ConstantAndKeyframeReplaceEachOther) {
   // A keyframe on a constant leaves that one keyframe; the old constant goes.
   ASSERT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(14), V::scalar(0.5F), Easing::hold())), "ok");
-  EXPECT_EQ(clip(video).transform.opacity,
-            Param<float>::keyframed({{4, 0.5F, Easing::hold(), std::nullopt}}));
+  EXPECT_EQ(clip(video).transform.opacity, Param<float>::keyframed({{4, 0.5F, Easing::hold(), std::nullopt}}));
   // The same tick again replaces value and easing.
   ASSERT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(14), V::scalar(0.25F), {})), "ok");
   EXPECT_EQ(clip(video).transform.opacity, Param<float>::keyframed({{4, 0.25F, {}, std::nullopt}}));
@@ -364,8 +376,8 @@ TEST_F(ParamEditTest, EasingPresetRefusalsInCheckOrder) {
   // Crop and colours before anything else.
   EXPECT_EQ(err(p.apply_easing_preset(missing, CP::crop(), odd_rate, preset)),
             "invalid parameter: easing presets are not supported on crop (no safe extrapolation)");
-  for (const ClipParam& colour : {CP::shape(ShapeParam::StrokeColor), CP::text(TextParam::BackgroundColor),
-                                  CP::style(StyleParam::GlowColor)}) {
+  for (const ClipParam& colour :
+       {CP::shape(ShapeParam::StrokeColor), CP::text(TextParam::BackgroundColor), CP::style(StyleParam::GlowColor)}) {
     EXPECT_EQ(err(p.apply_easing_preset(missing, colour, odd_rate, preset)),
               "invalid parameter: easing presets are not supported on color parameters");
   }
@@ -374,8 +386,8 @@ TEST_F(ParamEditTest, EasingPresetRefusalsInCheckOrder) {
   EXPECT_EQ(err(p.apply_easing_preset(missing, CP::opacity(), odd_rate, preset)), rate);
   EXPECT_EQ(err(p.apply_easing_preset(missing, CP::speed(), odd_rate, preset)), rate);
   EXPECT_EQ(err(p.set_param_keyframe(missing, CP::opacity(), odd_rate, V::scalar(1), {})), "unknown clip: ClipId#999");
-  for (const ClipParam& other : {CP::speed(), CP::effect(0, 2), CP::shape(ShapeParam::Width),
-                                 CP::text(TextParam::Size)}) {
+  for (const ClipParam& other :
+       {CP::speed(), CP::effect(0, 2), CP::shape(ShapeParam::Width), CP::text(TextParam::Size)}) {
     EXPECT_EQ(err(p.apply_easing_preset(video, other, at24(10), preset)),
               "invalid parameter: easing presets are not supported on this parameter");
   }
@@ -421,8 +433,8 @@ TEST_F(ParamEditTest, EasingPresetsExpandASegment) {
   ASSERT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(17), bounce)), "ok");
   EXPECT_EQ(clip(video).volume.keyframes().size(), 9U);
 
-  for (const ClipParam& param : {CP::look(LookParam::AdjustHue), CP::look(LookParam::MaskCenter),
-                                 CP::style(StyleParam::ShadowOffset)}) {
+  for (const ClipParam& param :
+       {CP::look(LookParam::AdjustHue), CP::look(LookParam::MaskCenter), CP::style(StyleParam::ShadowOffset)}) {
     SCOPED_TRACE(param.debug());
     ASSERT_EQ(err(p.apply_easing_preset(video, param, at24(10), PiecewiseEasingPreset::BackOut)), "ok");
   }
@@ -546,8 +558,7 @@ TEST(ParamEditHelpers, LookRoutingRefusesMaskAddresses) {
             "invalid parameter: look parameter MaskSize is routed through the mask param helpers");
   EXPECT_EQ(params::look_param_mut(c, LookParam::AdjustShadows).value(), &c.adjust.shadows);
   std::optional<Mask> mask = Mask(MaskKind::Star);
-  EXPECT_EQ(err(params::apply_mask_easing_preset(mask, LookParam::FilterIntensity, 0,
-                                                 PiecewiseEasingPreset::BackOut)),
+  EXPECT_EQ(err(params::apply_mask_easing_preset(mask, LookParam::FilterIntensity, 0, PiecewiseEasingPreset::BackOut)),
             "invalid parameter: look parameter FilterIntensity is not a mask geometry param");
   EXPECT_EQ(err(helpers::scalar_param(ParamValue::rect({}))), "invalid parameter: expected a scalar value");
 }

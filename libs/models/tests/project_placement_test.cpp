@@ -179,13 +179,9 @@ TEST(PlacementLength, SourceDurationBecomesTimelineTicks) {
     std::int64_t frames, ticks;
   };
   const Case cases[] = {
-      {{30, 1}, {25, 1}, 50, 60},
-      {{24, 1}, {60, 1}, 1, 1},  // never 0
-      {{24, 1}, {24, 1}, 7, 7},
-      {{24, 1}, {48, 1}, 3, 2},  // 1.5 ticks: halves go up
-      {{24, 1}, {48, 1}, 5, 3},
-      {{30000, 1001}, {24, 1}, 24, 30},
-      {{24, 1}, {30000, 1001}, 30, 24},
+      {{30, 1}, {25, 1}, 50, 60}, {{24, 1}, {60, 1}, 1, 1},  // never 0
+      {{24, 1}, {24, 1}, 7, 7},   {{24, 1}, {48, 1}, 3, 2},  // 1.5 ticks: halves go up
+      {{24, 1}, {48, 1}, 5, 3},   {{30000, 1001}, {24, 1}, 24, 30}, {{24, 1}, {30000, 1001}, 30, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} frames at {}/{} on {}/{}", c.frames, c.source.num, c.source.den, c.timeline.num,

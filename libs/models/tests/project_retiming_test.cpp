@@ -39,8 +39,8 @@ class RetimingTest : public ::testing::Test {
 
   // A media clip playing `source` placed at `start` for `length` ticks.
   ClipId place(std::uint64_t id, core::TimeRange source, std::int64_t start, std::int64_t length) {
-    auto added = p.timeline.add_clip(
-        video, Clip(ClipId(id), ClipSource::Media{MediaId(1), source}, span(start, length)));
+    auto added =
+        p.timeline.add_clip(video, Clip(ClipId(id), ClipSource::Media{MediaId(1), source}, span(start, length)));
     EXPECT_TRUE(added) << message_of(added);
     return ClipId(id);
   }

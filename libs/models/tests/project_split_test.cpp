@@ -147,14 +147,17 @@ TEST(SplitContinuity, RefusesCutsThatChangeRendering) {
       {"ntsc combo at 30", with_combo, 100, 30, ntsc, ""},
       {"no rate: combo phase is unbounded", with_combo, 100, 5, {0, 1}, combo(kMax)},
       {"no rate: window is half the length", with_in, 100, 50, {0, 1}, entrance},
-      {"animated sticker", [](Clip& c) { c.content = ClipSource::Generated{Generator::Sticker{"star_spin"}}; }, 100,
-       50, k24, "invalid parameter: cannot split an animated sticker without an animation-time offset"},
+      {"animated sticker", [](Clip& c) { c.content = ClipSource::Generated{Generator::Sticker{"star_spin"}}; }, 100, 50,
+       k24, "invalid parameter: cannot split an animated sticker without an animation-time offset"},
       {"still sticker", [](Clip& c) { c.content = ClipSource::Generated{Generator::Sticker{"heart"}}; }, 100, 50, k24,
        ""},
-      {"unknown sticker", [](Clip& c) { c.content = ClipSource::Generated{Generator::Sticker{"nope"}}; }, 100, 50,
-       k24, ""},
-      {"lottie", [](Clip& c) { c.content = ClipSource::Generated{Generator::Lottie{"a.json", 64, 64}}; }, 100, 50,
-       k24, "invalid parameter: cannot split a Lottie clip without an animation-time offset"},
+      {"unknown sticker", [](Clip& c) { c.content = ClipSource::Generated{Generator::Sticker{"nope"}}; }, 100, 50, k24,
+       ""},
+      {"lottie",
+       [](Clip& c) {
+         c.content = ClipSource::Generated{Generator::Lottie{"a.json", 64, 64}};
+       },
+       100, 50, k24, "invalid parameter: cannot split a Lottie clip without an animation-time offset"},
       {"fade before sticker",
        [](Clip& c) {
          c.content = ClipSource::Generated{Generator::Sticker{"star_spin"}};
@@ -166,9 +169,9 @@ TEST(SplitContinuity, RefusesCutsThatChangeRendering) {
     SCOPED_TRACE(c.name);
     Clip clip(ClipId(1), ClipSource::Generated{Generator::Text{}}, span(0, c.duration));
     c.setup(clip);
-    EXPECT_EQ(error_of(Project::validate_split_render_continuity(clip, c.left, c.duration - c.left, c.rate.num,
-                                                                 c.rate.den)),
-              c.message);
+    EXPECT_EQ(
+        error_of(Project::validate_split_render_continuity(clip, c.left, c.duration - c.left, c.rate.num, c.rate.den)),
+        c.message);
   }
 }
 
@@ -240,8 +243,7 @@ TEST_F(SplitTest, SplitRefusalsChangeNothing) {
   };
   const std::vector<Case> cases = {
       {"unknown clip", gone, at(5, k25), fmt::format("unknown clip: {}", gone)},
-      {"cut rate", plain, at(5, k25),
-       fmt::format("rate mismatch: expected {}, got {}", k24.debug(), k25.debug())},
+      {"cut rate", plain, at(5, k25), fmt::format("rate mismatch: expected {}, got {}", k24.debug(), k25.debug())},
       {"at the start", plain, at(0), kInvalidRange},
       {"fade-in", faded, at(509), "invalid parameter: cannot split inside a clip's fade-in"},
       {"one-frame source", one_frame, at(55), kInvalidRange},
@@ -340,12 +342,9 @@ TEST_F(SplitTest, SplitKeepsPlaybackFrameForFrame) {
     std::int64_t source, length, cut;
   };
   const Case cases[] = {
-      {"forward", {1, 1}, false, 100, 100, 37},
-      {"fast", {2, 1}, false, 100, 50, 13},
-      {"slow", {1, 2}, false, 50, 100, 40},
-      {"reversed", {1, 1}, true, 100, 100, 40},
-      {"reversed fast", {2, 1}, true, 100, 50, 21},
-      {"reversed slow", {1, 2}, true, 50, 100, 60},
+      {"forward", {1, 1}, false, 100, 100, 37},     {"fast", {2, 1}, false, 100, 50, 13},
+      {"slow", {1, 2}, false, 50, 100, 40},         {"reversed", {1, 1}, true, 100, 100, 40},
+      {"reversed fast", {2, 1}, true, 100, 50, 21}, {"reversed slow", {1, 2}, true, 50, 100, 60},
   };
   std::int64_t start = 0;
   for (const Case& c : cases) {

@@ -92,7 +92,8 @@ TEST_F(ProjectTest, RemoveMedia) {
   p.add_media(video_file(3, "/m/a.mp4"));
   p.add_media(video_file(4, "/m/b.mp4"));
   ASSERT_TRUE(p.timeline.add_clip(audio, media_clip(1, 3, 0)));
-  ASSERT_TRUE(p.timeline.add_clip(sticker, Clip(ClipId(2), ClipSource::Generated{Generator::SolidColor{}}, span(0, 10))));
+  ASSERT_TRUE(
+      p.timeline.add_clip(sticker, Clip(ClipId(2), ClipSource::Generated{Generator::SolidColor{}}, span(0, 10))));
 
   auto in_use = p.remove_media(MediaId(3));
   ASSERT_FALSE(in_use);

@@ -95,7 +95,8 @@ TEST(IoError, MapsOperatingSystemErrorsToKinds) {
     EXPECT_EQ(error.kind_name(), c.name);
     EXPECT_EQ(error.raw_os_error(), c.os_error);
   }
-  const IoError own = IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique export staging directory");
+  const IoError own =
+      IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique export staging directory");
   EXPECT_EQ(own.raw_os_error(), std::nullopt);
   EXPECT_EQ(own.message(), "could not allocate a unique export staging directory");
 }

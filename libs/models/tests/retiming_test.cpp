@@ -273,8 +273,8 @@ TEST(SpeedCurveSubsegment, EasedSegmentBecomesItsPart) {
 
 TEST(SpeedCurveSubsegment, RangeAndShapeOutsideTheContract) {
   const Param<float> hero = *speed_preset("hero");
-  for (auto [from, to] : {std::pair{0.5, 0.5}, std::pair{0.6, 0.4}, std::pair{-0.1, 0.5}, std::pair{0.5, 1.1},
-                          std::pair{kNaN64, 0.5}}) {
+  for (auto [from, to] :
+       {std::pair{0.5, 0.5}, std::pair{0.6, 0.4}, std::pair{-0.1, 0.5}, std::pair{0.5, 1.1}, std::pair{kNaN64, 0.5}}) {
     const auto r = speed_curve_subsegment(hero, from, to);
     ASSERT_FALSE(r) << from << ".." << to;
     EXPECT_EQ(r.error().message(), "invalid parameter: speed-ramp subsegment must satisfy 0 <= from < to <= 1");
@@ -330,8 +330,7 @@ TEST(SourceTimeAt, SlowSpeedTruncates) {
 }
 
 TEST(SourceTimeAt, RampSpreadsTheSourceByTheIntegral) {
-  ClipRetiming clip{TimeRange{{0, k30}, {1000, k30}}, TimeRange{{100, k30}, {800, k30}}, Rational{7, 1}, false,
-                    false};
+  ClipRetiming clip{TimeRange{{0, k30}, {1000, k30}}, TimeRange{{100, k30}, {800, k30}}, Rational{7, 1}, false, false};
   const Param<float> ramp = curve({kf(0, 1.0F), kf(1000, 3.0F)});
   EXPECT_EQ(map(clip, ramp, 500), 400);  // frac 0.375, k 300
   clip.reversed = true;
@@ -464,14 +463,14 @@ TEST(SourceTimeAt, SourceRangeExtremes) {
   EXPECT_EQ(r.error().kind(), ModelError::Kind::TimeOverflow);
 
   // start + offset past the i64 range lands on the last tick instead of wrapping.
-  const ClipRetiming top{TimeRange{{0, k30}, {kMax, k30}}, TimeRange{{kMax - 5, k30}, {6, k30}}, Rational{4, 1},
-                         false, false};
+  const ClipRetiming top{TimeRange{{0, k30}, {kMax, k30}}, TimeRange{{kMax - 5, k30}, {6, k30}}, Rational{4, 1}, false,
+                         false};
   EXPECT_EQ(map(top, kNoRamp, kMax / 8), kMax);
   EXPECT_EQ(map(top, kNoRamp, 1), kMax - 1);
 
   // A reversed clip at the bottom of the range lands on its first tick.
-  const ClipRetiming bottom{TimeRange{{0, k30}, {kMax, k30}}, TimeRange{{kMin, k30}, {6, k30}}, Rational{4, 1},
-                            true, false};
+  const ClipRetiming bottom{TimeRange{{0, k30}, {kMax, k30}}, TimeRange{{kMin, k30}, {6, k30}}, Rational{4, 1}, true,
+                            false};
   EXPECT_EQ(map(bottom, kNoRamp, kMax / 8), kMin);
   EXPECT_EQ(map(bottom, kNoRamp, 1), kMin + 1);
 

@@ -107,8 +107,9 @@ std::string written(const ProjectSchema& s) {
 
 TEST(SchemaJson, WriterLeavesOutEmptyExtensionsAndRoundTrips) {
   EXPECT_EQ(written(ProjectSchema::current()), "{\n  \"version\": 2,\n  \"kind\": \"velmora.project\"\n}");
-  EXPECT_EQ(written(schema(1, "velmora.template", {"a", "b"})),
-            "{\n  \"version\": 1,\n  \"kind\": \"velmora.template\",\n  \"extensions\": [\n    \"a\",\n    \"b\"\n  ]\n}");
+  EXPECT_EQ(
+      written(schema(1, "velmora.template", {"a", "b"})),
+      "{\n  \"version\": 1,\n  \"kind\": \"velmora.template\",\n  \"extensions\": [\n    \"a\",\n    \"b\"\n  ]\n}");
   for (const ProjectSchema& s : {ProjectSchema::current(), schema(4294967295U, "", {"x"}), schema(0, "k\"\\")}) {
     auto back = read_schema_record(parse(written(s)));
     ASSERT_TRUE(back.has_value()) << written(s);
@@ -143,7 +144,8 @@ TEST(SchemaJson, LegacyEnvelopeTable) {
       {R"({"project": null, "version": 1})", R"(null)"},
       // Not envelopes.
       {R"({"schema": 2, "project": {"id": 1}, "version": 1})", R"({"schema": 2, "project": {"id": 1}, "version": 1})"},
-      {R"({"schema_version": 2, "project": {}, "version": 1})", R"({"schema_version": 2, "project": {}, "version": 1})"},
+      {R"({"schema_version": 2, "project": {}, "version": 1})",
+       R"({"schema_version": 2, "project": {}, "version": 1})"},
       {R"({"project": {"id": 1}})", R"({"project": {"id": 1}})"},
       {R"({"version": 1})", R"({"version": 1})"},
       {R"([{"project": {}, "version": 1}])", R"([{"project": {}, "version": 1}])"},

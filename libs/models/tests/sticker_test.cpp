@@ -35,10 +35,14 @@ TEST(StickerSpec, CatalogueInTileOrder) {
     bool animated;
   };
   const Row expected[] = {
-      {"heart", "Heart", 256, false},          {"star", "Star", 256, false},
-      {"smiley", "Smiley", 256, false},        {"bolt", "Lightning Bolt", 256, false},
-      {"bubble", "Speech Bubble", 256, false}, {"flower", "Flower", 256, false},
-      {"star_spin", "Spinning Star", 128, true}, {"heart_beat", "Beating Heart", 128, true},
+      {"heart", "Heart", 256, false},
+      {"star", "Star", 256, false},
+      {"smiley", "Smiley", 256, false},
+      {"bolt", "Lightning Bolt", 256, false},
+      {"bubble", "Speech Bubble", 256, false},
+      {"flower", "Flower", 256, false},
+      {"star_spin", "Spinning Star", 128, true},
+      {"heart_beat", "Beating Heart", 128, true},
   };
   const auto specs = sticker_specs();
   ASSERT_EQ(specs.size(), std::size(expected));
@@ -231,8 +235,8 @@ TEST(StickerImages, StillsShowWhatTheirLabelsSay) {
     Hue hue;
   };
   const Probe probes[] = {
-      {"heart", 128, 128, Hue::Red},   {"star", 128, 128, Hue::Yellow},   {"smiley", 128, 60, Hue::Yellow},
-      {"bolt", 128, 125, Hue::Yellow}, {"bubble", 60, 70, Hue::White},    {"flower", 128, 104, Hue::Yellow},
+      {"heart", 128, 128, Hue::Red},   {"star", 128, 128, Hue::Yellow}, {"smiley", 128, 60, Hue::Yellow},
+      {"bolt", 128, 125, Hue::Yellow}, {"bubble", 60, 70, Hue::White},  {"flower", 128, 104, Hue::Yellow},
       {"flower", 128, 50, Hue::Pink},
   };
   for (const auto& p : probes) {

@@ -53,7 +53,10 @@ TEST(LayerStyles, ValidateBlocksInOrder) {
       {"glow intensity 4", [](LayerStyles& s) { s.glow->intensity = k(4.0F); }, ""},
       {"glow intensity 4.5", [](LayerStyles& s) { s.glow->intensity = k(4.5F); },
        "layer glow intensity = 4.5 out of range [0, 4]"},
-      {"offset keyframe NaN", [](LayerStyles& s) { s.shadow->offset = keyed<Vec2>({{0, {0, 0}}, {5, {kNaN, 0}}}); },
+      {"offset keyframe NaN",
+       [](LayerStyles& s) {
+         s.shadow->offset = keyed<Vec2>({{0, {0, 0}}, {5, {kNaN, 0}}});
+       },
        "layer shadow offset = [NaN, 0] must be finite"},
       {"blur -0", [](LayerStyles& s) { s.shadow->blur = k(-0.0F); }, ""},
       {"blur -1", [](LayerStyles& s) { s.shadow->blur = k(-1.0F); }, "layer shadow blur = -1 must be finite and >= 0"},
@@ -73,7 +76,10 @@ TEST(LayerStyles, ValidateBlocksInOrder) {
        "layer outline width = -2 must be finite and >= 0"},
       {"background padding", [](LayerStyles& s) { s.background->padding = k(kNaN); },
        "layer background padding = NaN must be finite and >= 0"},
-      {"background radius", [](LayerStyles& s) { s.background->radius = keyed<float>({{0, 1.0F}, {9, -0.5F}}); },
+      {"background radius",
+       [](LayerStyles& s) {
+         s.background->radius = keyed<float>({{0, 1.0F}, {9, -0.5F}});
+       },
        "layer background radius = -0.5 must be finite and >= 0"},
       {"colour shape before offset",
        [](LayerStyles& s) {
@@ -82,7 +88,9 @@ TEST(LayerStyles, ValidateBlocksInOrder) {
        },
        "keyframed param with no keyframes"},
       {"offset shape before its values",
-       [](LayerStyles& s) { s.shadow->offset = keyed<Vec2>({{5, {kNaN, 0}}, {5, {0, 0}}}); },
+       [](LayerStyles& s) {
+         s.shadow->offset = keyed<Vec2>({{5, {kNaN, 0}}, {5, {0, 0}}});
+       },
        "keyframes must be strictly sorted by tick"},
   };
   for (const auto& c : cases) {
@@ -111,9 +119,12 @@ TEST(LayerStyles, AccessorsCheckKindThenBlock) {
     Param<float>* field;
   };
   const Scalar scalars[] = {
-      {StyleParam::ShadowBlur, &s.shadow->blur},         {StyleParam::GlowRadius, &s.glow->radius},
-      {StyleParam::GlowIntensity, &s.glow->intensity},   {StyleParam::OutlineWidth, &s.outline->width},
-      {StyleParam::BackgroundPadding, &s.background->padding}, {StyleParam::BackgroundRadius, &s.background->radius},
+      {StyleParam::ShadowBlur, &s.shadow->blur},
+      {StyleParam::GlowRadius, &s.glow->radius},
+      {StyleParam::GlowIntensity, &s.glow->intensity},
+      {StyleParam::OutlineWidth, &s.outline->width},
+      {StyleParam::BackgroundPadding, &s.background->padding},
+      {StyleParam::BackgroundRadius, &s.background->radius},
   };
   for (const auto& c : scalars) EXPECT_EQ(style_scalar_mut(s, c.param).value(), c.field) << debug_name(c.param);
   EXPECT_EQ(style_color_mut(s, StyleParam::ShadowColor).value(), &s.shadow->rgba);

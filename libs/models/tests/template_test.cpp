@@ -218,7 +218,8 @@ TEST(TemplateFile, SchemaChecks) {
                    expected_schema)},
       {text(""), "invalid project file: missing schema"},
       // No legacy envelope for templates.
-      {fmt::format(R"({{"version": 2, "project": {}}})", text(R"("schema": {"version": 2, "kind": "velmora.template"},)")),
+      {fmt::format(R"({{"version": 2, "project": {}}})",
+                   text(R"("schema": {"version": 2, "kind": "velmora.template"},)")),
        "invalid project file: missing schema"},
       {fmt::format(R"({{"schema": {{"version": 2, "kind": "velmora.template"}}, "id": 3, "meta": {{"name": 1}},
 "project": {}}})",
@@ -265,8 +266,7 @@ TEST_F(TemplateSlots, PicksFillSlotsInSlotOrder) {
   add_slot(12, 0, SlotMedia::Any);
   add_slot(4, 1, SlotMedia::Any);
   const Template before = tmpl_;
-  const std::vector<Pick> picks{{std::nullopt, video_media(501, {24, 1}, 500)},
-                                {std::nullopt, image_media(502)}};
+  const std::vector<Pick> picks{{std::nullopt, video_media(501, {24, 1}, 500)}, {std::nullopt, image_media(502)}};
   auto p = tmpl_.apply(picks);
   ASSERT_TRUE(p) << p.error().message();
   EXPECT_EQ(p->timeline.clip(ClipId(12))->content.media()->media, MediaId(501));
@@ -295,7 +295,8 @@ TEST_F(TemplateSlots, MediaKindMustFitTheSlot) {
     std::string expected;
   } cases[] = {
       {{{std::nullopt, audio_media(602)}}, "template slot ClipId#7 accepts Any but Audio media was supplied"},
-      {{fine, {std::nullopt, image_media(603)}}, "template slot ClipId#8 accepts VideoOnly but Image media was supplied"},
+      {{fine, {std::nullopt, image_media(603)}},
+       "template slot ClipId#8 accepts VideoOnly but Image media was supplied"},
       {{fine, fine, fine}, "template slot ClipId#9 accepts ImageOnly but Video media was supplied"},
       // A source without picture and without sound counts as video.
       {{fine, fine, {std::nullopt, MediaSource{MediaId(604), "x", 0, 0, {24, 1}, {10, {24, 1}}, false, false}}},
@@ -387,7 +388,7 @@ TEST_F(TemplateSlots, UnusableRatesAndLengthsAreRefusedNotComputed) {
   add_slot(1, 0, SlotMedia::Any, std::numeric_limits<std::int64_t>::max()).speed = {
       std::numeric_limits<std::int32_t>::max(), 1};
   EXPECT_EQ(fill_one({std::nullopt, video_media(906, {std::numeric_limits<std::int32_t>::max(), 1},
-                                                 std::numeric_limits<std::int64_t>::max())},
+                                                std::numeric_limits<std::int64_t>::max())},
                      1),
             "media supplied for template slot ClipId#1 cannot cover its locked duration");
   EXPECT_EQ(fill_one({std::nullopt, image_media(907)}, 1),
@@ -446,8 +447,7 @@ void write_tar(const fs::path& out, const std::vector<TarEntry>& entries) {
 
 // A template whose project refers to a video, a LUT and a Lottie file by
 // the given paths.
-Template bundled_template(const std::string& media_path, const std::string& lut_path,
-                          const std::string& lottie_path) {
+Template bundled_template(const std::string& media_path, const std::string& lut_path, const std::string& lottie_path) {
   const core::Rational fps{24, 1};
   Project p = must(Project::create("Bundle", fps));
   const MediaId media = p.add_media(MediaSource{MediaId(40), media_path, 1280, 720, fps, {240, fps}, false, false});
@@ -538,8 +538,8 @@ TEST_F(TemplateBundle, PathsLeavingTheFolderAreRefusedAndNothingIsInstalled) {
 }
 
 TEST_F(TemplateBundle, TemplateFileFailuresEndTheInstallation) {
-  write_tar(bundle_, {{"bundle.json", R"({"format_version": 1, "name": "B", "min_schema_version": 2})"},
-                      {"media/a.mp4", "x"}});
+  write_tar(bundle_,
+            {{"bundle.json", R"({"format_version": 1, "name": "B", "min_schema_version": 2})"}, {"media/a.mp4", "x"}});
   auto no_template = template_bundle::install_template(bundle_, target_);
   ASSERT_FALSE(no_template);
   EXPECT_EQ(no_template.error().message(), "invalid project file: No such file or directory (os error 2)");

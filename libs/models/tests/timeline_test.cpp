@@ -195,10 +195,8 @@ TEST(Timeline, DesignateMainKeepsTheLowestFlaggedVideoTrack) {
     Ids mains;
   };
   const Case cases[] = {
-      {{{V1, false}, {V2, false}, {V3, false}}, {V1}},
-      {{{V1, false}, {V2, true}, {V3, true}}, {V2}},
-      {{{V1, true}, {V2, true}, {S1, true}}, {V1}},
-      {{{S1, true}, {T1, true}}, {}},
+      {{{V1, false}, {V2, false}, {V3, false}}, {V1}},   {{{V1, false}, {V2, true}, {V3, true}}, {V2}},
+      {{{V1, true}, {V2, true}, {S1, true}}, {V1}},      {{{S1, true}, {T1, true}}, {}},
       {{{V1, false}, {V2, true}, {V2, true}}, {V2, V2}},  // one track listed twice keeps its flag
   };
   for (const Case& c : cases) {
@@ -216,10 +214,9 @@ TEST(Timeline, DesignateMainKeepsTheLowestFlaggedVideoTrack) {
 
 TEST(Timeline, LaneZonesFromTheBottom) {
   Timeline t = Timeline::make(k24);
-  const std::pair<std::uint64_t, TrackKind> tracks[] = {{T1, TrackKind::Text},   {S1, TrackKind::Sticker},
-                                                          {V2, TrackKind::Video},  {A, TrackKind::Audio},
-                                                          {V1, TrackKind::Video},  {T2, TrackKind::Text},
-                                                          {A2, TrackKind::Audio}};
+  const std::pair<std::uint64_t, TrackKind> tracks[] = {
+      {T1, TrackKind::Text},  {S1, TrackKind::Sticker}, {V2, TrackKind::Video}, {A, TrackKind::Audio},
+      {V1, TrackKind::Video}, {T2, TrackKind::Text},    {A2, TrackKind::Audio}};
   for (const auto& [id, kind] : tracks) {
     t.tracks.emplace(TrackId(id), track(id, kind));
     t.order.push_back(TrackId(id));
@@ -310,8 +307,8 @@ TEST_F(TimelineClips, ClipMutEditsInPlace) {
 }
 
 TEST(TimelineAudio, CarriesOwnAudioAndDetachment) {
-  Timeline t = with_tracks({{A, TrackKind::Audio}, {V1, TrackKind::Video}, {V2, TrackKind::Video},
-                            {S1, TrackKind::Sticker}});
+  Timeline t =
+      with_tracks({{A, TrackKind::Audio}, {V1, TrackKind::Video}, {V2, TrackKind::Video}, {S1, TrackKind::Sticker}});
   const LinkId detached_link(1);
   const LinkId lonely_link(2);
   Clip video = media_clip(1, 0, 10);
@@ -327,7 +324,8 @@ TEST(TimelineAudio, CarriesOwnAudioAndDetachment) {
   ASSERT_TRUE(t.add_clip(TrackId(V2), linked_alone));
   ASSERT_TRUE(t.add_clip(TrackId(A), frozen_audio));
   ASSERT_TRUE(t.add_clip(TrackId(V2), media_clip(5, 20, 10)));
-  ASSERT_TRUE(t.add_clip(TrackId(S1), Clip(ClipId(6), ClipSource::Generated{Generator::Sticker{"heart"}}, span(0, 10))));
+  ASSERT_TRUE(
+      t.add_clip(TrackId(S1), Clip(ClipId(6), ClipSource::Generated{Generator::Sticker{"heart"}}, span(0, 10))));
 
   struct Case {
     std::uint64_t clip;

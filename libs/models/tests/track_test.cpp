@@ -81,7 +81,8 @@ TEST(Track, ClipAtRefusesAnotherRate) {
   const Track t = track_with({media_clip(1, 0, 10), media_clip(2, 10, 10)});
   auto r = t.clip_at({5, {25, 1}});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message(), "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 30, den: 1 }");
+  EXPECT_EQ(r.error().message(),
+            "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 30, den: 1 }");
   // 60/2 is not 30/1: rates are compared field by field.
   EXPECT_FALSE(t.clip_at({5, {60, 2}}));
 }
@@ -184,10 +185,10 @@ TEST(Track, PruneDeadTransitions) {
 TEST(Track, AcceptsContentByKind) {
   const ClipSource media = ClipSource::Media{MediaId(1), span(0, 10)};
   const std::vector<ClipSource> generated = {
-      ClipSource::Generated{Generator::Text{}},     ClipSource::Generated{Generator::SolidColor{}},
-      ClipSource::Generated{Generator::Shape{}},    ClipSource::Generated{Generator::Sticker{"heart"}},
-      ClipSource::Generated{Generator::Lottie{}},   ClipSource::Generated{Generator::Effect{}},
-      ClipSource::Generated{Generator::Filter{}},   ClipSource::Generated{Generator::Adjustment{}},
+      ClipSource::Generated{Generator::Text{}},   ClipSource::Generated{Generator::SolidColor{}},
+      ClipSource::Generated{Generator::Shape{}},  ClipSource::Generated{Generator::Sticker{"heart"}},
+      ClipSource::Generated{Generator::Lottie{}}, ClipSource::Generated{Generator::Effect{}},
+      ClipSource::Generated{Generator::Filter{}}, ClipSource::Generated{Generator::Adjustment{}},
   };
   // Columns: media, then the generators in the order above.
   struct Row {

@@ -64,9 +64,15 @@ TEST(ClipTransformValidate, RefusalsInCheckOrder) {
       {"opacity above 1", with([](ClipTransform& t) { t.opacity = 1.0000001F; }), "opacity must be in 0..=1"},
       {"opacity below 0", with([](ClipTransform& t) { t.opacity = -0.01F; }), "opacity must be in 0..=1"},
       // Finiteness of every number comes before the scale, the scale before opacity.
-      {"bad scale and nan rotation", with([](ClipTransform& t) { t.scale.x = -1.0F; t.rotation = kNaN; }),
+      {"bad scale and nan rotation", with([](ClipTransform& t) {
+         t.scale.x = -1.0F;
+         t.rotation = kNaN;
+       }),
        "non-finite component"},
-      {"bad scale and opacity", with([](ClipTransform& t) { t.scale.x = 0.0F; t.opacity = 2.0F; }),
+      {"bad scale and opacity", with([](ClipTransform& t) {
+         t.scale.x = 0.0F;
+         t.opacity = 2.0F;
+       }),
        "scale must be positive"},
   };
   for (const Case& c : cases) {
@@ -174,9 +180,9 @@ TEST(AnimatedTransform, SetConstantDropsEveryKeyframe) {
 TEST(AnimatedTransform, ComposeAtKeepsAnimation) {
   AnimatedTransform t = animated();
   // The rotation's first keyframe carries tangents only to show they survive.
-  t.position = Param<Vec2>::keyframed({kf(0, Vec2{0.0F, 0.0F}, Easing::hold(),
-                                          SpatialTangents{{0.1F, 0.0F}, {0.0F, 0.1F}}),
-                                       kf(10, Vec2{1.0F, -1.0F})});
+  t.position =
+      Param<Vec2>::keyframed({kf(0, Vec2{0.0F, 0.0F}, Easing::hold(), SpatialTangents{{0.1F, 0.0F}, {0.0F, 0.1F}}),
+                              kf(10, Vec2{1.0F, -1.0F})});
   const ClipTransform value{{0.3F, 0.4F}, {0.2F, 0.8F}, {1.5F, 2.0F}, 30.0F, 0.75F};
   t.compose_at(value, 0);
 
@@ -294,9 +300,9 @@ TEST(AnimatedTransformEdit, KeyframeEasingIsCheckedFirst) {
   const std::string easing_error = text(bad.validate());
   ASSERT_NE(easing_error, "ok");
   const AnimatedTransform before = animated();
-  for (const auto& [param, value] : {std::pair{ClipParam::rotation(), ParamValue::vec2({})},
-                                     std::pair{ClipParam::speed(), ParamValue::scalar(1.0F)},
-                                     std::pair{ClipParam::opacity(), ParamValue::scalar(5.0F)}}) {
+  for (const auto& [param, value] :
+       {std::pair{ClipParam::rotation(), ParamValue::vec2({})}, std::pair{ClipParam::speed(), ParamValue::scalar(1.0F)},
+        std::pair{ClipParam::opacity(), ParamValue::scalar(5.0F)}}) {
     AnimatedTransform t = before;
     EXPECT_EQ(text(t.set_param_keyframe(param, 3, value, bad)), easing_error) << param.debug();
     EXPECT_EQ(t, before);

@@ -14,12 +14,9 @@ TEST(Transition, MakeRaisesDurationToOneTick) {
     std::int64_t given;
     std::int64_t stored;
   };
-  const Case cases[] = {{0, 1},
-                        {-5, 1},
-                        {std::numeric_limits<std::int64_t>::min(), 1},
-                        {1, 1},
-                        {24, 24},
-                        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()}};
+  const Case cases[] = {
+      {0, 1}, {-5, 1},  {std::numeric_limits<std::int64_t>::min(), 1},
+      {1, 1}, {24, 24}, {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()}};
   for (const auto& c : cases) {
     const Transition t = Transition::make(ClipId(3), ClipId(4), "wipe_up", c.given);
     EXPECT_EQ(t.duration, c.stored) << c.given;
@@ -38,9 +35,10 @@ TEST(Transition, MakeCopiesAnyIdUnchecked) {
 
 TEST(TransitionSpec, CatalogueInListOrder) {
   const std::pair<const char*, const char*> expected[] = {
-      {"crossfade", "Cross Fade"},  {"dip_to_black", "Dip to Black"}, {"dip_to_white", "Dip to White"},
-      {"wipe_left", "Wipe Left"},   {"wipe_right", "Wipe Right"},     {"wipe_up", "Wipe Up"},
-      {"wipe_down", "Wipe Down"},   {"slide", "Slide"},
+      {"crossfade", "Cross Fade"},      {"dip_to_black", "Dip to Black"},
+      {"dip_to_white", "Dip to White"}, {"wipe_left", "Wipe Left"},
+      {"wipe_right", "Wipe Right"},     {"wipe_up", "Wipe Up"},
+      {"wipe_down", "Wipe Down"},       {"slide", "Slide"},
   };
   const auto specs = transition_specs();
   ASSERT_EQ(specs.size(), std::size(expected));

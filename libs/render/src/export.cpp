@@ -138,8 +138,7 @@ std::expected<ExportSummary, RenderError> export_observed(Renderer& renderer, co
       if (samples.size() < count) samples.resize(count);
       const std::span<float> chunk(samples.data(), count);
       if (auto mixed = mixer->mix_into(at, chunk); !mixed) return std::unexpected(RenderError(mixed.error()));
-      if (auto sent = encoder.encode_audio(chunk, core::RationalTime{at, core::Rational{kMixSampleRate, 1}});
-          !sent) {
+      if (auto sent = encoder.encode_audio(chunk, core::RationalTime{at, core::Rational{kMixSampleRate, 1}}); !sent) {
         // An encoder that cannot write sound gets a silent file from here on;
         // the picture is still worth having, but the loss must not go unseen.
         if (!is_unsupported(sent.error())) return std::unexpected(RenderError(sent.error()));

@@ -180,9 +180,9 @@ std::optional<ExportAudioMixer> ExportAudioMixer::for_project(const models::Proj
         if (!clip->speed.is_valid_rate()) continue;
         if (clip->speed.num != clip->speed.den) warp.value = SpanWarp::Rate{clip->speed.num, clip->speed.den};
       } else {
-        warp.value = SpanWarp::Curve{clip->speed_curve,
-                                     frames_at(played->source.duration.value, played->source.duration.rate),
-                                     clip->speed_curve_average()};
+        warp.value =
+            SpanWarp::Curve{clip->speed_curve, frames_at(played->source.duration.value, played->source.duration.rate),
+                            clip->speed_curve_average()};
       }
 
       Span span;
@@ -191,8 +191,7 @@ std::optional<ExportAudioMixer> ExportAudioMixer::for_project(const models::Proj
       span.pan = clip->pan.map_ticks(to_frames);
       span.warp = std::move(warp);
       span.timeline_start = frames_at(clip->timeline.start.value, r);
-      span.timeline_end =
-          frames_at(static_cast<Wide>(clip->timeline.start.value) + clip->timeline.duration.value, r);
+      span.timeline_end = frames_at(static_cast<Wide>(clip->timeline.start.value) + clip->timeline.duration.value, r);
       span.source_start = frames_at(played->source.start.value, played->source.start.rate);
       span.fade_in = frames_at(clip->fade_in, r);
       span.fade_out = frames_at(clip->fade_out, r);
@@ -301,8 +300,8 @@ std::expected<std::unique_ptr<core::AudioReader>, core::DecodeError> open_span_r
   return std::move(*reader);
 }
 
-void accumulate_span_samples(const ExportAudioMixer::Span& span, std::int64_t s, std::size_t count,
-                             std::size_t offset, std::span<float> out, std::span<const float> src) {
+void accumulate_span_samples(const ExportAudioMixer::Span& span, std::int64_t s, std::size_t count, std::size_t offset,
+                             std::span<float> out, std::span<const float> src) {
   if (offset >= out.size()) return;
   const std::size_t room = out.size() - offset;
   const float* volume = span.volume.constant_value();

@@ -170,9 +170,8 @@ std::expected<std::vector<std::uint8_t>, RenderError> encode_png(const core::Rgb
   std::uint64_t bytes = 0;
   if (__builtin_mul_overflow(std::uint64_t{image.width}, std::uint64_t{image.height}, &bytes) ||
       __builtin_mul_overflow(bytes, std::uint64_t{4}, &bytes) || bytes != image.pixels.size()) {
-    return std::unexpected(
-        unsupported(fmt::format("RGBA image is {}x{} but carries {} bytes", image.width, image.height,
-                                image.pixels.size())));
+    return std::unexpected(unsupported(
+        fmt::format("RGBA image is {}x{} but carries {} bytes", image.width, image.height, image.pixels.size())));
   }
   const auto encode_failed = [](const char* what) {
     return std::unexpected(RenderError(core::EncodeError::encode(what)));

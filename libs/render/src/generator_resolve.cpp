@@ -125,7 +125,8 @@ text::TextStyle resolve_text_style(const models::TextStyle& style, float canvas_
   out.wrap_width = style.wrap ? std::optional<float>(std::max(canvas_width, 1.0F)) : std::nullopt;
   out.stroke.reset();
   if (style.stroke) {
-    out.stroke = text::TextStroke{to_text_rgba(style.stroke->rgba.sample_at(t)), style.stroke->width.sample_at(t) * ref};
+    out.stroke =
+        text::TextStroke{to_text_rgba(style.stroke->rgba.sample_at(t)), style.stroke->width.sample_at(t) * ref};
   }
   out.background.reset();
   if (style.background) {
@@ -164,8 +165,8 @@ std::optional<SceneLayer> resolve_shape(const models::Generator::Shape& shape, c
   if (path != nullptr) {
     if (path->path.points.size() < 2) return std::nullopt;
     SceneLayer layer = base_layer(ctx);
-    layer.source = LayerSource::Path{path->path.points, path->path.closed, stroke_present, stroke_color,
-                                     stroke_width,      fill,              ref};
+    layer.source =
+        LayerSource::Path{path->path.points, path->path.closed, stroke_present, stroke_color, stroke_width, fill, ref};
     layer.size_mode = SizeMode::ContentScale;
     layer.size = Vec2{sx, sy};
     return layer;
@@ -180,10 +181,10 @@ std::optional<SceneLayer> resolve_shape(const models::Generator::Shape& shape, c
     return sized_layer(ctx, LayerSource::Solid{fill}, Vec2{w, h});
   }
   const float margin = stroke_present != 0 ? kShapeEdgeMargin + stroke_width / 2.0F : kShapeEdgeMargin;
-  return sized_layer(ctx,
-                     LayerSource::Shape{stroke_present, stroke_color, stroke_width, sdf_for(shape.shape, radius, t),
-                                        fill, margin},
-                     Vec2{w + 2.0F * margin, h + 2.0F * margin});
+  return sized_layer(
+      ctx,
+      LayerSource::Shape{stroke_present, stroke_color, stroke_width, sdf_for(shape.shape, radius, t), fill, margin},
+      Vec2{w + 2.0F * margin, h + 2.0F * margin});
 }
 
 std::optional<SceneLayer> resolve_generator(const models::Generator& generator, const GeneratorContext& ctx) {
@@ -204,7 +205,8 @@ std::optional<SceneLayer> resolve_generator(const models::Generator& generator, 
           return sized_layer(ctx, LayerSource::Sticker{std::string(entry->id), ctx.time_seconds},
                              intrinsic_size(entry->width, entry->height, ctx));
         } else if constexpr (std::is_same_v<V, G::Lottie>) {
-          return sized_layer(ctx, LayerSource::Lottie{g.path, ctx.time_seconds}, intrinsic_size(g.width, g.height, ctx));
+          return sized_layer(ctx, LayerSource::Lottie{g.path, ctx.time_seconds},
+                             intrinsic_size(g.width, g.height, ctx));
         } else if constexpr (std::is_same_v<V, G::Effect>) {
           if (!ctx.lut && ctx.effects.empty()) return std::nullopt;
           SceneLayer layer = adjustment_layer(ctx);

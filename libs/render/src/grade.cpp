@@ -58,9 +58,8 @@ std::optional<ColorGrade> resolve_color_grade_at(const models::Filter* filter, c
   }
 
   const std::array<const models::Param<float>*, ColorGrade::kChannels> channels = {
-      &adjust.brightness, &adjust.contrast,   &adjust.saturation, &adjust.exposure,  &adjust.temperature,
-      &adjust.tint,       &adjust.hue,        &adjust.highlights, &adjust.shadows,   &adjust.sharpness,
-      &adjust.vignette};
+      &adjust.brightness, &adjust.contrast,   &adjust.saturation, &adjust.exposure,  &adjust.temperature, &adjust.tint,
+      &adjust.hue,        &adjust.highlights, &adjust.shadows,    &adjust.sharpness, &adjust.vignette};
 
   std::array<float, ColorGrade::kChannels> out{};
   bool any = false;

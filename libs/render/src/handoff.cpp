@@ -120,7 +120,8 @@ compositor::LayerContent content_of(const Realized& item, const media_cache::Med
           shape.half_width = c.half_extents.x;
           shape.half_height = c.half_extents.y;
           shape.fill = convert_color(c.fill);
-          if (c.stroke_present) shape.stroke = compositor::content::SdfStroke{convert_color(c.stroke_color), c.stroke_width};
+          if (c.stroke_present)
+            shape.stroke = compositor::content::SdfStroke{convert_color(c.stroke_color), c.stroke_width};
           return shape;
         } else if constexpr (std::is_same_v<T, item::Glyphs>) {
           return compositor::content::Glyphs{c.bitmaps, c.instances, c.atlas_key};

@@ -81,8 +81,8 @@ compositor::CompositeLayer composite_from_realized(const Realized& item, const m
 
 // Motion-blur samples for a drawn item that has none from its scene layer:
 // called with the item's scene layer index and its composite placement.
-using BlurSampler = std::function<std::vector<compositor::LayerPlacement>(
-    std::size_t scene_layer, const compositor::LayerPlacement& placement)>;
+using BlurSampler = std::function<std::vector<compositor::LayerPlacement>(std::size_t scene_layer,
+                                                                          const compositor::LayerPlacement& placement)>;
 
 // Builds the frame's composite layers and draw list from the items in order.
 // `samples` holds one list per scene layer; `sampler`, when set, supplies

@@ -159,21 +159,18 @@ std::optional<std::size_t> Renderer::ensure_lottie_frame(const std::string& path
   }
   auto image = state->animation.render_frame(frame);
   if (!image) {
-    VELMORA_LOG_WARN(kLogTarget, fmt::format("lottie '{}' frame {} failed to render: {}", path, index,
-                                             image.error().message()));
+    VELMORA_LOG_WARN(kLogTarget,
+                     fmt::format("lottie '{}' frame {} failed to render: {}", path, index, image.error().message()));
     return std::nullopt;
   }
-  state->frames.emplace(index, media_cache::LottieState::CachedFrame{
-                                   std::make_shared<const core::RgbaImage>(std::move(*image)), stamp});
+  state->frames.emplace(
+      index, media_cache::LottieState::CachedFrame{std::make_shared<const core::RgbaImage>(std::move(*image)), stamp});
   state->evict_to_budget(media_cache::kLottieFrameBudget, stamp);
   return index;
 }
 
-std::expected<std::shared_ptr<const core::VideoFrame>, RenderError> Renderer::decode(const models::Project& project,
-                                                                                     models::MediaId media,
-                                                                                     std::uint32_t lane,
-                                                                                     core::RationalTime time,
-                                                                                     bool exact) {
+std::expected<std::shared_ptr<const core::VideoFrame>, RenderError> Renderer::decode(
+    const models::Project& project, models::MediaId media, std::uint32_t lane, core::RationalTime time, bool exact) {
   const DecoderKey key{media, lane};
   auto found = decoders_.find(key);
   if (found == decoders_.end()) {

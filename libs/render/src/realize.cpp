@@ -48,8 +48,8 @@ compositor::LayerChromaKey convert_chroma(const LayerChroma& chroma) {
 }
 
 compositor::ColorGrade convert_grade(const ColorGrade& grade) {
-  return compositor::ColorGrade{grade.brightness, grade.contrast, grade.saturation, grade.exposure,
-                                grade.temperature, grade.tint,     grade.hue,        grade.highlights,
+  return compositor::ColorGrade{grade.brightness,  grade.contrast,  grade.saturation, grade.exposure,
+                                grade.temperature, grade.tint,      grade.hue,        grade.highlights,
                                 grade.shadows,     grade.sharpness, grade.vignette};
 }
 
@@ -68,7 +68,8 @@ Vec2 shape_half_extents(Vec2 drawn, float margin) {
 }
 
 item::Shape shape_item(const LayerSource::Shape& shape, Vec2 drawn) {
-  return item::Shape{shape.sdf,  shape_half_extents(drawn, shape.margin), shape.fill, shape.stroke_present != 0,
+  return item::Shape{shape.sdf,          shape_half_extents(drawn, shape.margin),
+                     shape.fill,         shape.stroke_present != 0,
                      shape.stroke_color, shape.stroke_width};
 }
 
@@ -143,9 +144,7 @@ std::expected<void, RenderError> Renderer::render_scene_once(const models::Proje
     // Before the source, so the LUT cache fills for skipped layers too.
     if (layer.lut) look.lut = resolve_scene_lut(*layer.lut);
 
-    auto push = [&](Realized::Content content) {
-      items.push_back(Realized{std::move(content), std::move(look), i});
-    };
+    auto push = [&](Realized::Content content) { items.push_back(Realized{std::move(content), std::move(look), i}); };
 
     const LayerSource::Variant& source = layer.source.value;
     if (const auto* video = std::get_if<LayerSource::VideoFrame>(&source)) {

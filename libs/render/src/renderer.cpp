@@ -111,11 +111,9 @@ std::expected<core::RgbaImage, RenderError> Renderer::render_frame_fit(const mod
   return render_frame_fit_with(project, time, max_width, max_height, {});
 }
 
-std::expected<core::RgbaImage, RenderError> Renderer::render_frame_fit_with(const models::Project& project,
-                                                                            core::RationalTime time,
-                                                                            std::uint32_t max_width,
-                                                                            std::uint32_t max_height,
-                                                                            const resolve::ResolveOverrides& overrides) {
+std::expected<core::RgbaImage, RenderError> Renderer::render_frame_fit_with(
+    const models::Project& project, core::RationalTime time, std::uint32_t max_width, std::uint32_t max_height,
+    const resolve::ResolveOverrides& overrides) {
   auto scene = resolve_frame(project, time, overrides);
   if (!scene) return std::unexpected(std::move(scene.error()));
   shrink_to_fit(*scene, max_width, max_height);
@@ -142,8 +140,7 @@ std::expected<void, RenderError> Renderer::render_frame_fit_into_with(const mode
   return render_scene_into_policy(project, *scene, sink, exact);
 }
 
-std::expected<core::RgbaImage, RenderError> Renderer::render_scene(const models::Project& project,
-                                                                   const Scene& scene) {
+std::expected<core::RgbaImage, RenderError> Renderer::render_scene(const models::Project& project, const Scene& scene) {
   compositor::ImageSink sink;
   if (auto done = render_scene_into_policy(project, scene, sink, false); !done) {
     return std::unexpected(std::move(done.error()));
@@ -152,15 +149,16 @@ std::expected<core::RgbaImage, RenderError> Renderer::render_scene(const models:
   return std::move(*sink.take_image());
 }
 
-std::expected<void, RenderError> Renderer::render_scene_into_policy(const models::Project& project,
-                                                                    const Scene& scene, compositor::FrameSink& sink,
-                                                                    bool exact) {
+std::expected<void, RenderError> Renderer::render_scene_into_policy(const models::Project& project, const Scene& scene,
+                                                                    compositor::FrameSink& sink, bool exact) {
   return render_scene_once(project, scene, sink, exact);
 }
 
-std::expected<std::optional<GestureFrames>, RenderError> Renderer::render_gesture_frames(
-    const models::Project& project, core::RationalTime time, models::ClipId clip, std::uint32_t max_width,
-    std::uint32_t max_height) {
+std::expected<std::optional<GestureFrames>, RenderError> Renderer::render_gesture_frames(const models::Project& project,
+                                                                                         core::RationalTime time,
+                                                                                         models::ClipId clip,
+                                                                                         std::uint32_t max_width,
+                                                                                         std::uint32_t max_height) {
   auto partitions = resolve::resolve_gesture_partitions(project, time, clip);
   if (!partitions) return std::unexpected(RenderError(std::move(partitions.error())));
   if (!*partitions) return std::optional<GestureFrames>();

@@ -83,7 +83,7 @@ std::optional<ResolvedStyles> resolve_styles(const models::LayerStyles& s, model
   if (s.outline) out.outline = StyleOutline{s.outline->rgba.sample_at(t), s.outline->width.sample_at(t) * unit};
   if (s.background) {
     out.background = StyleBackground{s.background->rgba.sample_at(t), s.background->padding.sample_at(t) * unit,
-                                      s.background->radius.sample_at(t) * unit};
+                                     s.background->radius.sample_at(t) * unit};
   }
   return out;
 }
@@ -225,8 +225,7 @@ std::pair<std::uint32_t, std::uint32_t> canvas_size(const models::Project& proje
       const Candidate c{std::uint64_t{media->width} * std::uint64_t{media->height}, media->width, media->height,
                         clip.timeline.start.value, clip.id};
       if (!track_best || c.area > track_best->area ||
-          (c.area == track_best->area &&
-           std::tie(c.start, c.clip) < std::tie(track_best->start, track_best->clip))) {
+          (c.area == track_best->area && std::tie(c.start, c.clip) < std::tie(track_best->start, track_best->clip))) {
         track_best = c;
       }
     }
@@ -272,8 +271,8 @@ std::vector<ResolvedPass> resolve_effects(const std::vector<models::EffectInstan
 
 std::expected<std::optional<SceneLayer>, ModelError> resolve_clip(const models::Project& project,
                                                                   const models::Clip& clip, RationalTime time,
-                                                                  const ResolveOverrides& overrides,
-                                                                  float canvas_width, float canvas_height) {
+                                                                  const ResolveOverrides& overrides, float canvas_width,
+                                                                  float canvas_height) {
   const float w = canvas_width;
   const float h = canvas_height;
   const Rational rate = project.timeline.frame_rate;
@@ -307,16 +306,15 @@ std::expected<std::optional<SceneLayer>, ModelError> resolve_clip(const models::
     if (intensity > 0.0F) layer.lut = LayerLut{clip.lut->path, intensity};
   }
 
-  const models::LayerStyles& styles = overrides.styles.clip == clip.id && overrides.styles.styles != nullptr
-                                          ? *overrides.styles.styles
-                                          : clip.styles;
+  const models::LayerStyles& styles =
+      overrides.styles.clip == clip.id && overrides.styles.styles != nullptr ? *overrides.styles.styles : clip.styles;
   std::optional<ResolvedStyles> resolved_styles = resolve_styles(styles, xf.scale, h, t);
 
   if (const models::ClipSource::Media* src = clip.content.media()) {
     if (clip.mask) layer.mask = resolve_mask(*clip.mask, t);
     if (clip.chroma_key) {
-      layer.chroma =
-          LayerChroma{clip.chroma_key->rgb, clip.chroma_key->strength.sample_at(t), clip.chroma_key->shadow.sample_at(t)};
+      layer.chroma = LayerChroma{clip.chroma_key->rgb, clip.chroma_key->strength.sample_at(t),
+                                 clip.chroma_key->shadow.sample_at(t)};
     }
     layer.clip = clip.id;
     layer.blend_mode = static_cast<std::uint8_t>(clip.blend_mode);
@@ -381,16 +379,16 @@ std::expected<Scene, ModelError> resolve_with(const models::Project& project, Ra
 }
 
 std::expected<std::optional<GesturePartitions>, ModelError> resolve_gesture_partitions(const models::Project& project,
-                                                                                      RationalTime time,
-                                                                                      models::ClipId dragged) {
+                                                                                       RationalTime time,
+                                                                                       models::ClipId dragged) {
   ResolveOverrides overrides;
   overrides.transform = ResolveOverrides::Transform{dragged, models::ClipTransform{}};
   std::expected<Scene, ModelError> scene = resolve_with(project, time, overrides);
   if (!scene) return std::unexpected(std::move(scene.error()));
 
   std::vector<SceneLayer>& layers = scene->layers;
-  const auto it = std::find_if(layers.begin(), layers.end(),
-                               [&](const SceneLayer& l) { return l.clip && *l.clip == dragged; });
+  const auto it =
+      std::find_if(layers.begin(), layers.end(), [&](const SceneLayer& l) { return l.clip && *l.clip == dragged; });
   if (it == layers.end()) return std::nullopt;
   if (it->source.is<LayerSource::Adjustment>() || it->source.is<LayerSource::Transition>()) return std::nullopt;
   // A canvas pass above would change the sprite itself.

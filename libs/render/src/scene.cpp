@@ -75,8 +75,7 @@ void offset_layer(SceneLayer& layer, Vec2 d) {
 }  // namespace
 
 std::array<float, ColorGrade::kChannels> ColorGrade::channels() const {
-  return {brightness, contrast, saturation, exposure, temperature, tint,
-          hue,        highlights, shadows,  sharpness, vignette};
+  return {brightness, contrast, saturation, exposure, temperature, tint, hue, highlights, shadows, sharpness, vignette};
 }
 
 ColorGrade ColorGrade::from_channels(const std::array<float, kChannels>& c) {

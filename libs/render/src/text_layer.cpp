@@ -174,15 +174,9 @@ ClusterDelta sample_cluster(const TextAnimation& animation, std::size_t index, f
   const float w = std::clamp(0.55F * std::fmax(animation.stagger, 0.05F), 0.05F, 0.95F);
   ClusterDelta d;
   switch (animation.phase) {
-    case AnimationPhase::In:
-      entrance_phase(animation.id, clamp_unit((p - x * (1.0F - w)) / w), d);
-      break;
-    case AnimationPhase::Out:
-      exit_phase(animation.id, clamp_unit((p - (1.0F - w) * (1.0F - x)) / w), d);
-      break;
-    case AnimationPhase::Combo:
-      combo_phase(animation.id, index, x, p - std::trunc(p), w, d);
-      break;
+    case AnimationPhase::In: entrance_phase(animation.id, clamp_unit((p - x * (1.0F - w)) / w), d); break;
+    case AnimationPhase::Out: exit_phase(animation.id, clamp_unit((p - (1.0F - w) * (1.0F - x)) / w), d); break;
+    case AnimationPhase::Combo: combo_phase(animation.id, index, x, p - std::trunc(p), w, d); break;
   }
   const float k = animation.intensity > 0.0F ? std::fmin(animation.intensity, 2.0F) : 0.0F;
   return ClusterDelta{Vec2{d.offset.x * k, d.offset.y * k}, (d.scale - 1.0F) * k + 1.0F, d.rotation * k,

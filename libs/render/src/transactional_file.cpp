@@ -163,7 +163,8 @@ std::optional<pid_t> staging_owner(std::string_view name) {
   name.remove_prefix(kPrefix.size());
   if (name[8] != '-' || name[8 + 1 + 32] != '-') return std::nullopt;
   const auto hex = [](std::string_view digits) {
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
   };
   if (!hex(name.substr(9, 32)) || !hex(name.substr(9 + 32 + 1))) return std::nullopt;
   return core::parse_pid(name.substr(0, 8), 16);
@@ -182,9 +183,8 @@ void sweep_abandoned_staging(int parent_fd) {
 
 // Nanoseconds between the epoch and now, in either direction.
 std::uint64_t clock_distance_ns() {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto magnitude = static_cast<std::uint64_t>(ns);
   return ns < 0 ? ~magnitude + 1 : magnitude;
 }
@@ -268,8 +268,8 @@ std::expected<TransactionalFile, IoError> TransactionalFile::create(const std::f
     // Created and closed at once: the encoder opens it by name.
     core::PosixFileOps ops;
     auto staged = core::AtomicFile::create(
-        ops, [&]() -> std::expected<core::PathAt, IoError> { return core::PathAt(staging_fd.get(), staging_name); },
-        1, 0666);
+        ops, [&]() -> std::expected<core::PathAt, IoError> { return core::PathAt(staging_fd.get(), staging_name); }, 1,
+        0666);
     if (!staged) {
       staging_fd.reset();
       abandon(staged.error());

@@ -53,8 +53,8 @@ std::expected<std::unique_ptr<realize::Realized>, RenderError> Renderer::realize
   }
   if (const auto* text_source = std::get_if<LayerSource::Text>(&source)) {
     // One still bitmap: a text animation does not play during a transition.
-    auto bitmap = realize::realize_text_bitmap(text_, side, text_source->text, text_source->style,
-                                               Vec2{canvas_w, canvas_h});
+    auto bitmap =
+        realize::realize_text_bitmap(text_, side, text_source->text, text_source->style, Vec2{canvas_w, canvas_h});
     if (!bitmap) return std::unexpected(std::move(bitmap.error()));
     look.placement = bitmap->placement;
     look.uv_rect = bitmap->uv_rect;

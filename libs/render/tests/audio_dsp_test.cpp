@@ -198,7 +198,8 @@ TEST(DenoiseReader, OutputLinesUpWithTheInput) {
   const double aligned = correlation(0);
   EXPECT_GT(aligned, 0.0);
   for (std::ptrdiff_t lag : {-960, -480, -240, -1, 1, 240, 480, 960}) {
-    EXPECT_GT(aligned, 10.0 * std::abs(correlation(lag))) << "lag " << lag << ": " << correlation(lag) << " vs " << aligned;
+    EXPECT_GT(aligned, 10.0 * std::abs(correlation(lag)))
+        << "lag " << lag << ": " << correlation(lag) << " vs " << aligned;
   }
 }
 
@@ -261,13 +262,11 @@ TEST(DenoiseReader, PassesInnerErrorsThrough) {
   Rig reading(std::vector<float>(48000, 0.1F), 1);
   reading.inner->fail_read_call = 1;
   std::vector<float> out(2000);
-  EXPECT_EQ(reading.reader->read(out),
-            (ReadResult(std::unexpect, core::DecodeError::decode("corrupt packet"))));
+  EXPECT_EQ(reading.reader->read(out), (ReadResult(std::unexpect, core::DecodeError::decode("corrupt packet"))));
 
   Rig seeking(std::vector<float>(48000, 0.1F), 1);
   seeking.inner->seek_error = core::DecodeError::seek("no index");
-  EXPECT_EQ(seeking.reader->seek_to_frame(100),
-            (SeekResult(std::unexpect, core::DecodeError::seek("no index"))));
+  EXPECT_EQ(seeking.reader->seek_to_frame(100), (SeekResult(std::unexpect, core::DecodeError::seek("no index"))));
 }
 
 TEST(DenoiseReader, OutOfRangeInputStaysWithinRange) {

@@ -167,44 +167,62 @@ TEST_F(MixerTest, OnlyAudibleClipsGetSpans) {
   const std::vector<Case> cases = {
       {"empty timeline", [] {}, 0},
       {"plain audio clip", [&] { one_clip(); }, 1},
-      {"muted track", [&] {
+      {"muted track",
+       [&] {
          Clip& c = one_clip();
          project.timeline.track_mut(*project.timeline.track_of(c.id))->muted = true;
-       }, 0},
-      {"disabled track still sounds", [&] {
+       },
+       0},
+      {"disabled track still sounds",
+       [&] {
          Clip& c = one_clip();
          project.timeline.track_mut(*project.timeline.track_of(c.id))->enabled = false;
-       }, 1},
+       },
+       1},
       {"freeze frame", [&] { one_clip().get().freeze_frame = true; }, 0},
       {"reversed", [&] { one_clip().get().reversed = true; }, 0},
       {"volume 0", [&] { one_clip().get().volume = models::Param<float>::constant(0.0F); }, 0},
       {"volume NaN", [&] { one_clip().get().volume = models::Param<float>::constant(std::nanf("")); }, 0},
       {"volume keyframed through 0", [&] { one_clip().get().volume = linear(0, 0.0F, 10, 0.0F); }, 1},
-      {"speed with a zero part", [&] { one_clip().get().speed = {0, 1}; }, 0},
-      {"media without audio", [&] {
+      {"speed with a zero part",
+       [&] {
+         one_clip().get().speed = {0, 1};
+       },
+       0},
+      {"media without audio",
+       [&] {
          one_clip();
          project.media.at(last_media).has_audio = false;
-       }, 0},
-      {"image media", [&] {
+       },
+       0},
+      {"image media",
+       [&] {
          one_clip();
          project.media.at(last_media).is_image = true;
-       }, 0},
-      {"media missing from the table", [&] {
+       },
+       0},
+      {"media missing from the table",
+       [&] {
          one_clip();
          project.media.erase(last_media);
-       }, 0},
-      {"generated clip", [&] {
+       },
+       0},
+      {"generated clip",
+       [&] {
          Clip clip(models::ClipId(next_id++), models::ClipSource::Generated{models::Generator::SolidColor{}},
                    ticks(0, 30));
          ASSERT_TRUE(project.timeline.add_clip(add_track(TrackKind::Sticker), std::move(clip)).has_value());
-       }, 0},
+       },
+       0},
       {"video clip with its own audio",
        [&] { add_clip(add_track(TrackKind::Video), add_media("/media/v.mp4"), 0, 30); }, 1},
-      {"video clip detached to an audio lane", [&] {
+      {"video clip detached to an audio lane",
+       [&] {
          const MediaId media = add_media("/media/v.mp4");
          add_clip(add_track(TrackKind::Video), media, 0, 30).link = models::LinkId(9);
          add_clip(add_track(TrackKind::Audio), media, 0, 30).link = models::LinkId(9);
-       }, 1},
+       },
+       1},
   };
   for (const Case& c : cases) {
     reset();
@@ -223,8 +241,8 @@ TEST_F(MixerTest, SpansCountSampleFramesAndFollowTheDisplayOrder) {
   const TrackId lower = add_track();
   const TrackId upper = add_track();
   const MediaId media = add_media("/media/a.wav");
-  Clip clip(models::ClipId(next_id++),
-            models::ClipSource::Media{media, {{5, {25, 1}}, {40, {25, 1}}}}, ticks(10, 20, ntsc));
+  Clip clip(models::ClipId(next_id++), models::ClipSource::Media{media, {{5, {25, 1}}, {40, {25, 1}}}},
+            ticks(10, 20, ntsc));
   clip.fade_in = 3;
   clip.fade_out = 4;
   clip.volume = linear(0, 0.5F, 15, 1.0F);
@@ -272,7 +290,8 @@ TEST_F(MixerTest, RetimingChoosesTheWarp) {
       {{2, 2}, models::Param<float>::constant(1.0F), {SpanWarp::Identity{}}},
       {{3, 2}, models::Param<float>::constant(1.0F), {SpanWarp::Rate{3, 2}}},
       // With a ramp the whole source range is spread over the clip; speed is not read.
-      {{3, 2}, models::Param<float>::constant(2.0F),
+      {{3, 2},
+       models::Param<float>::constant(2.0F),
        {SpanWarp::Curve{models::Param<float>::constant(2.0F), 64000, 2.0}}},
       {{1, 1}, ramp_curve, {SpanWarp::Curve{ramp_curve, 64000, ramp_average}}},
   };
@@ -306,10 +325,12 @@ TEST_F(MixerTest, GainFollowsVolumeFadesAndKeyframesAtTheBlocksOwnPosition) {
        [](double r) { return r / 96000.0 * ((96000.0 - r) / 96000.0); }},
       {"volume keyframes at ticks 0 and 60", [](Clip& c) { c.volume = linear(0, 0.0F, 60, 2.0F); }, 60000,
        [](double r) { return 2.0 * r / 96000.0; }},
-      {"volume keyframes with a fade", [](Clip& c) {
+      {"volume keyframes with a fade",
+       [](Clip& c) {
          c.volume = linear(0, 0.0F, 60, 2.0F);
          c.fade_in = 30;
-       }, 30000, [](double r) { return 2.0 * r / 96000.0 * (r / 48000.0); }},
+       },
+       30000, [](double r) { return 2.0 * r / 96000.0 * (r / 48000.0); }},
       // Keyframes below the volume range (an overshooting easing preset) are
       // heard as silence, not as an inverted signal.
       {"volume keyframes below 0", [](Clip& c) { c.volume = linear(0, 1.0F, 60, -1.0F); }, 60000,
@@ -370,8 +391,7 @@ TEST_F(MixerTest, OverlappingClipsSumAndTheSumIsClipped) {
   constant_clip(0.25F, -0.25F, 0, 60);   // frames 0 .. 96000
   constant_clip(0.5F, -0.5F, 30, 60);    // frames 48000 .. 144000
   ExportAudioMixer m = mixer();
-  const auto expect_run = [](const std::vector<float>& out, std::size_t from, std::size_t to, float left,
-                             float right) {
+  const auto expect_run = [](const std::vector<float>& out, std::size_t from, std::size_t to, float left, float right) {
     for (std::size_t k = from; k < to; ++k) {
       ASSERT_EQ(out[2 * k], left) << "frame " << k;
       ASSERT_EQ(out[2 * k + 1], right) << "frame " << k;
@@ -434,10 +454,18 @@ TEST_F(MixerTest, RetimedClipsInterpolateTheSourceWindowTheyNeed) {
   const Case cases[] = {
       {"speed 2/1", {2, 1}, models::Param<float>::constant(1.0F), 120, 0, [](double p) { return 2.0 * p; }},
       {"speed 1/2", {1, 2}, models::Param<float>::constant(1.0F), 30, 0, [](double p) { return p / 2.0; }},
-      {"speed 3/2 from one second in", {3, 2}, models::Param<float>::constant(1.0F), 90, 30,
+      {"speed 3/2 from one second in",
+       {3, 2},
+       models::Param<float>::constant(1.0F),
+       90,
+       30,
        [](double p) { return 48000.0 + 1.5 * p; }},
       {"constant ramp 2", {1, 1}, models::Param<float>::constant(2.0F), 120, 0, [](double p) { return 2.0 * p; }},
-      {"ramp 1 to 3", {1, 1}, linear(0, 1.0F, 1000, 3.0F), 120, 0,
+      {"ramp 1 to 3",
+       {1, 1},
+       linear(0, 1.0F, 1000, 3.0F),
+       120,
+       0,
        [&](double p) {
          const double x = p / clip_frames;
          return (x + x * x) / 2.0 * 192000.0;

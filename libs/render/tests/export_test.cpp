@@ -69,8 +69,9 @@ class ExportTest : public RendererTest {
     const models::TrackId t = track(models::TrackKind::Sticker);
     const models::ClipId id{next_id++};
     const TimeRange at{RationalTime{0, rate}, RationalTime{ticks, rate}};
-    ASSERT_TRUE(project.timeline.add_clip(t, models::Clip(id, models::ClipSource::Generated{solid({255, 0, 0, 255})}, at))
-                    .has_value());
+    ASSERT_TRUE(
+        project.timeline.add_clip(t, models::Clip(id, models::ClipSource::Generated{solid({255, 0, 0, 255})}, at))
+            .has_value());
   }
 
   // An audio clip over the first `ticks` ticks playing (left, right) from a
@@ -117,8 +118,8 @@ class ExportTest : public RendererTest {
 // ---------------------------------------------------------------- settings
 
 TEST(ExportSettings, EvenedRoundsDownToEvenAndAtLeastTwo) {
-  const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {1080, 1080}, {1081, 1080},
-                                                           {4294967295U, 4294967294U}};
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+      {0, 2}, {1, 2}, {2, 2}, {3, 2}, {1080, 1080}, {1081, 1080}, {4294967295U, 4294967294U}};
   for (const auto& [in, out] : cases) {
     const ExportSettings evened = ExportSettings{in, in, kNtsc}.evened();
     EXPECT_EQ(evened, (ExportSettings{out, out, kNtsc})) << in;
@@ -132,16 +133,10 @@ TEST(ExportFrameCount, ConvertsTheTimelineDurationToTheExportRate) {
     std::uint64_t frames;
   };
   const Case cases[] = {
-      {{10, {24, 1}}, {24, 1}, 10},
-      {{10, {24, 1}}, {30, 1}, 13},  // 12.5, away from zero
-      {{10, {30, 1}}, {24, 1}, 8},
-      {{300, {30, 1}}, kNtsc, 300},  // 299.7
-      {{0, {24, 1}}, {30, 1}, 0},
-      {{10, {0, 1}}, {30, 1}, 0},
-      {{10, {24, -1}}, {30, 1}, 0},
-      {{10, {24, 1}}, {30, 0}, 0},
-      {{10, {24, 1}}, {-30, 1}, 0},
-      {{-10, {24, 1}}, {30, 1}, 0},
+      {{10, {24, 1}}, {24, 1}, 10}, {{10, {24, 1}}, {30, 1}, 13},  // 12.5, away from zero
+      {{10, {30, 1}}, {24, 1}, 8},  {{300, {30, 1}}, kNtsc, 300},  // 299.7
+      {{0, {24, 1}}, {30, 1}, 0},   {{10, {0, 1}}, {30, 1}, 0},   {{10, {24, -1}}, {30, 1}, 0},
+      {{10, {24, 1}}, {30, 0}, 0},  {{10, {24, 1}}, {-30, 1}, 0}, {{-10, {24, 1}}, {30, 1}, 0},
       {{-10, {24, 1}}, {24, 1}, 0},
   };
   for (const Case& c : cases) {
@@ -164,7 +159,8 @@ TEST_F(ExportTest, WritesEveryFrameInOrderAndFinishesOnce) {
 
   const dt::EncoderRecording& r = *recording;
   EXPECT_TRUE(r.misuse.empty()) << r.misuse.front();
-  EXPECT_EQ(r.calls, (std::vector<Call>{Call::Video, Call::Video, Call::Video, Call::Video, Call::Video, Call::Finish}));
+  EXPECT_EQ(r.calls,
+            (std::vector<Call>{Call::Video, Call::Video, Call::Video, Call::Video, Call::Video, Call::Finish}));
   EXPECT_FALSE(r.config.audio.has_value());
   ASSERT_EQ(r.video.size(), 5U);
   auto expected = renderer->render_frame_sized(project, RationalTime{3, kFps}, 64, 36);
@@ -179,8 +175,8 @@ TEST_F(ExportTest, WritesEveryFrameInOrderAndFinishesOnce) {
     EXPECT_EQ(f.orientation, 0);
   }
   EXPECT_EQ(frame_bytes(r.video[3]), expected->pixels);
-  EXPECT_EQ(progress, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5},
-                                                                           {5, 5}}));
+  EXPECT_EQ(progress,
+            (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
 }
 
 TEST_F(ExportTest, ConvertsTheTimelineRateToTheExportRate) {
@@ -268,8 +264,8 @@ TEST_F(ExportTest, CancelIsSeenBetweenFrames) {
   picture(kFps, 6);
   recording->config = export_config_with(project, kSmall);
   dt::RecordingEncoder encoder(recording);
-  auto cancelled = export_observed(*renderer, project, encoder, kSmall,
-                                   [](std::uint64_t done, std::uint64_t) { return done < 2; });
+  auto cancelled =
+      export_observed(*renderer, project, encoder, kSmall, [](std::uint64_t done, std::uint64_t) { return done < 2; });
   ASSERT_FALSE(cancelled.has_value());
   EXPECT_EQ(cancelled.error().message(), "export cancelled");
   EXPECT_EQ(recording->video.size(), 2U);
@@ -413,7 +409,9 @@ TEST_F(ExportFileTest, AnyFailureLeavesTheOldFileAndNoStaging) {
     std::string message;
   };
   const Case cases[] = {
-      {"encoder fails mid-way", {.fail_video_at = 1}, false,
+      {"encoder fails mid-way",
+       {.fail_video_at = 1},
+       false,
        "encode error: encode failed: scripted failure at video frame 1"},
       {"finish fails", {.fail_finish = true}, false, "encode error: encode failed: scripted failure at finish"},
       {"cancelled at the first call", {}, true, "export cancelled"},
@@ -444,11 +442,12 @@ TEST_F(ExportFileTest, AnExceptionMidExportLeavesTheOldFileAndNoStaging) {
     std::expected<void, core::EncodeError> encode_audio(std::span<const float>, RationalTime) override { return {}; }
     std::expected<void, core::EncodeError> finish() override { return {}; }
   };
-  backend->set_encoder_factory([](const std::filesystem::path& path, const decoder::EncoderConfig&)
-                                   -> std::expected<std::unique_ptr<decoder::VideoEncoder>, core::EncodeError> {
-    write_file(path, "half an export");
-    return std::make_unique<Throwing>();
-  });
+  backend->set_encoder_factory(
+      [](const std::filesystem::path& path,
+         const decoder::EncoderConfig&) -> std::expected<std::unique_ptr<decoder::VideoEncoder>, core::EncodeError> {
+        write_file(path, "half an export");
+        return std::make_unique<Throwing>();
+      });
   renderer->set_motion_blur(false);
   EXPECT_THROW((void)export_small(), std::bad_alloc);
   EXPECT_EQ(read_file(destination), "old export");
@@ -463,7 +462,8 @@ TEST_F(ExportFileTest, RefusalsOfThisPlatformAndOfTheDestination) {
   });
   auto refused = export_small();
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), RenderError(core::EncodeError::unsupported("no native video encoder for this platform yet")));
+  EXPECT_EQ(refused.error(),
+            RenderError(core::EncodeError::unsupported("no native video encoder for this platform yet")));
   EXPECT_EQ(refused.error().message(), "encode error: unsupported: no native video encoder for this platform yet");
   EXPECT_EQ(read_file(destination), "old export");
   EXPECT_EQ(entries(destination.parent_path()), std::vector<std::string>{"cut.mp4"});
@@ -515,7 +515,8 @@ TEST(ExportPng, RoundTripsAndConvertsEveryColourType) {
       {"palette with transparency",
        simple_png(2, 1, PNG_FORMAT_RGBA_COLORMAP, {1, 0}, {10, 20, 30, 255, 0, 0, 0, 0}, 2),
        {0, 0, 0, 0, 10, 20, 30, 255}},
-      {"16-bit", simple_png(1, 1, PNG_FORMAT_LINEAR_RGB_ALPHA, {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}),
+      {"16-bit",
+       simple_png(1, 1, PNG_FORMAT_LINEAR_RGB_ALPHA, {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}),
        {255, 0, 255, 255}},
   };
   for (const Case& c : cases) {

@@ -114,8 +114,7 @@ TEST(ResolveTextStyle, CopiesFlagsAndScalesOnlyTheLengthsInReferencePixels) {
   style.align_v = models::TextAlignV::Bottom;
   style.wrap = true;
   style.stroke = models::TextStroke{Param<models::Rgba>::constant({5, 6, 7, 8}), Param<float>::constant(4.0F)};
-  style.background =
-      models::TextBackground{Param<models::Rgba>::constant({9, 9, 9, 9}), Param<float>::constant(0.5F)};
+  style.background = models::TextBackground{Param<models::Rgba>::constant({9, 9, 9, 9}), Param<float>::constant(0.5F)};
   style.shadow = models::TextShadow{Param<models::Rgba>::constant({1, 1, 1, 1}), Param<float>::constant(0.3F),
                                     Param<float>::constant(10.0F)};
   const text::TextStyle out = resolve_text_style(style, 1080.0F, 2.0F, 0);
@@ -155,7 +154,11 @@ TEST(ResolveGenerator, SizedContentFollowsTheScaleAndTheCanvasHeight) {
       {"solid half", Generator::SolidColor{{1, 2, 3, 4}}, 1080.0F, 0.5F, 0.5F, {960.0F, 540.0F}},
       {"solid tall", Generator::SolidColor{{1, 2, 3, 4}}, 2160.0F, 1.0F, 2.0F, {1920.0F, 4320.0F}},
       {"lottie", Generator::Lottie{"a.json", 512, 256}, 2160.0F, 1.0F, 0.5F, {1024.0F, 256.0F}},
-      {"sticker", Generator::Sticker{"heart"}, 540.0F, 2.0F, 1.0F,
+      {"sticker",
+       Generator::Sticker{"heart"},
+       540.0F,
+       2.0F,
+       1.0F,
        {static_cast<float>(heart->width), static_cast<float>(heart->height) * 0.5F}},
   };
   for (const Case& c : cases) {
@@ -246,25 +249,88 @@ TEST(ResolveShape, PlainRectanglesAreSolidsAndEverythingElseASignedDistanceShape
   const float cos_third = std::cos(std::numbers::pi_v<float> / 3.0F);
 
   const std::vector<Case> cases = {
-      {"plain rectangle", shape_gen(models::Shape::rectangle(), 200.0F, 100.0F), 1080.0F, 1.0F, 1.0F, true,
-       {200.0F, 100.0F}, 0.0F, {}},
+      {"plain rectangle",
+       shape_gen(models::Shape::rectangle(), 200.0F, 100.0F),
+       1080.0F,
+       1.0F,
+       1.0F,
+       true,
+       {200.0F, 100.0F},
+       0.0F,
+       {}},
       {"NaN radius", nan_radius, 1080.0F, 1.0F, 1.0F, true, {100.0F, 100.0F}, 0.0F, {}},
-      {"stroked rectangle", stroked, 1080.0F, 1.0F, 1.0F, false, {214.0F, 114.0F}, 7.0F,
+      {"stroked rectangle",
+       stroked,
+       1080.0F,
+       1.0F,
+       1.0F,
+       false,
+       {214.0F, 114.0F},
+       7.0F,
        shapes::SdfParams::rounded_rectangle(0.0F)},
       // unit = sqrt(|4 * 1|) * 2 = 4
-      {"rounded at scale", rounded, 2160.0F, 4.0F, 1.0F, false, {1604.0F, 204.0F}, 2.0F,
+      {"rounded at scale",
+       rounded,
+       2160.0F,
+       4.0F,
+       1.0F,
+       false,
+       {1604.0F, 204.0F},
+       2.0F,
        shapes::SdfParams::rounded_rectangle(40.0F)},
-      {"negative stroke", negative_stroke, 1080.0F, 1.0F, 1.0F, false, {104.0F, 104.0F}, 2.0F,
+      {"negative stroke",
+       negative_stroke,
+       1080.0F,
+       1.0F,
+       1.0F,
+       false,
+       {104.0F, 104.0F},
+       2.0F,
        shapes::SdfParams::ellipse()},
-      {"two-sided polygon", shape_gen(models::Shape::polygon(2), 50.0F, 50.0F), 1080.0F, 1.0F, 1.0F, false,
-       {54.0F, 54.0F}, 2.0F, shapes::SdfParams::star(3, cos_third, 0.0F)},
-      {"star ratio above one", shape_gen(models::Shape::star(6, Param<float>::constant(1.5F)), 50.0F, 50.0F),
-       1080.0F, 1.0F, 1.0F, false, {54.0F, 54.0F}, 2.0F, shapes::SdfParams::star(6, 1.0F, 0.0F)},
-      {"heart", shape_gen(models::Shape::heart(), 80.0F, 60.0F), 540.0F, 1.0F, 1.0F, false, {44.0F, 34.0F}, 2.0F,
+      {"two-sided polygon",
+       shape_gen(models::Shape::polygon(2), 50.0F, 50.0F),
+       1080.0F,
+       1.0F,
+       1.0F,
+       false,
+       {54.0F, 54.0F},
+       2.0F,
+       shapes::SdfParams::star(3, cos_third, 0.0F)},
+      {"star ratio above one",
+       shape_gen(models::Shape::star(6, Param<float>::constant(1.5F)), 50.0F, 50.0F),
+       1080.0F,
+       1.0F,
+       1.0F,
+       false,
+       {54.0F, 54.0F},
+       2.0F,
+       shapes::SdfParams::star(6, 1.0F, 0.0F)},
+      {"heart",
+       shape_gen(models::Shape::heart(), 80.0F, 60.0F),
+       540.0F,
+       1.0F,
+       1.0F,
+       false,
+       {44.0F, 34.0F},
+       2.0F,
        shapes::SdfParams::heart()},
-      {"line", shape_gen(models::Shape::line(), 80.0F, 60.0F), 1080.0F, 1.0F, 1.0F, false, {84.0F, 64.0F}, 2.0F,
+      {"line",
+       shape_gen(models::Shape::line(), 80.0F, 60.0F),
+       1080.0F,
+       1.0F,
+       1.0F,
+       false,
+       {84.0F, 64.0F},
+       2.0F,
        shapes::SdfParams::line()},
-      {"arrow", shape_gen(models::Shape::arrow(), 80.0F, 60.0F), 1080.0F, 1.0F, 1.0F, false, {84.0F, 64.0F}, 2.0F,
+      {"arrow",
+       shape_gen(models::Shape::arrow(), 80.0F, 60.0F),
+       1080.0F,
+       1.0F,
+       1.0F,
+       false,
+       {84.0F, 64.0F},
+       2.0F,
        shapes::SdfParams::arrow()},
   };
   for (const Case& c : cases) {
@@ -314,8 +380,8 @@ TEST(ResolveShape, EmptyShapesDrawNothing) {
       {"zero width", shape_gen(models::Shape::rectangle(), 0.0F, 100.0F), 1.0F},
       {"negative scale", shape_gen(models::Shape::ellipse(), 100.0F, 100.0F), -1.0F},
       {"NaN height", shape_gen(models::Shape::ellipse(), 100.0F, std::numeric_limits<float>::quiet_NaN()), 1.0F},
-      {"one-point path",
-       Generator::Shape{models::Shape::path(models::ShapePath{{models::ShapePathPoint{}}, false})}, 1.0F},
+      {"one-point path", Generator::Shape{models::Shape::path(models::ShapePath{{models::ShapePathPoint{}}, false})},
+       1.0F},
       {"empty path", Generator::Shape{models::Shape::path(models::ShapePath{})}, 1.0F},
   };
   for (const Case& c : cases) {
@@ -327,9 +393,8 @@ TEST(ResolveShape, EmptyShapesDrawNothing) {
 }
 
 TEST(ResolveShape, PathsKeepReferencePixelsAndScaleAsContent) {
-  const models::ShapePath outline{{models::ShapePathPoint{{0, 0}, {0, 0}, {10, 0}},
-                                   models::ShapePathPoint{{100, 50}, {90, 50}, {100, 50}}},
-                                  true};
+  const models::ShapePath outline{
+      {models::ShapePathPoint{{0, 0}, {0, 0}, {10, 0}}, models::ShapePathPoint{{100, 50}, {90, 50}, {100, 50}}}, true};
   Generator::Shape gen{models::Shape::path(outline)};
   gen.rgba = Param<models::Rgba>::constant({1, 2, 3, 4});
   gen.stroke = stroke(6.0F);
@@ -355,8 +420,8 @@ TEST(ResolveShape, PathsKeepReferencePixelsAndScaleAsContent) {
 
 TEST(ResolveShape, SamplesAnimatedParametersAtTheTick) {
   Generator::Shape gen = shape_gen(models::Shape::ellipse(), 100.0F, 100.0F);
-  gen.width = Param<float>::keyframed({models::Keyframe<float>{0, 100.0F, {}, {}},
-                                       models::Keyframe<float>{10, 300.0F, {}, {}}});
+  gen.width = Param<float>::keyframed(
+      {models::Keyframe<float>{0, 100.0F, {}, {}}, models::Keyframe<float>{10, 300.0F, {}, {}}});
   gen.rgba = Param<models::Rgba>::keyframed({models::Keyframe<models::Rgba>{0, {0, 0, 0, 0}, {}, {}},
                                              models::Keyframe<models::Rgba>{10, {200, 100, 50, 250}, {}, {}}});
   GeneratorContext ctx = hd_context();

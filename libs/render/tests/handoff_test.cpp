@@ -31,7 +31,7 @@ TEST(PackEffects, KeepsKnownEffectsInOrderAndDropsTheRest) {
     EXPECT_EQ(ids, c.kept);
   }
   const auto packed = effects::pack_effects(std::vector{pass("color_overlay", {1, 2, 3, 4, 5, 6, 7}),
-                                                       ResolvedPass{"grain", {0.3F, 0.0F}, 0xfeedU}})
+                                                        ResolvedPass{"grain", {0.3F, 0.0F}, 0xfeedU}})
                           .instances();
   ASSERT_EQ(packed.size(), 2U);
   EXPECT_EQ(packed[0].params, (std::vector<float>{1, 2, 3, 4, 5, 6, 7}));

@@ -53,9 +53,12 @@ TEST(LookAnimation, SlotLengthIsTheWindowOverTheSpeed) {
     std::int64_t want;
   };
   const std::vector<Case> cases = {
-      {150, k30, 1.0F, 15},   {150, k30, 2.0F, 8},     {150, k30, 0.1F, 60},  {150, k30, kNaN, 60},
-      {150, k30, kInf, 1},    {150, k30, 4.0F, 4},     {10, k30, 1.0F, 5},    {10, k30, 0.25F, 10},
-      {1, k30, 1.0F, 1},      {150, {30000, 1001}, 1.0F, 15}, {3, {0, 1}, 1.0F, 1}, {400, {0, 1}, 0.5F, 400},
+      {150, k30, 1.0F, 15}, {150, k30, 2.0F, 8},
+      {150, k30, 0.1F, 60}, {150, k30, kNaN, 60},
+      {150, k30, kInf, 1},  {150, k30, 4.0F, 4},
+      {10, k30, 1.0F, 5},   {10, k30, 0.25F, 10},
+      {1, k30, 1.0F, 1},    {150, {30000, 1001}, 1.0F, 15},
+      {3, {0, 1}, 1.0F, 1}, {400, {0, 1}, 0.5F, 400},
   };
   for (const Case& c : cases) {
     const std::int64_t window = models::look_animation_window_ticks(c.dur, c.rate);
@@ -193,9 +196,8 @@ TEST(LookAnimation, LoopPeriodIsASecondOverTheSpeed) {
   };
   const std::int64_t endless = std::numeric_limits<std::int64_t>::max();
   const std::vector<Case> cases = {
-      {k30, 1.0F, 30},           {k30, 2.0F, 15},     {{30000, 1001}, 1.0F, 30}, {{24, 1}, 0.1F, 96},
-      {{24, 1}, 3.0F, 8},        {{1, 2}, 1.0F, 1},   {{-30, 1}, 1.0F, 1},       {{0, 1}, 1.0F, endless},
-      {{30, 0}, 1.0F, endless},  {k30, kNaN, 120},
+      {k30, 1.0F, 30},   {k30, 2.0F, 15},     {{30000, 1001}, 1.0F, 30}, {{24, 1}, 0.1F, 96},      {{24, 1}, 3.0F, 8},
+      {{1, 2}, 1.0F, 1}, {{-30, 1}, 1.0F, 1}, {{0, 1}, 1.0F, endless},   {{30, 0}, 1.0F, endless}, {k30, kNaN, 120},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(combo_period_ticks(c.rate, c.speed), c.want) << c.rate.num << "/" << c.rate.den << " " << c.speed;

@@ -47,8 +47,7 @@ TEST(StickerSequence, FrameAtLoopsOverTheDelays) {
 
 // A 2 x 2 animation of ten frames; its rendered frames are 16 bytes each.
 decoder::LottieAnimation tiny_animation() {
-  auto parsed = decoder::LottieAnimation::parse(
-      R"({"v":"5.7.0","fr":10,"ip":0,"op":10,"w":2,"h":2,"layers":[]})");
+  auto parsed = decoder::LottieAnimation::parse(R"({"v":"5.7.0","fr":10,"ip":0,"op":10,"w":2,"h":2,"layers":[]})");
   EXPECT_TRUE(parsed.has_value()) << (parsed ? "" : parsed.error().message());
   return std::move(*parsed);
 }

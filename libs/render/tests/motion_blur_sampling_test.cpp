@@ -108,8 +108,9 @@ TEST(SampleBlurPasses, NothingWithoutKeyframedMotionOrWithTheShutterClosed) {
 TEST(SampleBlurPasses, EachSubFrameAppliesItsOwnScaleRotationAndOpacity) {
   Clip c(ClipId{1}, models::ClipSource::Generated{models::Generator::SolidColor{}}, range(0, 100));
   c.motion_blur = models::MotionBlur{true, 360.0F, 2};
-  c.transform.scale = Param<models::Scale2>::keyframed({Keyframe<models::Scale2>{0, {1.0F, 1.0F}, Easing::linear(), {}},
-                                                        Keyframe<models::Scale2>{10, {3.0F, 1.0F}, Easing::linear(), {}}});
+  c.transform.scale =
+      Param<models::Scale2>::keyframed({Keyframe<models::Scale2>{0, {1.0F, 1.0F}, Easing::linear(), {}},
+                                        Keyframe<models::Scale2>{10, {3.0F, 1.0F}, Easing::linear(), {}}});
   c.transform.rotation = Param<float>::keyframed(
       {Keyframe<float>{0, 0.0F, Easing::linear(), {}}, Keyframe<float>{10, 180.0F, Easing::linear(), {}}});
   c.transform.opacity = Param<float>::keyframed(
@@ -128,8 +129,9 @@ TEST(SampleBlurPasses, EachSubFrameAppliesItsOwnScaleRotationAndOpacity) {
 
 TEST(SampleBlurPasses, ALayerScaledToNothingDoesNotDivideByZero) {
   Clip c = sliding_clip();
-  c.transform.scale = Param<models::Scale2>::keyframed({Keyframe<models::Scale2>{0, {0.0F, 0.0F}, Easing::linear(), {}},
-                                                        Keyframe<models::Scale2>{100, {1.0F, 1.0F}, Easing::linear(), {}}});
+  c.transform.scale =
+      Param<models::Scale2>::keyframed({Keyframe<models::Scale2>{0, {0.0F, 0.0F}, Easing::linear(), {}},
+                                        Keyframe<models::Scale2>{100, {1.0F, 1.0F}, Easing::linear(), {}}});
   c.motion_blur.shutter_deg = 360.0F;
   c.motion_blur.samples = 2;
   const std::vector<SceneBlurPass> p = sample_blur_passes(c, RationalTime{0, kFps}, {0.0F, 0.0F}, kW, kH);

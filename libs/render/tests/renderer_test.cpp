@@ -48,9 +48,8 @@ models::MediaId import_file(models::Project& project, std::uint64_t id, const st
 }
 
 std::vector<Event> warnings(const Capture& capture) {
-  return capture.find([](const Event& e) {
-    return e.level == Level::Warn && e.target == "velmora_render::render::media_cache";
-  });
+  return capture.find(
+      [](const Event& e) { return e.level == Level::Warn && e.target == "velmora_render::render::media_cache"; });
 }
 
 // The ink's horizontal extent on one row: first and last x whose colour is
@@ -299,8 +298,7 @@ TEST_F(RendererTest, VideoClipsDecodeThroughTheCodecInterface) {
     media_clip(track(models::TrackKind::Video), video, rate, 60);
 
     // Tick 12 at 24 fps is source frame 15 at 30 fps.
-    const Px expected = bt709(SyntheticVideoStream::luma_of(15), SyntheticVideoStream::kCb,
-                              SyntheticVideoStream::kCr);
+    const Px expected = bt709(SyntheticVideoStream::luma_of(15), SyntheticVideoStream::kCb, SyntheticVideoStream::kCr);
     const Px got = pixel(frame(12), 240, 135);
     for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(got[c], expected[c], 3.0) << c;
     ASSERT_FALSE(log->requests.empty());
@@ -421,9 +419,9 @@ TEST_F(RendererTest, TextIsPlacedByItsAlignment) {
   EXPECT_GT(last - first, 40);
 
   // Left aligned against a canvas-wide box: the block starts at the left edge.
-  auto& style = std::get<models::Generator::Text>(std::get<models::ClipSource::Generated>(clip.content.value)
-                                                       .generator.value)
-                    .style;
+  auto& style =
+      std::get<models::Generator::Text>(std::get<models::ClipSource::Generated>(clip.content.value).generator.value)
+          .style;
   style.align_h = models::TextAlignH::Left;
   const auto [left_first, left_last] = ink_span(frame(0), 135);
   ASSERT_GE(left_first, 0);

@@ -194,11 +194,9 @@ TEST_F(ProjectFixture, RequestedTimeIsConvertedToTheTimelineRate) {
     std::int64_t tick;
   };
   const std::vector<Case> cases = {
-      {{45, {30, 1}}, 36},
-      {{46, {30, 1}}, 37},  // 36.8
+      {{45, {30, 1}}, 36},     {{46, {30, 1}}, 37},  // 36.8
       {{37, {24, 1}}, 37},  // same rate: unchanged
-      {{5, {60000, 1001}}, 2},
-      {{45, {0, 1}}, 0},    // unusable rates resolve tick 0
+      {{5, {60000, 1001}}, 2}, {{45, {0, 1}}, 0},    // unusable rates resolve tick 0
       {{45, {30, -1}}, 0},
   };
   for (const Case& c : cases) {
@@ -334,8 +332,8 @@ TEST_F(ProjectFixture, StyleLengthsScaleWithTheClipAndTheCanvas) {
                                                   Param<float>::constant(8.0F), Param<float>::constant(6.0F)};
     const std::optional<ResolvedStyles> st = scene_at(0).layers.at(0).styles;
     ASSERT_TRUE(st.has_value());
-    const float u = std::sqrt(std::fabs(k.scale.x * k.scale.y)) * static_cast<float>(canvas_size(project).second) /
-                    1080.0F;
+    const float u =
+        std::sqrt(std::fabs(k.scale.x * k.scale.y)) * static_cast<float>(canvas_size(project).second) / 1080.0F;
     EXPECT_FLOAT_EQ(u, k.unit);
     EXPECT_EQ(st->shadow, (StyleShadow{{10.0F * u, -10.0F * u}, {1, 2, 3, 4}, 3.0F * u}));
     EXPECT_EQ(st->glow, (StyleGlow{{5, 5, 5, 5}, 4.0F * u, 2.5F}));  // intensity is not a length
@@ -347,8 +345,9 @@ TEST_F(ProjectFixture, StyleLengthsScaleWithTheClipAndTheCanvas) {
 TEST_F(ProjectFixture, LookIsSampledAtTheClipTick) {
   Clip& c = media_clip(track(TrackKind::Video), media(100, 100), 100, 50);
   c.filter = models::Filter{"mono", Param<float>::constant(1.0F)};
-  c.lut = models::Lut{"/looks/teal.cube",
-                      Param<float>::keyframed({{0, 0.0F, models::Easing::linear()}, {10, 1.0F, models::Easing::linear()}})};
+  c.lut =
+      models::Lut{"/looks/teal.cube",
+                  Param<float>::keyframed({{0, 0.0F, models::Easing::linear()}, {10, 1.0F, models::Easing::linear()}})};
   models::Mask mask(models::MaskKind::Circle);
   mask.feather = Param<float>::constant(0.25F);
   mask.rotation = Param<float>::constant(180.0F);
@@ -366,8 +365,8 @@ TEST_F(ProjectFixture, LookIsSampledAtTheClipTick) {
   ASSERT_TRUE(first.grade.has_value());
   EXPECT_EQ(first.grade->contrast, 0.1F);
   EXPECT_EQ(first.grade->saturation, -1.0F);
-  EXPECT_EQ(first.mask, (LayerMask{models::MaskKind::Circle, 0.25F, {0.0F, 0.0F}, {1.0F, 1.0F}, 180.0F * kDeg, 0.5F,
-                                   true}));
+  EXPECT_EQ(first.mask,
+            (LayerMask{models::MaskKind::Circle, 0.25F, {0.0F, 0.0F}, {1.0F, 1.0F}, 180.0F * kDeg, 0.5F, true}));
   EXPECT_EQ(first.chroma, (LayerChroma{{0, 255, 0}, 0.4F, 0.1F}));
   ASSERT_EQ(first.effects.size(), 1U);  // unknown ids are left out
   EXPECT_EQ(first.effects[0].effect_id, "vignette");
@@ -508,13 +507,10 @@ TEST_F(TransitionFixture, RunsCentredOnTheCutHoldingTheEdgeFrames) {
   const std::vector<Case> cases = {
       {10, 94, false, 94, 0, 0.0F},   // starts at 95
       {10, 95, true, 95, 0, 0.0F},    // the incoming clip holds its first frame
-      {10, 99, true, 99, 0, 0.4F},
-      {10, 100, true, 99, 0, 0.5F},   // the outgoing clip holds its last frame
-      {10, 104, true, 99, 4, 0.9F},
-      {10, 105, false, 5, 0, 0.0F},
+      {10, 99, true, 99, 0, 0.4F},  {10, 100, true, 99, 0, 0.5F},   // the outgoing clip holds its last frame
+      {10, 104, true, 99, 4, 0.9F}, {10, 105, false, 5, 0, 0.0F},
       {9, 95, false, 95, 0, 0.0F},    // 100 - 9 / 2 = 96
-      {9, 96, true, 96, 0, 0.0F},
-      {9, 104, true, 99, 4, 8.0F / 9.0F},
+      {9, 96, true, 96, 0, 0.0F},   {9, 104, true, 99, 4, 8.0F / 9.0F},
       {9, 105, false, 5, 0, 0.0F},
   };
   for (const Case& c : cases) {

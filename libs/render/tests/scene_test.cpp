@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -45,11 +45,8 @@ TEST(Scene, ScaleRoundsTheCanvasHalfAwayFromZeroAndKeepsItAtLeastOnePixel) {
     std::uint32_t want_w, want_h;
   };
   const std::vector<Case> cases = {
-      {1920, 1080, 0.5F, 960, 540},
-      {1920, 1081, 0.5F, 960, 541},
-      {1920, 1080, 1e-9F, 1, 1},
-      {1920, 1080, 2.0F, 3840, 2160},
-      {4000000000U, 3, 4.0F, UINT32_MAX, 12},
+      {1920, 1080, 0.5F, 960, 540},   {1920, 1081, 0.5F, 960, 541},           {1920, 1080, 1e-9F, 1, 1},
+      {1920, 1080, 2.0F, 3840, 2160}, {4000000000U, 3, 4.0F, UINT32_MAX, 12},
   };
   for (const Case& c : cases) {
     Scene scene;
@@ -96,12 +93,12 @@ TEST(Scene, ScaleMultipliesGeometryButNotLookOrContentScaleMeaning) {
 TEST(Scene, ScaleShrinksShapeMarginStrokeAndCornerRadiusWithTheQuad) {
   Scene scene = hd_scene();
   SceneLayer shape = solid_layer({100.0F, 100.0F}, {214.0F, 114.0F});
-  shape.source = LayerSource::Shape{1, Rgba{1, 2, 3, 4}, 10.0F, shapes::SdfParams::rounded_rectangle(20.0F),
-                                    Rgba{5, 6, 7, 8}, 7.0F};
+  shape.source = LayerSource::Shape{
+      1, Rgba{1, 2, 3, 4}, 10.0F, shapes::SdfParams::rounded_rectangle(20.0F), Rgba{5, 6, 7, 8}, 7.0F};
   scene.layers = {shape};
   SceneLayer unstroked = shape;
-  unstroked.source = LayerSource::Shape{0, Rgba{1, 2, 3, 4}, 10.0F, shapes::SdfParams::star(5, 0.5F, 4.0F),
-                                        Rgba{5, 6, 7, 8}, 7.0F};
+  unstroked.source =
+      LayerSource::Shape{0, Rgba{1, 2, 3, 4}, 10.0F, shapes::SdfParams::star(5, 0.5F, 4.0F), Rgba{5, 6, 7, 8}, 7.0F};
   scene.layers.push_back(unstroked);
 
   scene.scale(0.5F);
@@ -117,9 +114,9 @@ TEST(Scene, ScaleShrinksShapeMarginStrokeAndCornerRadiusWithTheQuad) {
 
 TEST(Scene, ScaleShrinksStyleLengthsButNotGlowIntensity) {
   Scene scene = hd_scene();
-  scene.layers.front().styles = ResolvedStyles{StyleShadow{{20.0F, -10.0F}, Rgba{}, 8.0F},
-                                               StyleGlow{Rgba{}, 12.0F, 1.5F}, StyleOutline{Rgba{}, 4.0F},
-                                               StyleBackground{Rgba{}, 6.0F, 2.0F}};
+  scene.layers.front().styles =
+      ResolvedStyles{StyleShadow{{20.0F, -10.0F}, Rgba{}, 8.0F}, StyleGlow{Rgba{}, 12.0F, 1.5F},
+                     StyleOutline{Rgba{}, 4.0F}, StyleBackground{Rgba{}, 6.0F, 2.0F}};
   scene.scale(0.5F);
   EXPECT_EQ(scene.layers.front().styles,
             (ResolvedStyles{StyleShadow{{10.0F, -5.0F}, Rgba{}, 4.0F}, StyleGlow{Rgba{}, 6.0F, 1.5F},
@@ -164,8 +161,7 @@ TEST(Scene, ScaleAndFitReachBothSidesOfATransition) {
   EXPECT_EQ(src->progress, 0.5F);
 
   // The copy made before is a deep one.
-  EXPECT_EQ(copy.layers.front().source.get_if<LayerSource::Transition>()->outgoing->position,
-            (Vec2{100.0F, 200.0F}));
+  EXPECT_EQ(copy.layers.front().source.get_if<LayerSource::Transition>()->outgoing->position, (Vec2{100.0F, 200.0F}));
 
   copy.fit_into(1920, 1280);  // s = 1, letterboxed by 100 px above and below
   const auto* fitted = copy.layers.front().source.get_if<LayerSource::Transition>();

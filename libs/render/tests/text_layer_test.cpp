@@ -19,8 +19,7 @@ using text_anim::ClusterDelta;
 
 constexpr ClusterDelta kIdentity{};
 
-TextAnimation anim(std::string id, AnimationPhase phase, float progress, float stagger = 1.0F,
-                   float intensity = 1.0F) {
+TextAnimation anim(std::string id, AnimationPhase phase, float progress, float stagger = 1.0F, float intensity = 1.0F) {
   return TextAnimation{std::move(id), progress, intensity, stagger, phase};
 }
 
@@ -115,10 +114,10 @@ TEST(SampleCluster, IntensityZeroMakesEveryPresetANoOp) {
     expect_delta_near(text_anim::sample_cluster(anim(id, AnimationPhase::Out, 0.9F, 1.0F, 0.0F), 3, 0.3F), kIdentity,
                       id);
   }
-  for (const char* id : {"pop", "wave", "text_fade", "text_slide", "char_pulse", "text_bounce", "typewriter",
-                         "char_jitter"}) {
-    expect_delta_near(text_anim::sample_cluster(anim(id, AnimationPhase::Combo, 0.4F, 1.0F, 0.0F), 3, 0.3F),
-                      kIdentity, id);
+  for (const char* id :
+       {"pop", "wave", "text_fade", "text_slide", "char_pulse", "text_bounce", "typewriter", "char_jitter"}) {
+    expect_delta_near(text_anim::sample_cluster(anim(id, AnimationPhase::Combo, 0.4F, 1.0F, 0.0F), 3, 0.3F), kIdentity,
+                      id);
   }
 }
 
@@ -156,7 +155,8 @@ TEST(ClusterDeltas, AtTheEndOfAnEntranceEveryClusterHasArrived) {
 
 TEST(ClusterDeltas, ClustersArePositionedByIndexOverCount) {
   const std::vector<text::ClusterBox> clusters(10);
-  const std::vector<ClusterDelta> d = text_anim::cluster_deltas(clusters, anim("char_fade_in", AnimationPhase::In, 0.5F));
+  const std::vector<ClusterDelta> d =
+      text_anim::cluster_deltas(clusters, anim("char_fade_in", AnimationPhase::In, 0.5F));
   ASSERT_EQ(d.size(), 10U);
   for (std::size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(d[i], text_anim::sample_cluster(anim("char_fade_in", AnimationPhase::In, 0.5F), i,
@@ -284,9 +284,9 @@ TEST(TextBlockCenter, AlignmentShiftsAgainstACanvasSizedBox) {
       {text::kAlignRight, text::kAlignBottom, {1720.0F, 1030.0F}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(realize::text_block_center(centred_text_layer(), {400.0F, 100.0F}, c.align, c.align_v,
-                                         {1920.0F, 1080.0F}),
-              c.centre)
+    EXPECT_EQ(
+        realize::text_block_center(centred_text_layer(), {400.0F, 100.0F}, c.align, c.align_v, {1920.0F, 1080.0F}),
+        c.centre)
         << int{c.align};
   }
 }
@@ -295,8 +295,8 @@ TEST(TextBlockCenter, RotationTurnsAboutTheAnchorBeforeTheUnrotatedShift) {
   SceneLayer l = centred_text_layer();
   l.anchor = {0.0F, 0.0F};
   l.rotation = std::numbers::pi_v<float> / 2.0F;
-  const Vec2 c = realize::text_block_center(l, {400.0F, 100.0F}, text::kAlignLeft, text::kAlignMiddle,
-                                            {1920.0F, 1080.0F});
+  const Vec2 c =
+      realize::text_block_center(l, {400.0F, 100.0F}, text::kAlignLeft, text::kAlignMiddle, {1920.0F, 1080.0F});
   // Quad centre 960 + (-50, 200), then 760 px to the left.
   EXPECT_NEAR(c.x, 150.0F, 1e-3F);
   EXPECT_NEAR(c.y, 740.0F, 1e-3F);
@@ -384,9 +384,9 @@ TEST_F(RealizeText, AnimatedTextIsOneGlyphPerInkedCluster) {
 TEST_F(RealizeText, TextWithoutInkDrawsNothingButFailsATransitionSide) {
   const SceneLayer layer = centred_text_layer();
   EXPECT_FALSE(realize::realize_text_layer(renderer(), layer, "   ", style(), std::nullopt, kBox).has_value());
-  EXPECT_FALSE(realize::realize_text_layer(renderer(), layer, "   ", style(),
-                                           anim("wave", AnimationPhase::Combo, 0.2F), kBox)
-                   .has_value());
+  EXPECT_FALSE(
+      realize::realize_text_layer(renderer(), layer, "   ", style(), anim("wave", AnimationPhase::Combo, 0.2F), kBox)
+          .has_value());
   const auto side = realize::realize_text_bitmap(renderer(), layer, "   ", style(), kBox);
   ASSERT_FALSE(side.has_value());
   EXPECT_EQ(side.error().message(), "unsupported: empty text layer");

@@ -82,9 +82,7 @@ class TransactionalFileTest : public ::testing::Test {
     }
     return out;
   }
-  void expect_outside_intact() const {
-    EXPECT_EQ(read_file(outside_ / "keep.txt"), "precious");
-  }
+  void expect_outside_intact() const { EXPECT_EQ(read_file(outside_ / "keep.txt"), "precious"); }
 
   velmora::test_support::TempDir temp_{"velmora-txfile"};
   const fs::path dir_ = temp_.path();
@@ -124,9 +122,8 @@ TEST_F(TransactionalFileTest, StagingFileNameFollowsTheExtensionAsWritten) {
     std::string destination;
     std::string staging;
   } cases[] = {
-      {"render", "export"},          {"clip.MP4", "export.MP4"},         {"a.tar.gz", "export.gz"},
-      {".hidden", "export"},         {"name.", "export."},               {"x." + ext64, "export." + ext64},
-      {"with space.mov", "export.mov"},
+      {"render", "export"}, {"clip.MP4", "export.MP4"},        {"a.tar.gz", "export.gz"},        {".hidden", "export"},
+      {"name.", "export."}, {"x." + ext64, "export." + ext64}, {"with space.mov", "export.mov"},
   };
   for (const auto& c : cases) {
     auto file = TransactionalFile::create(dir_ / c.destination);
@@ -233,8 +230,8 @@ TEST_F(TransactionalFileTest, RefusedPublishLeavesDestinationAndRemovesStaging) 
     std::string message;
     bool destination_replaced;  // the destination is no longer the old file
   } cases[] = {
-      {"staging file removed", [](const TransactionalFile& f) { fs::remove(f.staging_file()); },
-       IoErrorKind::NotFound, "No such file or directory (os error 2)", false},
+      {"staging file removed", [](const TransactionalFile& f) { fs::remove(f.staging_file()); }, IoErrorKind::NotFound,
+       "No such file or directory (os error 2)", false},
       {"staging file replaced by a directory",
        [](const TransactionalFile& f) {
          fs::remove(f.staging_file());

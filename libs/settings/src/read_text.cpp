@@ -28,8 +28,7 @@ std::expected<std::string, core::IoError> read_text(const std::filesystem::path&
   }
   ::close(fd);
   if (!core::json::is_valid_utf8(text)) {
-    return std::unexpected(
-        core::IoError::custom(core::IoErrorKind::InvalidData, "stream did not contain valid UTF-8"));
+    return std::unexpected(core::IoError::custom(core::IoErrorKind::InvalidData, "stream did not contain valid UTF-8"));
   }
   return text;
 }

@@ -8,8 +8,8 @@
 
 #include "read_text.hpp"
 #include "toml_edit.hpp"
-#include "velmora/core/json_write.hpp"
 #include "velmora/core/atomic_file.hpp"
+#include "velmora/core/json_write.hpp"
 #include "velmora/settings/settings.hpp"
 
 namespace velmora::settings {
@@ -40,7 +40,8 @@ std::expected<void, std::string> check_record(const Settings& settings) {
   }
   if (auto r = check_storage_path("root", settings.storage.root); !r) return r;
   for (std::size_t k = 0; k < std::size(kOverrideKeys); ++k) {
-    if (auto r = check_storage_path(fmt::format("paths.{}", kOverrideKeys[k]), override_slot(settings.storage.paths, k));
+    if (auto r =
+            check_storage_path(fmt::format("paths.{}", kOverrideKeys[k]), override_slot(settings.storage.paths, k));
         !r) {
       return r;
     }
@@ -71,10 +72,10 @@ std::expected<void, std::string> install_with_backup(core::FileOps& fs, const st
           "existing configuration required recovery",
           where, rename_error.message()));
     }
-    return std::unexpected(fmt::format(
-        "could not install configuration at {} with an atomic rename: {}; could not inspect the existing "
-        "destination for recovery: {}",
-        where, rename_error.message(), existing.error().message()));
+    return std::unexpected(
+        fmt::format("could not install configuration at {} with an atomic rename: {}; could not inspect the existing "
+                    "destination for recovery: {}",
+                    where, rename_error.message(), existing.error().message()));
   }
   std::optional<std::filesystem::path> backup;
   std::string reason = fmt::format("could not allocate a unique backup beside {}", where);
@@ -139,8 +140,7 @@ std::expected<std::filesystem::path, std::string> unique_sibling_path(const std:
   return parent / fmt::format(".{}.velmora-{}-{}-{}", name.string(), tag, ::getpid(), n);
 }
 
-std::string cleanup_temp_after_error(core::FileOps& fs, const std::filesystem::path& temp,
-                                     std::string message) {
+std::string cleanup_temp_after_error(core::FileOps& fs, const std::filesystem::path& temp, std::string message) {
   auto removed = fs.remove_file(temp);
   if (removed || removed.error().kind() == core::IoErrorKind::NotFound) return message;
   return fmt::format("{}; temporary-file cleanup also failed for {}: {}; the temporary file may remain", message,
@@ -152,8 +152,7 @@ std::expected<void, std::string> save(const std::filesystem::path& path, const S
   return save(fs, path, settings);
 }
 
-std::expected<void, std::string> save(core::FileOps& fs, const std::filesystem::path& path,
-                                      const Settings& settings) {
+std::expected<void, std::string> save(core::FileOps& fs, const std::filesystem::path& path, const Settings& settings) {
   const std::string where = display(path);
   std::string original;
   if (auto text = detail::read_text(path)) {
@@ -197,7 +196,8 @@ std::expected<void, std::string> save(core::FileOps& fs, const std::filesystem::
           fmt::format("could not create a temporary configuration beside {}: {}", where, opened.error().message()));
     }
   }
-  if (!temp) return std::unexpected(fmt::format("could not allocate a unique temporary configuration beside {}", where));
+  if (!temp)
+    return std::unexpected(fmt::format("could not allocate a unique temporary configuration beside {}", where));
 
   const auto fail = [&](std::string message) -> std::expected<void, std::string> {
     if (file.fd >= 0) (void)fs.close(file);

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <toml++/toml.h>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <toml++/toml.h>
 
 #include "read_text.hpp"
 #include "velmora/core/io_error.hpp"

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <toml++/toml.h>
 #include <algorithm>
 #include <memory>
-#include <toml++/toml.h>
 #include <utility>
 
 namespace velmora::settings::toml_edit {
@@ -261,8 +261,8 @@ class Scanner {
     while (!at_end() && !stops(t_[i_])) ++i_;
     // A date and a time may be separated by one space: 1979-05-27 07:32:00.
     const std::string_view word = t_.substr(start, i_ - start);
-    if (word.size() == 10 && word[4] == '-' && word[7] == '-' && peek() == ' ' && peek(1) >= '0' &&
-        peek(1) <= '9' && peek(2) >= '0' && peek(2) <= '9' && peek(3) == ':') {
+    if (word.size() == 10 && word[4] == '-' && word[7] == '-' && peek() == ' ' && peek(1) >= '0' && peek(1) <= '9' &&
+        peek(2) >= '0' && peek(2) <= '9' && peek(3) == ':') {
       ++i_;
       while (!at_end() && !stops(t_[i_])) ++i_;
     }
@@ -368,8 +368,8 @@ std::expected<Document, std::string> Document::parse(std::string_view text) {
   try {
     (void)toml::parse(text);
   } catch (const toml::parse_error& e) {
-    return std::unexpected(fmt::format("{} at line {} column {}", e.description(), e.source().begin.line,
-                                       e.source().begin.column));
+    return std::unexpected(
+        fmt::format("{} at line {} column {}", e.description(), e.source().begin.line, e.source().begin.column));
   }
   auto items = scan(text);
   if (!items) return std::unexpected(std::move(items.error()));
@@ -518,8 +518,8 @@ void Document::append_header(const Path& table) {
   if (!items_.empty()) {
     std::string& last = items_.back().text;
     if (!last.empty() && last.back() != '\n') last += newline_;
-    const bool blank_before = items_.back().kind == ItemKind::Trivia &&
-                              last.find_first_not_of(" \t\r\n") == std::string::npos;
+    const bool blank_before =
+        items_.back().kind == ItemKind::Trivia && last.find_first_not_of(" \t\r\n") == std::string::npos;
     if (!blank_before) text = newline_;  // a blank line before each new table
   }
   text += "[" + join(table) + "]" + newline_;
@@ -546,7 +546,8 @@ void Document::remove_sections_under(const Path& prefix) {
     for (std::size_t j = k + 1; j < end; ++j) {
       if (items_[j].kind == ItemKind::KeyValue) last = j;
     }
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(k), items_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(k),
+                 items_.begin() + static_cast<std::ptrdiff_t>(last + 1));
   }
 }
 
@@ -592,8 +593,7 @@ std::expected<void, std::string> Document::set_literal(const Path& table, std::s
   return {};
 }
 
-std::expected<void, std::string> Document::set_string(const Path& table, std::string_view key,
-                                                      std::string_view value) {
+std::expected<void, std::string> Document::set_string(const Path& table, std::string_view key, std::string_view value) {
   return set_literal(table, key, format_string(value), EntryKind::String, value, std::nullopt);
 }
 

@@ -61,15 +61,15 @@ Result write_ai(Document& doc, const AiSettings& ai) {
   if (auto r = set_optional(doc, t, "source", source_text(ai)); !r) return r;
   if (auto r = doc.set_string(t, "base_url", ai.base_url); !r) return r;
   if (auto r = doc.set_string(t, "model", ai.model); !r) return r;
-  if (auto r = set_optional(doc, t, "api_protocol",
-                            ai.api_protocol == ApiProtocol::Responses ? std::optional<std::string>("responses")
-                                                                      : std::nullopt);
+  if (auto r = set_optional(
+          doc, t, "api_protocol",
+          ai.api_protocol == ApiProtocol::Responses ? std::optional<std::string>("responses") : std::nullopt);
       !r) {
     return r;
   }
-  if (auto r = set_optional(doc, t, "reasoning_summary",
-                            ai.reasoning_summary == ReasoningSummary::Off ? std::optional<std::string>("off")
-                                                                          : std::nullopt);
+  if (auto r = set_optional(
+          doc, t, "reasoning_summary",
+          ai.reasoning_summary == ReasoningSummary::Off ? std::optional<std::string>("off") : std::nullopt);
       !r) {
     return r;
   }
@@ -89,8 +89,9 @@ Result write_storage(Document& doc, const StorageSettings& storage) {
   }
   if (!is_table(doc.kind({}, "storage"))) return {};
   if (auto r = set_optional(doc, t, "root", storage.root); !r) return r;
-  if (auto r = quota_set ? doc.set_integer(t, "download_quota_mib", static_cast<std::int64_t>(storage.download_quota_mib))
-                         : doc.remove(t, "download_quota_mib");
+  if (auto r = quota_set
+                   ? doc.set_integer(t, "download_quota_mib", static_cast<std::int64_t>(storage.download_quota_mib))
+                   : doc.remove(t, "download_quota_mib");
       !r) {
     return r;
   }

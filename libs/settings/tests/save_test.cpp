@@ -111,11 +111,13 @@ const EditCase kEdits[] = {
      "[ai]\nbase_url = \"u\"\nmodel = \"\"\napi_protocol = \"responses\"\napi_key_env = \"KEY_VAR\"\n"
      "autonomy = \"full\"\n# trailing comment\n\n[appearance]\ntheme = \"dark-blue\"\n"},
     {"QuotaBackToDefaultDropsAnEmptyStorageTable",
-     "[ai]\nbase_url = \"\"\nmodel = \"\"\n\n[storage]\ndownload_quota_mib = 4096\n\n[appearance]\ntheme = \"dark-blue\"\n",
+     "[ai]\nbase_url = \"\"\nmodel = \"\"\n\n[storage]\ndownload_quota_mib = 4096\n\n[appearance]\ntheme = "
+     "\"dark-blue\"\n",
      [](Settings& s) { s.storage.download_quota_mib = 2048; },
      "[ai]\nbase_url = \"\"\nmodel = \"\"\n\n\n[appearance]\ntheme = \"dark-blue\"\n"},
     {"StorageWithAnUnmanagedKeyStays",
-     "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"dark-blue\"\n[storage]\nmine = 1\ndownload_quota_mib = 4096\n",
+     "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"dark-blue\"\n[storage]\nmine = "
+     "1\ndownload_quota_mib = 4096\n",
      [](Settings& s) { s.storage.download_quota_mib = 2048; },
      "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"dark-blue\"\n[storage]\nmine = 1\n"},
     {"OverridesMakeTheirChildTable", "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"dark-blue\"\n",
@@ -127,7 +129,8 @@ const EditCase kEdits[] = {
      "proxies = \"/fast/proxies\"\nluts = \"/media/luts\"\n"},
     {"ProvidersAndLegacyTables",
      "[ai]\nbase_url = \"\"\nmodel = \"\"\nuse_account = true\n[appearance]\ntheme = \"dark-blue\"\n"
-     "[providers]\nnote = \"kept\"\n[providers.gone]\napi_key = \"old\"\n# about fal\n[providers.fal]\napi_key = \"k\"\n"
+     "[providers]\nnote = \"kept\"\n[providers.gone]\napi_key = \"old\"\n# about fal\n[providers.fal]\napi_key = "
+     "\"k\"\n"
      "[account]\nbase_url = \"http://old\"\n",
      [](Settings& s) {
        s.providers.erase("gone");
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsSaveEdits, testing::ValuesIn(kEdits),
 TEST(SettingsSave, UnchangedRecordLeavesTheFileByteIdentical) {
   TempDir dir;
   const std::string text =
-      "# top\n[ai]\nbase_url = 'u'  # c\nmodel = \"\"\"m\"\"\"\nsource = \"custom\"\n[appearance]\ntheme = \"dark-blue\"\n"
+      "# top\n[ai]\nbase_url = 'u'  # c\nmodel = \"\"\"m\"\"\"\nsource = \"custom\"\n[appearance]\ntheme = "
+      "\"dark-blue\"\n"
       "[storage]\nroot = '/data'\n[storage.paths]\nluts = \"/l\"\n[providers.\"my provider\"]\napi_key = 'x'\n";
   const auto path = dir.write("config.toml", text);
   ::chmod(path.c_str(), 0640);
@@ -224,7 +228,9 @@ TEST(SettingsSave, SiblingNames) {
   const std::string pid = std::to_string(::getpid());
   EXPECT_TRUE(a->string().starts_with("/home/u/.velmora/.config.toml.velmora-tmp-" + pid + "-")) << a->string();
   EXPECT_TRUE(b->string().starts_with("./.config.toml.velmora-backup-" + pid + "-")) << b->string();
-  const auto counter = [](const std::filesystem::path& p) { return std::stoull(p.string().substr(p.string().rfind('-') + 1)); };
+  const auto counter = [](const std::filesystem::path& p) {
+    return std::stoull(p.string().substr(p.string().rfind('-') + 1));
+  };
   EXPECT_EQ(counter(*b), counter(*a) + 1);
   EXPECT_EQ(unique_sibling_path("/", "tmp").error(), "configuration path / has no parent directory");
   EXPECT_EQ(unique_sibling_path("/a/..", "tmp").error(), "configuration path /a/.. has no file name");
@@ -237,7 +243,8 @@ TEST(SettingsSave, StaleTemporaryNamesAreSkipped) {
   ASSERT_TRUE(probe.has_value());
   const std::string stem = probe->string().substr(0, probe->string().rfind('-') + 1);
   const auto n = std::stoull(probe->string().substr(stem.size()));
-  for (auto k = n + 1; k <= n + 3; ++k) dir.write(std::filesystem::path(stem + std::to_string(k)).filename().string(), "stale");
+  for (auto k = n + 1; k <= n + 3; ++k)
+    dir.write(std::filesystem::path(stem + std::to_string(k)).filename().string(), "stale");
   ASSERT_TRUE(save(path, Settings{}).has_value());
   EXPECT_EQ(loaded(path), Settings{});
   EXPECT_EQ(entries_in(dir.path()), 4U);  // the file and the three stale names
@@ -323,15 +330,16 @@ TEST(SettingsSave, WriteFailureCleansTheTemporaryFile) {
   fs.fail_write = true;
   auto r = save(fs, path, Settings{});
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "could not write temporary configuration for " + path.string() +
-                           ": No space left on device (os error 28)");
+  EXPECT_EQ(r.error(),
+            "could not write temporary configuration for " + path.string() + ": No space left on device (os error 28)");
   EXPECT_EQ(entries_in(dir.path()), 0U);
 
   fs.fail_remove = true;
   r = save(fs, path, Settings{});
   ASSERT_FALSE(r.has_value());
-  EXPECT_NE(r.error().find("; temporary-file cleanup also failed for " + dir.path().string() + "/.config.toml.velmora-tmp-"),
-            std::string::npos)
+  EXPECT_NE(
+      r.error().find("; temporary-file cleanup also failed for " + dir.path().string() + "/.config.toml.velmora-tmp-"),
+      std::string::npos)
       << r.error();
   EXPECT_TRUE(r.error().ends_with(": Permission denied (os error 13); the temporary file may remain")) << r.error();
 }

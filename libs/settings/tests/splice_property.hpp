@@ -38,11 +38,19 @@ struct Line {
   Path owner;  // the table or key the line belongs to
 };
 
-inline const Path kTables[] = {{"ai"},        {"appearance"},          {"storage"},  {"storage", "paths"},
-                               {"providers"}, {"providers", "fal"},    {"providers", "my provider"},
-                               {"cloud"},     {"account"},             {"extra"},    {"extra", "deep"}};
-inline const char* const kKeys[] = {"base_url", "model", "source", "api_key", "theme", "root", "download_quota_mib",
-                                    "luts",     "x",     "y-z",    "quoted key"};
+inline const Path kTables[] = {{"ai"},
+                               {"appearance"},
+                               {"storage"},
+                               {"storage", "paths"},
+                               {"providers"},
+                               {"providers", "fal"},
+                               {"providers", "my provider"},
+                               {"cloud"},
+                               {"account"},
+                               {"extra"},
+                               {"extra", "deep"}};
+inline const char* const kKeys[] = {"base_url",           "model", "source", "api_key", "theme",     "root",
+                                    "download_quota_mib", "luts",  "x",      "y-z",     "quoted key"};
 
 inline std::string key_text(Source& src, const std::string& name) {
   if (name == "quoted key" || name == "my provider") return src.chance(2) ? "\"" + name + "\"" : "'" + name + "'";
@@ -207,9 +215,7 @@ inline std::string check_random_edits(Source& src) {
         expected[target] = value;
         break;
       }
-      default:
-        r = doc->remove(table, key);
-        expected[target] = Removed{};
+      default: r = doc->remove(table, key); expected[target] = Removed{};
     }
     if (!r) return "edit failed: " + r.error();
   }

@@ -10,7 +10,9 @@ namespace {
 class SeededSource : public splice_property::Source {
  public:
   explicit SeededSource(std::uint32_t seed) : engine_(seed) {}
-  std::uint32_t below(std::uint32_t n) override { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(engine_); }
+  std::uint32_t below(std::uint32_t n) override {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(engine_);
+  }
 
  private:
   std::mt19937 engine_;

@@ -23,15 +23,13 @@ void mix(std::size_t& h, std::uint64_t v) {
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 std::uint32_t bits(core::Rgba c) {
-  return std::uint32_t{c.r} | (std::uint32_t{c.g} << 8U) | (std::uint32_t{c.b} << 16U) |
-         (std::uint32_t{c.a} << 24U);
+  return std::uint32_t{c.r} | (std::uint32_t{c.g} << 8U) | (std::uint32_t{c.b} << 16U) | (std::uint32_t{c.a} << 24U);
 }
 
 bool same_bits(core::Vec2 a, core::Vec2 b) { return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y); }
 
 bool same_bits(const core::ShapePathPoint& a, const core::ShapePathPoint& b) {
-  return same_bits(a.anchor, b.anchor) && same_bits(a.handle_in, b.handle_in) &&
-         same_bits(a.handle_out, b.handle_out);
+  return same_bits(a.anchor, b.anchor) && same_bits(a.handle_in, b.handle_in) && same_bits(a.handle_out, b.handle_out);
 }
 
 bool same_bits(const PathPaint& a, const PathPaint& b) {
@@ -103,8 +101,8 @@ std::size_t PathKeyHash::operator()(const PathKey& key) const noexcept {
   return h;
 }
 
-core::RgbaImage PathRaster::rasterize(std::span<const core::ShapePathPoint> points, bool closed,
-                                      const PathPaint& paint, float scale) {
+core::RgbaImage PathRaster::rasterize(std::span<const core::ShapePathPoint> points, bool closed, const PathPaint& paint,
+                                      float scale) {
   PathKey key{{points.begin(), points.end()}, closed, paint, scale};
   if (const auto hit = cache_.find(key); hit != cache_.end()) {
     return hit->second;
@@ -172,10 +170,9 @@ core::RgbaImage PathRaster::rasterize(std::span<const core::ShapePathPoint> poin
   }
   cairo_surface_flush(surface.get());
 
-  core::RgbaImage image =
-      detail::straight_from_argb32(cairo_image_surface_get_data(surface.get()),
-                                   cairo_image_surface_get_stride(surface.get()), static_cast<std::uint32_t>(w),
-                                   static_cast<std::uint32_t>(h));
+  core::RgbaImage image = detail::straight_from_argb32(cairo_image_surface_get_data(surface.get()),
+                                                       cairo_image_surface_get_stride(surface.get()),
+                                                       static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
   store(std::move(key), image);
   return image;
 }

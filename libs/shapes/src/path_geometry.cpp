@@ -8,9 +8,7 @@
 namespace velmora::shapes::path::detail {
 namespace {
 
-Point scaled(core::Vec2 v, float f) {
-  return {static_cast<double>(v.x * f), static_cast<double>(v.y * f)};
-}
+Point scaled(core::Vec2 v, float f) { return {static_cast<double>(v.x * f), static_cast<double>(v.y * f)}; }
 
 Segment segment_between(const core::ShapePathPoint& from, const core::ShapePathPoint& to, float f) {
   Segment s;
@@ -97,8 +95,8 @@ std::optional<Bounds> outline_bounds(const Outline& outline) {
   for (const Segment& s : outline.segments) {
     finite = finite && std::isfinite(s.to.x) && std::isfinite(s.to.y);
     if (s.cubic) {
-      finite = finite && std::isfinite(s.c1.x) && std::isfinite(s.c1.y) && std::isfinite(s.c2.x) &&
-               std::isfinite(s.c2.y);
+      finite =
+          finite && std::isfinite(s.c1.x) && std::isfinite(s.c1.y) && std::isfinite(s.c2.x) && std::isfinite(s.c2.y);
     }
     if (!finite) {
       return std::nullopt;

@@ -18,8 +18,7 @@ std::uint8_t straight_channel(std::uint8_t c, std::uint8_t a) {
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 255U));
 }
 
-core::RgbaImage straight_from_argb32(const unsigned char* data, int stride, std::uint32_t width,
-                                     std::uint32_t height) {
+core::RgbaImage straight_from_argb32(const unsigned char* data, int stride, std::uint32_t width, std::uint32_t height) {
   core::RgbaImage out = core::RgbaImage::transparent(width, height);
   std::uint8_t* dst = out.pixels.data();
   for (std::uint32_t y = 0; y < height; ++y) {

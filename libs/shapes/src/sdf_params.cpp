@@ -12,8 +12,8 @@ float radius_or_zero(float r) { return r > 0.0F ? r : 0.0F; }  // NaN fails the 
 float unit_ratio(float r) { return std::isnan(r) ? 0.5F : std::clamp(r, 0.0F, 1.0F); }
 
 Vec4 unit_color(core::Rgba c) {
-  return {static_cast<float>(c.r) / 255.0F, static_cast<float>(c.g) / 255.0F,
-          static_cast<float>(c.b) / 255.0F, static_cast<float>(c.a) / 255.0F};
+  return {static_cast<float>(c.r) / 255.0F, static_cast<float>(c.g) / 255.0F, static_cast<float>(c.b) / 255.0F,
+          static_cast<float>(c.a) / 255.0F};
 }
 
 }  // namespace

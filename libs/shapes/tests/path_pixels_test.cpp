@@ -44,10 +44,10 @@ TEST(StraightFromArgb32, ReordersChannelsAndUnpremultipliesRowByRow) {
   ASSERT_EQ(img.width, 2U);
   ASSERT_EQ(img.height, 2U);
   const std::vector<std::uint8_t> want = {
-      10, 20, 30, 255,   // opaque: copied
-      128, 64, 0, 128,   // 64 * 255 / 128 + 0.5 = 128.0; 32 -> 64.25 -> 64
-      0, 0, 0, 0,        // alpha 0: transparent black whatever the colour bytes
-      255, 0, 255, 1,    // 1 * 255 / 1 + 0.5 caps at 255
+      10,  20, 30,  255,   // opaque: copied
+      128, 64, 0,   128,   // 64 * 255 / 128 + 0.5 = 128.0; 32 -> 64.25 -> 64
+      0,   0,  0,   0,        // alpha 0: transparent black whatever the colour bytes
+      255, 0,  255, 1,    // 1 * 255 / 1 + 0.5 caps at 255
   };
   EXPECT_EQ(img.pixels, want);
 }

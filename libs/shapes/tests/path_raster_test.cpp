@@ -124,8 +124,7 @@ TEST(PathRaster, RefusesUnusableAndHostilePaths) {
 
 TEST(PathRaster, FilledSquareCoversItsInteriorExactly) {
   // Side 10.5: the pixmap is 15 wide and the square spans 2.25 .. 12.75.
-  const std::vector<ShapePathPoint> square = {corner(0, 0), corner(10.5F, 0), corner(10.5F, 10.5F),
-                                              corner(0, 10.5F)};
+  const std::vector<ShapePathPoint> square = {corner(0, 0), corner(10.5F, 0), corner(10.5F, 10.5F), corner(0, 10.5F)};
   PathRaster raster;
   const core::RgbaImage img = raster.rasterize(square, true, fill({10, 200, 30, 255}), 1.0F);
   ASSERT_EQ(img.width, 15U);
@@ -205,7 +204,8 @@ TEST(PathRaster, SelfIntersectingPathFillsByNonZeroWinding) {
   std::vector<ShapePathPoint> star;
   for (int k = 0; k < 5; ++k) {
     const double angle = -std::numbers::pi / 2 + (2 * k % 5) * 2 * std::numbers::pi / 5;
-    star.push_back(corner(static_cast<float>(50 + 50 * std::cos(angle)), static_cast<float>(50 + 50 * std::sin(angle))));
+    star.push_back(
+        corner(static_cast<float>(50 + 50 * std::cos(angle)), static_cast<float>(50 + 50 * std::sin(angle))));
   }
   PathRaster raster;
   const core::RgbaImage img = raster.rasterize(star, true, fill(kRed), 1.0F);

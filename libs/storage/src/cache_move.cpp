@@ -95,12 +95,14 @@ StorageResult<PreparedRelocation> prepare_relocation(const fs::path& source, con
   }
 
   const fs::path parent = dst->parent_path();
-  if (parent.empty() || parent == *dst) return std::unexpected(StorageError::dangerous_path("destination has no parent"));
+  if (parent.empty() || parent == *dst)
+    return std::unexpected(StorageError::dangerous_path("destination has no parent"));
   fs::create_directories(parent, ec);
   if (ec) return std::unexpected(StorageError::io("create relocation parent directory", ec));
   const auto ps = lstat_path(parent);
   if (ps.error != 0 || !ps.meta) {
-    return std::unexpected(StorageError::io("inspect relocation parent directory", errno_code(ps.error ? ps.error : ENOENT)));
+    return std::unexpected(
+        StorageError::io("inspect relocation parent directory", errno_code(ps.error ? ps.error : ENOENT)));
   }
   if (!ps.meta->is_dir()) return std::unexpected(StorageError::root_not_directory());
 
@@ -148,7 +150,8 @@ StorageResult<void> copy_tree(const fs::path& source, const fs::path& temporary,
     if (cancelled(is_cancelled)) return std::unexpected(StorageError::cancelled());
     const auto ds = lstat_path(from_dir);
     if (ds.error != 0 || !ds.meta) {
-      return std::unexpected(StorageError::io("inspect copy source directory", errno_code(ds.error ? ds.error : ENOENT)));
+      return std::unexpected(
+          StorageError::io("inspect copy source directory", errno_code(ds.error ? ds.error : ENOENT)));
     }
     if (!ds.meta->is_dir()) return std::unexpected(StorageError::root_not_directory());
     auto listing = list_directory(from_dir);
@@ -216,11 +219,13 @@ StorageResult<void> rollback_rename(const fs::path& moved_to, const fs::path& ba
   if (back.error != 0) return std::unexpected(StorageError::io("inspect rollback source", errno_code(back.error)));
   if (back.meta) return std::unexpected(StorageError::destination_exists());
   const auto moved = lstat_path(moved_to);
-  if (moved.error != 0) return std::unexpected(StorageError::io("inspect rollback destination", errno_code(moved.error)));
+  if (moved.error != 0)
+    return std::unexpected(StorageError::io("inspect rollback destination", errno_code(moved.error)));
   if (!moved.meta) return std::unexpected(StorageError::source_missing());
   if (moved.meta->is_link()) return std::unexpected(StorageError::root_is_symlink());
   if (!moved.meta->is_dir()) return std::unexpected(StorageError::root_not_directory());
-  if (auto ec = system.rename(moved_to, back_to)) return std::unexpected(StorageError::io("roll back cache rename", ec));
+  if (auto ec = system.rename(moved_to, back_to))
+    return std::unexpected(StorageError::io("roll back cache rename", ec));
   return {};
 }
 

@@ -36,7 +36,8 @@ CacheResult<OperationGate::Guard> OperationGate::acquire(const CancelFlag& cance
       }
       return Guard(this);
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (elapsed >= limit) return std::unexpected(std::string("another cache operation did not finish in time"));
     std::this_thread::sleep_for(std::min(poll, limit - elapsed));
     if (cancel.load()) return std::unexpected(std::string("cancelled while waiting for another cache operation"));

@@ -96,9 +96,9 @@ std::string cache_clear_success(const CacheClearReport& report) {
 }
 
 std::string cache_relocation_success(const CacheRelocationReport& report) {
-  std::string text = fmt::format("Moved {} to {}: {} in {}.", descriptor(report.cache_id).label,
-                                 display_path(report.new_path), format_bytes_iec(report.bytes),
-                                 cache_item_count_label(true, 0, report.files));
+  std::string text =
+      fmt::format("Moved {} to {}: {} in {}.", descriptor(report.cache_id).label, display_path(report.new_path),
+                  format_bytes_iec(report.bytes), cache_item_count_label(true, 0, report.files));
   if (report.cleanup_warning) text += " Cleanup warning: " + bounded_cache_ui_error(*report.cleanup_warning);
   return text;
 }

@@ -42,9 +42,16 @@ std::string display_path(const fs::path& path) {
       ++i;
       continue;
     }
-    if ((c & 0xE0U) == 0xC0U) { len = 2; min = 0x80; }
-    else if ((c & 0xF0U) == 0xE0U) { len = 3; min = 0x800; }
-    else if ((c & 0xF8U) == 0xF0U) { len = 4; min = 0x10000; }
+    if ((c & 0xE0U) == 0xC0U) {
+      len = 2;
+      min = 0x80;
+    } else if ((c & 0xF0U) == 0xE0U) {
+      len = 3;
+      min = 0x800;
+    } else if ((c & 0xF8U) == 0xF0U) {
+      len = 4;
+      min = 0x10000;
+    }
     bool ok = len != 0 && i + len <= s.size();
     std::uint32_t cp = ok ? (c & (0x7FU >> len)) : 0;
     for (std::size_t k = 1; ok && k < len; ++k) {
@@ -116,7 +123,8 @@ CacheResult<fs::path> disk_path(const StorageLayout& layout, CacheId id) {
 }
 
 CacheResult<void> ensure_memory_has_no_path(const StorageLayout& layout, CacheId id) {
-  if (descriptor(id).kind == CacheKind::Disk) return std::unexpected(std::string("disk cache was classified as memory"));
+  if (descriptor(id).kind == CacheKind::Disk)
+    return std::unexpected(std::string("disk cache was classified as memory"));
   if (layout.resolve(id)) return std::unexpected(std::string("memory cache unexpectedly resolved to a disk path"));
   return {};
 }
@@ -152,7 +160,8 @@ CacheResult<CacheSnapshot> snapshot_disk_cache(const StorageLayoutLease& lease, 
   return CacheSnapshot{id, std::string(row.label), row.kind, row.tier, *dir, usage->bytes, 0, usage->files};
 }
 
-CacheResult<std::vector<CacheSnapshot>> snapshot_disk_caches(const StorageLayoutLease& lease, const CancelFlag& cancel) {
+CacheResult<std::vector<CacheSnapshot>> snapshot_disk_caches(const StorageLayoutLease& lease,
+                                                             const CancelFlag& cancel) {
   std::vector<CacheSnapshot> out;
   for (const CacheDescriptor& row : CACHE_REGISTRY) {
     if (row.kind != CacheKind::Disk) continue;
@@ -165,7 +174,8 @@ CacheResult<std::vector<CacheSnapshot>> snapshot_disk_caches(const StorageLayout
 
 CacheResult<CacheUsage> clear_disk_contents(const StorageLayoutLease& lease, CacheId id, const CancelFlag& cancel) {
   const CacheDescriptor& row = descriptor(id);
-  if (row.kind == CacheKind::Memory) return std::unexpected(std::string("memory cache cannot be cleared as a disk cache"));
+  if (row.kind == CacheKind::Memory)
+    return std::unexpected(std::string("memory cache cannot be cleared as a disk cache"));
   if (row.tier == CacheTier::UserData) {
     return std::unexpected(std::string("user data cannot be cleared through the cache registry"));
   }
@@ -242,11 +252,13 @@ CacheResult<std::vector<CacheSnapshot>> CacheRegistry::snapshot_all(const Cancel
   for (const CacheDescriptor& row : CACHE_REGISTRY) {
     if (auto r = ensure_not_cancelled(cancel, "cancelled while listing caches"); !r) return std::unexpected(r.error());
     if (row.kind == CacheKind::Memory) {
-      auto it = std::find_if(memory.begin(), memory.end(), [&](const CacheSnapshot& s) { return s.cache_id == row.id; });
+      auto it =
+          std::find_if(memory.begin(), memory.end(), [&](const CacheSnapshot& s) { return s.cache_id == row.id; });
       if (it == memory.end()) return std::unexpected(std::string("cache registry is missing memory-cache statistics"));
       out.push_back(*it);
     } else {
-      if (next_disk >= disk->size()) return std::unexpected(std::string("cache registry is missing disk-cache statistics"));
+      if (next_disk >= disk->size())
+        return std::unexpected(std::string("cache registry is missing disk-cache statistics"));
       out.push_back(std::move((*disk)[next_disk++]));
     }
   }
@@ -312,7 +324,8 @@ CacheResult<CacheUsage> CacheRegistry::clear_download_cache(const StorageLayoutL
   downloads.block_destructive_operations();
   auto guard = parts_->worker->begin_project_maintenance_with_cancel(cancel);
   if (!guard) {
-    return std::unexpected(bounded_error("project maintenance could not begin; download clear was refused", guard.error()));
+    return std::unexpected(
+        bounded_error("project maintenance could not begin; download clear was refused", guard.error()));
   }
   MaintenanceScope scope{std::move(*guard)};
   if (auto r = ensure_not_cancelled(cancel, "cancelled before inventorying project downloads"); !r) {
@@ -343,11 +356,13 @@ CacheResult<CacheUsage> CacheRegistry::clear_download_cache(const StorageLayoutL
     return std::unexpected(
         std::string("current project media inventory omitted the download cache; download clear was refused"));
   }
-  if (auto r = protect_download_references(downloads, saved_group->second, cancel); !r) return std::unexpected(r.error());
+  if (auto r = protect_download_references(downloads, saved_group->second, cancel); !r)
+    return std::unexpected(r.error());
   if (auto r = protect_download_references(downloads, current_group->second, cancel); !r) {
     return std::unexpected(r.error());
   }
-  if (auto r = ensure_not_cancelled(cancel, "cancelled before clearing downloads"); !r) return std::unexpected(r.error());
+  if (auto r = ensure_not_cancelled(cancel, "cancelled before clearing downloads"); !r)
+    return std::unexpected(r.error());
   downloads.allow_destructive_operations();
   if (cancel.load()) {
     downloads.block_destructive_operations();
@@ -366,7 +381,8 @@ CacheResult<CacheClearReport> CacheRegistry::clear(CacheId id, const CancelFlag&
     return std::unexpected(bounded_error("cache layout failed filesystem validation", r.error().message()));
   }
   if (auto r = validate_download_root(lease.layout(), parts_->downloads->root()); !r) return std::unexpected(r.error());
-  if (auto r = ensure_not_cancelled(cancel, "cancelled before clearing the cache"); !r) return std::unexpected(r.error());
+  if (auto r = ensure_not_cancelled(cancel, "cancelled before clearing the cache"); !r)
+    return std::unexpected(r.error());
   if (auto r = ensure_cache_can_be_cleared(id); !r) return std::unexpected(r.error());
 
   CacheResult<CacheUsage> removed;
@@ -413,8 +429,8 @@ std::string CacheRegistry::clear_approval_detail(CacheId id) const {
     return fmt::format("Cache: {}\nLocation: {}\n\nClearing runs immediately and cannot be undone from Velmora.", label,
                        display_path(*dir));
   }
-  return fmt::format("Cache: {}\nLocation: In-memory only\n\nClearing runs immediately and cannot be undone from Velmora.",
-                     label);
+  return fmt::format(
+      "Cache: {}\nLocation: In-memory only\n\nClearing runs immediately and cannot be undone from Velmora.", label);
 }
 
 CacheResult<fs::path> CacheRegistry::cache_path(CacheId id) const {

@@ -136,8 +136,8 @@ CacheResult<void> ensure_relocation_source_exists(const fs::path& source) {
   std::error_code ec;
   fs::create_directories(source, ec);
   if (ec) {
-    return fail(fmt::format("missing cache source could not be created: {}",
-                            core::IoError::from_os(ec.value()).message()));
+    return fail(
+        fmt::format("missing cache source could not be created: {}", core::IoError::from_os(ec.value()).message()));
   }
   return {};
 }
@@ -193,8 +193,8 @@ CacheResult<CacheRelocationReport> CacheRegistry::relocate(CacheId id, const fs:
   (*settings)->set_storage_path(cache_id_text(id), *target);
   if (cancel.load()) return fail("cancelled before relocating the cache");
 
-  RelocationContext ctx{id, *source, *target, nullptr, parts_.get(), &cancel, settings_file, std::move(*settings),
-                        std::nullopt};
+  RelocationContext ctx{
+      id, *source, *target, nullptr, parts_.get(), &cancel, settings_file, std::move(*settings), std::nullopt};
   const std::function<std::expected<void, std::string>(const StorageLayout&, const StorageLayout&)> operation =
       [&](const StorageLayout& current, const StorageLayout& next) { return relocation_operation(ctx, current, next); };
   auto generation = parts_->layout.transition<std::string>(snap.generation, std::move(candidate), operation);

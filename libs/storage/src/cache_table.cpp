@@ -9,9 +9,18 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::array<std::string_view, kCacheCount> kIds = {
-    "preview_frames", "library_thumbnails", "timeline_filmstrips", "timeline_waveforms",
-    "proxies",        "analysis",           "ai_models",           "download",
-    "catalog",        "luts",               "lottie",              "templates",
+    "preview_frames",
+    "library_thumbnails",
+    "timeline_filmstrips",
+    "timeline_waveforms",
+    "proxies",
+    "analysis",
+    "ai_models",
+    "download",
+    "catalog",
+    "luts",
+    "lottie",
+    "templates",
 };
 }  // namespace
 
@@ -123,8 +132,8 @@ StorageResult<void> ensure_spares_user_folders(std::string_view what, const fs::
     if (folder.empty()) return {};
     auto f = normalize_absolute(folder, name, true);
     if (!f) return {};
-    const bool hit = inside_allowed ? (same_components(*normal, *f) || lies_under(*f, *normal))
-                                    : paths_overlap(*normal, *f);
+    const bool hit =
+        inside_allowed ? (same_components(*normal, *f) || lies_under(*f, *normal)) : paths_overlap(*normal, *f);
     if (hit) return std::unexpected(StorageError::user_folder_overlap(std::string(what), std::string(name)));
     return {};
   };
@@ -138,9 +147,9 @@ StorageResult<void> ensure_layout_spares_user_folders(const StorageLayout& layou
   // not sit inside it, and must not be home itself: the default cache names
   // would then be folders of the user's own.
   const fs::path& root = layout.root();
-  for (const auto& [folder, name] : {std::pair{folders.drafts_root, "drafts folder"},
-                                     std::pair{folders.settings_dir, "settings folder"},
-                                     std::pair{folders.home, "home folder"}}) {
+  for (const auto& [folder, name] :
+       {std::pair{folders.drafts_root, "drafts folder"}, std::pair{folders.settings_dir, "settings folder"},
+        std::pair{folders.home, "home folder"}}) {
     if (folder.empty()) continue;
     auto f = normalize_absolute(folder, name, true);
     if (!f) continue;

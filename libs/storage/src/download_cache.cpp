@@ -85,7 +85,8 @@ std::string DownloadCacheSwitchError::message() const {
     case DownloadCacheSwitchErrorKind::Busy:
       return "download cache root switching timed out while cache files were in use";
     case DownloadCacheSwitchErrorKind::NotAbsolute: return "download cache root destination must be absolute";
-    case DownloadCacheSwitchErrorKind::FilesystemRoot: return "download cache root destination cannot be a filesystem root";
+    case DownloadCacheSwitchErrorKind::FilesystemRoot:
+      return "download cache root destination cannot be a filesystem root";
     case DownloadCacheSwitchErrorKind::AlreadyActive: return "download cache root destination is already active";
     case DownloadCacheSwitchErrorKind::SymbolicLink: return "download cache root destination cannot be a symbolic link";
     case DownloadCacheSwitchErrorKind::AlreadyExists: return "download cache root destination already exists";
@@ -93,7 +94,8 @@ std::string DownloadCacheSwitchError::message() const {
       return fmt::format("could not inspect download cache root destination: {}", detail);
     case DownloadCacheSwitchErrorKind::ProtectedOutsideRoot:
       return "a protected download cache path is outside the current root";
-    case DownloadCacheSwitchErrorKind::Migration: return fmt::format("download cache root migration failed: {}", detail);
+    case DownloadCacheSwitchErrorKind::Migration:
+      return fmt::format("download cache root migration failed: {}", detail);
   }
   return "download cache root switching failed";
 }

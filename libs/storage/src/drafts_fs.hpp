@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>

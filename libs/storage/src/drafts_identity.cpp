@@ -153,11 +153,13 @@ IoResult<std::string> validate_project_identity(const std::filesystem::path& roo
   if (project.filename() != kProjectFileName) {
     return std::unexpected(invalid_project_path(project, "filename must be exactly project.velmora"));
   }
-  if (!project.has_parent_path()) return std::unexpected(invalid_project_path(project, "project path has no draft directory"));
+  if (!project.has_parent_path())
+    return std::unexpected(invalid_project_path(project, "project path has no draft directory"));
   const std::filesystem::path id_part = project.parent_path().filename();
   if (id_part.empty()) return std::unexpected(invalid_project_path(project, "project path has no draft id"));
   const std::string& id = id_part.native();
-  if (!core::json::is_valid_utf8(id)) return std::unexpected(invalid_project_path(project, "draft id is not valid UTF-8"));
+  if (!core::json::is_valid_utf8(id))
+    return std::unexpected(invalid_project_path(project, "draft id is not valid UTF-8"));
   if (!is_valid_draft_id(id)) {
     return std::unexpected(
         invalid_project_path(project, "draft id must be canonical lowercase hexadecimal time-sequence"));
@@ -183,7 +185,8 @@ IoResult<std::optional<std::filesystem::path>> canonical_existing_root(const std
     return std::unexpected(path_error(IoErrorKind::InvalidInput, "draft root is not a directory", root));
   }
   char* real = ::realpath(root.c_str(), nullptr);
-  if (real == nullptr) return std::unexpected(contextual_error(detail::last_os_error(), "canonicalize draft root", root));
+  if (real == nullptr)
+    return std::unexpected(contextual_error(detail::last_os_error(), "canonicalize draft root", root));
   std::filesystem::path resolved(real);
   std::free(real);
   auto again = inspect(resolved);
@@ -252,8 +255,10 @@ IoResult<bool> safe_project_entry(const std::filesystem::path& draft_dir) {
   switch ((*status)->type) {
     case EntryType::Regular: return true;
     case EntryType::Symlink:
-      return std::unexpected(path_error(IoErrorKind::PermissionDenied, "draft project file must not be a symlink", file));
-    default: return std::unexpected(path_error(IoErrorKind::InvalidInput, "draft project path is not a regular file", file));
+      return std::unexpected(
+          path_error(IoErrorKind::PermissionDenied, "draft project file must not be a symlink", file));
+    default:
+      return std::unexpected(path_error(IoErrorKind::InvalidInput, "draft project path is not a regular file", file));
   }
 }
 
@@ -263,7 +268,8 @@ IoResult<void> ensure_safe_meta_entry(const std::filesystem::path& draft_dir) {
   if (!status) return std::unexpected(contextual_error(status.error(), "inspect draft metadata file", file));
   if (!*status || (*status)->type == EntryType::Regular) return {};
   if ((*status)->type == EntryType::Symlink) {
-    return std::unexpected(path_error(IoErrorKind::PermissionDenied, "draft metadata file must not be a symlink", file));
+    return std::unexpected(
+        path_error(IoErrorKind::PermissionDenied, "draft metadata file must not be a symlink", file));
   }
   return std::unexpected(path_error(IoErrorKind::InvalidInput, "draft metadata path is not a regular file", file));
 }
@@ -280,8 +286,8 @@ IoResult<void> sync_directory(const std::filesystem::path& dir) {
 
 IoResult<void> cleanup_tombstone(const std::filesystem::path& canonical_root, const std::filesystem::path& tombstone) {
   if (!directly_under(tombstone, canonical_root)) {
-    return std::unexpected(path_error(IoErrorKind::PermissionDenied,
-                                      "refusing to clean a tombstone outside the draft root", tombstone));
+    return std::unexpected(
+        path_error(IoErrorKind::PermissionDenied, "refusing to clean a tombstone outside the draft root", tombstone));
   }
   auto status = inspect(tombstone);
   if (!status || !*status) {
@@ -289,17 +295,20 @@ IoResult<void> cleanup_tombstone(const std::filesystem::path& canonical_root, co
     return std::unexpected(contextual_error(e, "inspect draft tombstone", tombstone));
   }
   if ((*status)->type != EntryType::Directory) {
-    return std::unexpected(path_error(IoErrorKind::PermissionDenied, "draft tombstone is not a real directory", tombstone));
+    return std::unexpected(
+        path_error(IoErrorKind::PermissionDenied, "draft tombstone is not a real directory", tombstone));
   }
   std::error_code error;
   std::filesystem::remove_all(tombstone, error);  // does not follow links inside
   if (error) {
-    return std::unexpected(contextual_error(IoError::from_os(error.value()), "recursively remove draft tombstone", tombstone));
+    return std::unexpected(
+        contextual_error(IoError::from_os(error.value()), "recursively remove draft tombstone", tombstone));
   }
   return {};
 }
 
-IoResult<bool> tombstone_and_remove(const std::filesystem::path& canonical_root, const std::filesystem::path& draft_dir) {
+IoResult<bool> tombstone_and_remove(const std::filesystem::path& canonical_root,
+                                    const std::filesystem::path& draft_dir) {
   if (!directly_under(draft_dir, canonical_root)) {
     return std::unexpected(path_error(IoErrorKind::PermissionDenied,
                                       "refusing to tombstone a directory outside the draft root", draft_dir));
@@ -315,13 +324,16 @@ IoResult<bool> tombstone_and_remove(const std::filesystem::path& canonical_root,
     const std::filesystem::path candidate =
         canonical_root / fmt::format("{}{}-{}", kTombstonePrefix, detail::pid_hex(), new_id());
     auto taken = inspect(candidate);
-    if (!taken) return std::unexpected(contextual_error(taken.error(), "inspect prospective draft tombstone", candidate));
+    if (!taken)
+      return std::unexpected(contextual_error(taken.error(), "inspect prospective draft tombstone", candidate));
     if (!*taken) tombstone = candidate;
   }
-  if (!tombstone) return std::unexpected(IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique draft tombstone"));
+  if (!tombstone)
+    return std::unexpected(IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique draft tombstone"));
   if (::rename(draft_dir.c_str(), tombstone->c_str()) != 0) {
     const IoError error = detail::last_os_error();
-    if (error.kind() != IoErrorKind::NotFound) return std::unexpected(contextual_error(error, "rename draft to tombstone", draft_dir));
+    if (error.kind() != IoErrorKind::NotFound)
+      return std::unexpected(contextual_error(error, "rename draft to tombstone", draft_dir));
     auto gone = inspect(draft_dir);
     if (gone && !*gone) return false;
     return std::unexpected(contextual_error(error, "rename draft to tombstone", draft_dir));

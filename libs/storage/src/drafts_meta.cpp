@@ -44,7 +44,8 @@ IoResult<bool> regular_meta_file_exists(const std::filesystem::path& path, std::
   if (!*status) return false;
   if (**status == EntryType::Regular) return true;
   if (**status == EntryType::Symlink) {
-    return std::unexpected(path_error(IoErrorKind::PermissionDenied, fmt::format("{} must not be a symlink", label), path));
+    return std::unexpected(
+        path_error(IoErrorKind::PermissionDenied, fmt::format("{} must not be a symlink", label), path));
   }
   return std::unexpected(path_error(IoErrorKind::InvalidInput, fmt::format("{} is not a regular file", label), path));
 }
@@ -52,31 +53,36 @@ IoResult<bool> regular_meta_file_exists(const std::filesystem::path& path, std::
 IoResult<void> ensure_meta_path_absent(const std::filesystem::path& path, std::string_view label, MetaReplaceFs& fs) {
   auto status = fs.symlink_metadata(path);
   if (!status) return std::unexpected(contextual_error(status.error(), "inspect metadata path", path));
-  if (*status) return std::unexpected(path_error(IoErrorKind::AlreadyExists, fmt::format("{} unexpectedly exists", label), path));
+  if (*status)
+    return std::unexpected(path_error(IoErrorKind::AlreadyExists, fmt::format("{} unexpectedly exists", label), path));
   return {};
 }
 
 IoResult<std::filesystem::path> unique_meta_backup_path(const std::filesystem::path& destination, MetaReplaceFs& fs) {
   if (!destination.has_parent_path()) {
-    return std::unexpected(path_error(IoErrorKind::InvalidInput, "metadata destination has no parent directory", destination));
+    return std::unexpected(
+        path_error(IoErrorKind::InvalidInput, "metadata destination has no parent directory", destination));
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::filesystem::path candidate =
         destination.parent_path() / fmt::format(".meta-backup-{}-{}", detail::pid_hex(), new_id());
     auto status = fs.symlink_metadata(candidate);
     if (!status) {
-      return std::unexpected(contextual_error(status.error(), "inspect prospective metadata rollback backup", candidate));
+      return std::unexpected(
+          contextual_error(status.error(), "inspect prospective metadata rollback backup", candidate));
     }
     if (!*status) return candidate;
   }
-  return std::unexpected(IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique metadata rollback backup"));
+  return std::unexpected(
+      IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique metadata rollback backup"));
 }
 
 IoResult<void> restore_meta_backup(const std::filesystem::path& backup, const std::filesystem::path& destination,
                                    MetaReplaceFs& fs) {
   auto exists = regular_meta_file_exists(backup, "metadata rollback backup", fs);
   if (!exists) return std::unexpected(exists.error());
-  if (!*exists) return std::unexpected(path_error(IoErrorKind::NotFound, "metadata rollback backup is missing", backup));
+  if (!*exists)
+    return std::unexpected(path_error(IoErrorKind::NotFound, "metadata rollback backup is missing", backup));
   if (auto absent = ensure_meta_path_absent(destination, "metadata rollback destination", fs); !absent) return absent;
   if (auto moved = fs.rename(backup, destination); !moved) {
     return std::unexpected(contextual_error(moved.error(), "restore metadata rollback backup", destination));
@@ -89,7 +95,8 @@ IoResult<void> cleanup_meta_backup_after_commit(const std::filesystem::path& des
   auto published = regular_meta_file_exists(destination, "committed metadata destination", fs);
   if (!published) return std::unexpected(published.error());
   if (!*published) {
-    return std::unexpected(path_error(IoErrorKind::NotFound, "committed metadata destination disappeared", destination));
+    return std::unexpected(
+        path_error(IoErrorKind::NotFound, "committed metadata destination disappeared", destination));
   }
   auto present = regular_meta_file_exists(backup, "metadata rollback backup", fs);
   if (!present) return std::unexpected(present.error());
@@ -171,7 +178,8 @@ IoResult<UniqueFile> open_unique_file(const std::filesystem::path& dir, std::str
       return std::unexpected(contextual_error(error, "create transactional draft file", path));
     }
   }
-  return std::unexpected(IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique transactional draft file"));
+  return std::unexpected(
+      IoError::custom(IoErrorKind::AlreadyExists, "could not allocate a unique transactional draft file"));
 }
 
 IoResult<void> replace_meta_file(const std::filesystem::path& temp, const std::filesystem::path& destination,
@@ -182,7 +190,8 @@ IoResult<void> replace_meta_file(const std::filesystem::path& temp, const std::f
   }
   auto staged = regular_meta_file_exists(temp, "metadata temporary file", fs);
   if (!staged) return std::unexpected(staged.error());
-  if (!*staged) return std::unexpected(path_error(IoErrorKind::NotFound, "metadata temporary file does not exist", temp));
+  if (!*staged)
+    return std::unexpected(path_error(IoErrorKind::NotFound, "metadata temporary file does not exist", temp));
   auto first = fs.rename(temp, destination);
   if (first) return {};
   const IoError& first_error = first.error();

@@ -38,19 +38,20 @@ bool path_less(const std::filesystem::path& a, const std::filesystem::path& b) {
 void clean_failed_import(const DraftSlot& slot) {
   const auto attempt = [&]() -> IoResult<void> {
     if (!slot.draft_dir.has_parent_path() || !detail::same_path(slot.draft_dir.parent_path(), slot.root)) {
-      return std::unexpected(path_error(IoErrorKind::PermissionDenied, "refusing cleanup outside the canonical draft root",
-                                        slot.draft_dir));
+      return std::unexpected(path_error(IoErrorKind::PermissionDenied,
+                                        "refusing cleanup outside the canonical draft root", slot.draft_dir));
     }
     auto status = inspect(slot.draft_dir);
-    if (!status) return std::unexpected(contextual_error(status.error(), "inspect failed import draft", slot.draft_dir));
+    if (!status)
+      return std::unexpected(contextual_error(status.error(), "inspect failed import draft", slot.draft_dir));
     if (!*status) {
       core::log::warn(detail::kFsOpsTarget, "failed import draft disappeared before cleanup",
                       {{"path", bounded_path(slot.draft_dir)}});
       return {};
     }
     if ((*status)->type != EntryType::Directory) {
-      return std::unexpected(path_error(IoErrorKind::PermissionDenied, "failed import draft is no longer a real directory",
-                                        slot.draft_dir));
+      return std::unexpected(path_error(IoErrorKind::PermissionDenied,
+                                        "failed import draft is no longer a real directory", slot.draft_dir));
     }
     if (auto entry = safe_project_entry(slot.draft_dir); !entry) return std::unexpected(entry.error());
     auto removed = tombstone_and_remove(slot.root, slot.draft_dir);
@@ -127,7 +128,8 @@ IoResult<DraftSlot> create_slot_in_root(const std::filesystem::path& root) {
     if (error) return std::unexpected(contextual_error(IoError::from_os(error.value()), "create draft root", root));
     canonical = canonical_existing_root(root);
     if (!canonical) return std::unexpected(canonical.error());
-    if (!*canonical) return std::unexpected(path_error(IoErrorKind::NotFound, "draft root disappeared after creation", root));
+    if (!*canonical)
+      return std::unexpected(path_error(IoErrorKind::NotFound, "draft root disappeared after creation", root));
   }
   std::string id;
   std::filesystem::path created;
@@ -178,7 +180,8 @@ void delete_in_root(const std::filesystem::path& root, const std::filesystem::pa
     if (!again) return std::unexpected(again.error());
     if (!*again) return {};
     if (!detail::same_path(**again, **dir)) {
-      return std::unexpected(path_error(IoErrorKind::PermissionDenied, "draft directory changed before deletion", project));
+      return std::unexpected(
+          path_error(IoErrorKind::PermissionDenied, "draft directory changed before deletion", project));
     }
     if (auto entry = safe_project_entry(**again); !entry) return std::unexpected(entry.error());
     auto removed = tombstone_and_remove(**canonical, **again);
@@ -297,10 +300,10 @@ IoResult<std::filesystem::path> import_in_root(const std::filesystem::path& root
   }
   const std::string stem = source.has_stem() ? source.stem().native() : std::string();
   const std::string name = bounded_project_name(detail::lossy_utf8(stem, SIZE_MAX));
-  auto imported = import_reader_in_root(root, fd, name, [](const std::filesystem::path& r,
-                                                           const std::filesystem::path& p, std::string_view n) {
-    return write_meta_in_root(r, p, n);
-  });
+  auto imported = import_reader_in_root(
+      root, fd, name, [](const std::filesystem::path& r, const std::filesystem::path& p, std::string_view n) {
+        return write_meta_in_root(r, p, n);
+      });
   ::close(fd);
   return imported;
 }

@@ -56,9 +56,9 @@ StorageResult<StorageLayout> storage_layout(const settings::StorageSettings& sto
                                             const std::filesystem::path& default_root, const UserFolders& folders) {
   auto layout = StorageLayout::create(storage.root.value_or(default_root));
   if (!layout) return layout;
-  static constexpr std::array<CacheId, 8> kOverridden = {CacheId::Proxies, CacheId::Analysis, CacheId::AiModels,
-                                                         CacheId::Download, CacheId::Catalog, CacheId::Luts,
-                                                         CacheId::Lottie,  CacheId::Templates};
+  static constexpr std::array<CacheId, 8> kOverridden = {CacheId::Proxies,  CacheId::Analysis, CacheId::AiModels,
+                                                         CacheId::Download, CacheId::Catalog,  CacheId::Luts,
+                                                         CacheId::Lottie,   CacheId::Templates};
   for (std::size_t k = 0; k < kOverridden.size(); ++k) {
     if (const auto& path = settings::override_slot(storage.paths, k)) {
       if (auto set = layout->set_override(kOverridden[k], *path); !set) return std::unexpected(set.error());

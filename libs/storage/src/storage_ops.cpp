@@ -107,8 +107,7 @@ std::string StorageError::message() const {
       return fmt::format("{}; temporary relocation cleanup failed: {}", first_, second_);
     case StorageErrorKind::OldCacheCleanupFailed:
       return fmt::format("relocation committed, but old cache cleanup failed: {}", first_);
-    case StorageErrorKind::UserFolderOverlap:
-      return fmt::format("{} must not overlap the {}", first_, second_);
+    case StorageErrorKind::UserFolderOverlap: return fmt::format("{} must not overlap the {}", first_, second_);
   }
   return "storage error";
 }
@@ -135,7 +134,8 @@ StorageResult<fs::path> normalize_absolute(const fs::path& path, std::string_vie
     }
     names.push_back(part);
   }
-  if (names.empty() && !allow_root) return std::unexpected(StorageError::dangerous_path("filesystem root is not allowed"));
+  if (names.empty() && !allow_root)
+    return std::unexpected(StorageError::dangerous_path("filesystem root is not allowed"));
   fs::path out = path.root_path();
   for (const fs::path& n : names) out /= n;
   return out;
@@ -383,7 +383,8 @@ StorageResult<DiskUsage> clear_cache(const fs::path& root, const IsCancelled& is
   if (!st.meta) {
     fs::create_directories(*normal, ec);
     if (ec) return std::unexpected(StorageError::io("create cache root", ec));
-    if (auto r = require_created_directory(*normal, "inspect created cache root"); !r) return std::unexpected(r.error());
+    if (auto r = require_created_directory(*normal, "inspect created cache root"); !r)
+      return std::unexpected(r.error());
     return DiskUsage{};
   }
   if (st.meta->is_link()) return std::unexpected(StorageError::root_is_symlink());
@@ -392,7 +393,8 @@ StorageResult<DiskUsage> clear_cache(const fs::path& root, const IsCancelled& is
   if (!usage) return usage;
   fs::create_directories(*normal, ec);
   if (ec) return std::unexpected(StorageError::io("recreate cache root", ec));
-  if (auto r = require_created_directory(*normal, "inspect recreated cache root"); !r) return std::unexpected(r.error());
+  if (auto r = require_created_directory(*normal, "inspect recreated cache root"); !r)
+    return std::unexpected(r.error());
   return usage;
 }
 

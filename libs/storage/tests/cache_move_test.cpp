@@ -121,7 +121,8 @@ TEST_F(CacheMove, CrossDeviceCopiesCompleteTree) {
 }
 
 TEST_F(CacheMove, AcrossRealFilesystems) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat("/dev/shm", &b) != 0 || ::stat(dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev) {
     GTEST_SKIP() << "no second filesystem";
   }
@@ -143,12 +144,15 @@ TEST_F(CacheMove, CrossDeviceFailuresLeaveSourceIntact) {
   fs::remove(source / "pipe");
 
   int checks = 0;
-  auto cancel = relocate_cache(source, destination, [&] { return ++checks > 12; }, persist_ok, cross_device());
+  auto cancel = relocate_cache(
+      source, destination, [&] { return ++checks > 12; }, persist_ok, cross_device());
   ASSERT_FALSE(cancel);
   EXPECT_EQ(cancel.error().message(), "storage operation cancelled");
 
   MoveSystem install_fails = cross_device();
-  install_fails.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
+  install_fails.rename = [](const fs::path&, const fs::path&) {
+    return std::make_error_code(std::errc::cross_device_link);
+  };
   auto install = relocate_cache(source, destination, {}, persist_ok, install_fails);
   ASSERT_FALSE(install);
   EXPECT_EQ(install.error().message().rfind("install copied cache directory failed:", 0), 0U);
@@ -162,12 +166,12 @@ TEST_F(CacheMove, CrossDeviceFailuresLeaveSourceIntact) {
 TEST_F(CacheMove, PersistFailureUndoesEitherRoad) {
   for (bool cross : {false, true}) {
     const MoveSystem system = cross ? cross_device() : MoveSystem::real();
-    auto failed = relocate_cache(source, destination, {}, [] { return std::expected<void, std::string>(std::unexpected("disk full")); },
-                                 system);
+    auto failed = relocate_cache(
+        source, destination, {}, [] { return std::expected<void, std::string>(std::unexpected("disk full")); }, system);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), "persisting relocated cache failed: disk full");
-    auto thrown = relocate_cache(source, destination, {},
-                                 []() -> std::expected<void, std::string> { throw std::runtime_error("x"); }, system);
+    auto thrown = relocate_cache(
+        source, destination, {}, []() -> std::expected<void, std::string> { throw std::runtime_error("x"); }, system);
     ASSERT_FALSE(thrown);
     EXPECT_EQ(thrown.error().message(), "persisting relocated cache failed: persistence callback panicked");
     expect_source_intact();
@@ -182,18 +186,22 @@ TEST_F(CacheMove, FailedUndoAndFailedCleanupAreReported) {
     if (to == src) return std::make_error_code(std::errc::io_error);
     return MoveSystem::real().rename(from, to);
   };
-  auto both = relocate_cache(source, destination, {}, [] { return std::expected<void, std::string>(std::unexpected("no")); },
-                             rollback_fails);
+  auto both = relocate_cache(
+      source, destination, {}, [] { return std::expected<void, std::string>(std::unexpected("no")); }, rollback_fails);
   ASSERT_FALSE(both);
   EXPECT_EQ(both.error().kind(), StorageErrorKind::PersistAndRollbackFailed);
-  EXPECT_EQ(both.error().message().rfind("persisting relocated cache failed: no; rollback failed: roll back cache rename failed:", 0), 0U)
+  EXPECT_EQ(both.error().message().rfind(
+                "persisting relocated cache failed: no; rollback failed: roll back cache rename failed:", 0),
+            0U)
       << both.error().message();
   EXPECT_EQ(read(destination / "a.bin"), "aaaa") << "the data is still whole at the destination";
   fs::rename(destination, source);
 
   MoveSystem cleanup_fails = cross_device();
   cleanup_fails.remove_path = [src](const fs::path& p) -> StorageResult<void> {
-    if (p == src) return std::unexpected(StorageError::io("remove cleanup entry", std::make_error_code(std::errc::permission_denied)));
+    if (p == src)
+      return std::unexpected(
+          StorageError::io("remove cleanup entry", std::make_error_code(std::errc::permission_denied)));
     return remove_path_if_exists(p);
   };
   auto committed = relocate_cache(source, destination, {}, persist_ok, cleanup_fails);

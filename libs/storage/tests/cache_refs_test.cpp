@@ -21,11 +21,10 @@ using testing::ProjectSpec;
 const StorageLayout kLayout = *StorageLayout::create("/srv/cache");
 
 TEST(ProjectReferences, GroupsPathsByWatchedCache) {
-  auto inv = analyze_project_references(
-      make_project({{"/srv/cache/download-cache/stock/a.mp4", "/home/u/clip.mp4"},
-                    {"/srv/cache/luts/a.cube", "/srv/cache/luts//a.cube"},
-                    {"/srv/cache/lottie/x.json"}}),
-      kLayout);
+  auto inv = analyze_project_references(make_project({{"/srv/cache/download-cache/stock/a.mp4", "/home/u/clip.mp4"},
+                                                      {"/srv/cache/luts/a.cube", "/srv/cache/luts//a.cube"},
+                                                      {"/srv/cache/lottie/x.json"}}),
+                                        kLayout);
   EXPECT_TRUE(inv.complete());
   EXPECT_EQ(inv.considered, 5U);
   EXPECT_EQ(inv.groups.size(), 4U);

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "registry_fakes.hpp"
-#include "velmora/storage/cache_presentation.hpp"
 #include "velmora/core/json_write.hpp"
 #include "velmora/models/project_file.hpp"
+#include "velmora/storage/cache_presentation.hpp"
 #include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::storage {
@@ -35,8 +35,7 @@ class Registry : public ::testing::Test {
   std::shared_ptr<FakePreviewWorker> worker = std::make_shared<FakePreviewWorker>();
   std::shared_ptr<FakeImageCaches> images = std::make_shared<FakeImageCaches>();
   std::shared_ptr<FakeSettingsFile> settings = std::make_shared<FakeSettingsFile>();
-  std::shared_ptr<DownloadCache> downloads =
-      std::make_shared<DownloadCache>(root / "download-cache", 1 << 20, 200ms);
+  std::shared_ptr<DownloadCache> downloads = std::make_shared<DownloadCache>(root / "download-cache", 1 << 20, 200ms);
   CancelFlag cancel{false};
   std::shared_ptr<FakeUiLoop> ui = std::make_shared<FakeUiLoop>();
   CacheRegistry registry = make_registry(MoveSystem::real());
@@ -55,7 +54,8 @@ class Registry : public ::testing::Test {
   MoveSystem cross_device() const {
     MoveSystem s = MoveSystem::real();
     s.rename = [](const fs::path& from, const fs::path& to) -> std::error_code {
-      if (from.filename().string().starts_with(".velmora-storage-relocation-")) return MoveSystem::real().rename(from, to);
+      if (from.filename().string().starts_with(".velmora-storage-relocation-"))
+        return MoveSystem::real().rename(from, to);
       return std::make_error_code(std::errc::cross_device_link);
     };
     return s;
@@ -111,7 +111,8 @@ TEST_F(Registry, ClearsMemoryAndDiskCaches) {
 
   write_file(root / "luts" / "a.cube", 5);
   for (CacheId id : {CacheId::Luts, CacheId::Lottie, CacheId::Templates}) {
-    EXPECT_EQ(registry.clear(id, cancel).error(), "cache clearing is unavailable because projects may reference its files");
+    EXPECT_EQ(registry.clear(id, cancel).error(),
+              "cache clearing is unavailable because projects may reference its files");
   }
   EXPECT_TRUE(fs::exists(root / "luts" / "a.cube"));
   cancel = true;
@@ -159,7 +160,8 @@ TEST_F(Registry, ClearRefusesCacheDirectoriesHoldingUserFolders) {
   save_draft("18c5a3f2b10-0", {});
   auto r = reg.clear(CacheId::Analysis, cancel);
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("cache path for analysis must not overlap the drafts folder"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("cache path for analysis must not overlap the drafts folder"), std::string::npos)
+      << r.error();
   EXPECT_TRUE(fs::exists(drafts / "18c5a3f2b10-0" / "project.velmora"));
 }
 
@@ -188,7 +190,8 @@ TEST_F(Registry, RelocationMovesDataSettingsAndLayout) {
   EXPECT_EQ(worker->rebinds.load(), 1) << "the worker re-binds its proxies on resume";
   ASSERT_TRUE(first->cache);
 
-  auto second = make_registry(cross_device()).relocate(CacheId::Analysis, dir / "far" / "analysis", settings_path, cancel);
+  auto second =
+      make_registry(cross_device()).relocate(CacheId::Analysis, dir / "far" / "analysis", settings_path, cancel);
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(second->generation, 2U);
   EXPECT_TRUE(second->used_copy_fallback);
@@ -274,7 +277,8 @@ TEST_F(Registry, RelocationRefusals) {
   worker->open_project = make_project({{}, {(root / "luts" / "a.cube").string()}});
   auto luts = registry.relocate(CacheId::Luts, dir / "luts2", settings_path, cancel);
   ASSERT_FALSE(luts);
-  EXPECT_TRUE(luts.error().ends_with("project files reference this cache; cache relocation was refused")) << luts.error();
+  EXPECT_TRUE(luts.error().ends_with("project files reference this cache; cache relocation was refused"))
+      << luts.error();
   EXPECT_TRUE(fs::exists(root / "luts" / "a.cube"));
   EXPECT_EQ(layout.snapshot().generation, 0U);
 }

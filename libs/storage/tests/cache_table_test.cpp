@@ -46,9 +46,9 @@ TEST(StorageLayout, RefusesBadRoots) {
     const char* root;
     const char* message;
   };
-  for (const Case& c : {Case{"", "dangerous storage path: path is empty"},
-                        Case{"relative/x", "storage root must be absolute"},
-                        Case{"/a/..", "dangerous storage path: filesystem root is not allowed"}}) {
+  for (const Case& c :
+       {Case{"", "dangerous storage path: path is empty"}, Case{"relative/x", "storage root must be absolute"},
+        Case{"/a/..", "dangerous storage path: filesystem root is not allowed"}}) {
     auto layout = StorageLayout::create(c.root);
     ASSERT_FALSE(layout) << c.root;
     EXPECT_EQ(layout.error().message(), c.message);
@@ -147,7 +147,8 @@ using Transition = std::function<std::expected<void, std::string>(const StorageL
 TEST(SharedStorageLayout, TransitionChecksGenerationAndRunsOnce) {
   SharedStorageLayout shared(*StorageLayout::create("/data/a"));
   int calls = 0;
-  Transition ok = [&](const StorageLayout& current, const StorageLayout& candidate) -> std::expected<void, std::string> {
+  Transition ok = [&](const StorageLayout& current,
+                      const StorageLayout& candidate) -> std::expected<void, std::string> {
     ++calls;
     EXPECT_EQ(current.root(), fs::path("/data/a"));
     EXPECT_EQ(candidate.root(), fs::path("/data/b"));

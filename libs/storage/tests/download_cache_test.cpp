@@ -1,7 +1,7 @@
 #include "velmora/storage/download_cache.hpp"
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <gtest/gtest.h>
@@ -218,14 +218,16 @@ TEST_F(DownloadCacheTest, SwitchRootCarriesProtectionOrChangesNothing) {
 
   {
     auto lease = cache.lease("busy");
-    auto busy = cache.switch_root(next, [](const fs::path&, const fs::path&) -> std::expected<void, std::string> { return {}; });
+    auto busy = cache.switch_root(
+        next, [](const fs::path&, const fs::path&) -> std::expected<void, std::string> { return {}; });
     ASSERT_FALSE(busy);
     EXPECT_EQ(busy.error().kind, DownloadCacheSwitchErrorKind::Busy);
   }
-  auto moved = cache.switch_root(next, [](const fs::path& from, const fs::path& to) -> std::expected<void, std::string> {
-    fs::rename(from, to);
-    return {};
-  });
+  auto moved =
+      cache.switch_root(next, [](const fs::path& from, const fs::path& to) -> std::expected<void, std::string> {
+        fs::rename(from, to);
+        return {};
+      });
   ASSERT_TRUE(moved) << moved.error().message();
   EXPECT_EQ(cache.root(), next);
   EXPECT_TRUE(cache.read_protected().contains(next / "stock" / "a"));

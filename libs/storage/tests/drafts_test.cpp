@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,8 +169,8 @@ TEST(DraftsStore, RelativeTime) {
   const struct {
     std::int64_t ago;
     const char* text;
-  } cases[] = {{59, "just now"},        {60, "1 minute ago"},  {119, "1 minute ago"}, {120, "2 minutes ago"},
-               {3599, "59 minutes ago"}, {7199, "1 hour ago"},  {86399, "23 hours ago"}, {172799, "1 day ago"},
+  } cases[] = {{59, "just now"},         {60, "1 minute ago"}, {119, "1 minute ago"},   {120, "2 minutes ago"},
+               {3599, "59 minutes ago"}, {7199, "1 hour ago"}, {86399, "23 hours ago"}, {172799, "1 day ago"},
                {172800, "2 days ago"},   {-5, "just now"}};
   for (const auto& c : cases) EXPECT_EQ(relative_time(now - std::chrono::seconds(c.ago), now), c.text) << c.ago;
 }
@@ -184,7 +184,9 @@ TEST(DraftMetaFile, NamesAreBoundedAndReadWithFallback) {
     const char* name;
   } cases[] = {
       {R"({"name":"Trip"})", "Trip"},
-      {R"({"other":1, "name":" Trip "})" "\n", " Trip "},
+      {R"({"other":1, "name":" Trip "})"
+       "\n",
+       " Trip "},
       {R"({"name":""})", "Untitled project"},
       {R"({"name":"  "})", "Untitled project"},
       {R"({"name":"a","name":"b"})", "Untitled project"},
@@ -256,9 +258,10 @@ TEST(DraftMetaFile, ReplacementFallsBackToABackup) {
   twice.refused = {0, 2};
   auto r = replace_meta_file(stage("newer"), dest, twice);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().message(),
-            "could not publish replacement metadata after backing up the existing file: publish replacement metadata '" +
-                dest.string() + "': Device or resource busy (os error 16); the original metadata was restored");
+  EXPECT_EQ(
+      r.error().message(),
+      "could not publish replacement metadata after backing up the existing file: publish replacement metadata '" +
+          dest.string() + "': Device or resource busy (os error 16); the original metadata was restored");
   EXPECT_EQ(read(dest), "new");
 
   RefusingFs plain;
@@ -266,8 +269,8 @@ TEST(DraftMetaFile, ReplacementFallsBackToABackup) {
   fs::remove(dest);
   r = replace_meta_file(dir / ".meta-write-1-1-0.tmp", dest, plain);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().message(), "publish draft metadata with atomic rename '" + dest.string() +
-                                     "': Device or resource busy (os error 16)");
+  EXPECT_EQ(r.error().message(),
+            "publish draft metadata with atomic rename '" + dest.string() + "': Device or resource busy (os error 16)");
 }
 
 IoResult<void> failing_meta(const fs::path&, const fs::path&, std::string_view) {
@@ -278,7 +281,8 @@ TEST(DraftImport, CopiesIntoANewDraft) {
   TempDir dir;
   const fs::path root = dir / "projects";
   const std::string bytes = std::string("not a project \0 at all", 22);
-  for (const auto& [file, name] : {std::pair{"Summer.velmora", "Summer"}, {"archive.old.velmora", "archive.old"},
+  for (const auto& [file, name] : {std::pair{"Summer.velmora", "Summer"},
+                                   {"archive.old.velmora", "archive.old"},
                                    {"   .velmora", "Untitled project"}}) {
     const fs::path source = dir.write(file, bytes);
     auto project = import_in_root(root, source);

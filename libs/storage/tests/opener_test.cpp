@@ -19,14 +19,17 @@ using test_support::TempDir;
 TEST(Opener, ParsesTargets) {
   TempDir dir;
   const std::string existing = dir.path().string();
-  EXPECT_EQ(parse_target("  https://example.com/a?b=1 \n").value(), ExternalTarget(ExternalUrl{"https://example.com/a?b=1"}));
+  EXPECT_EQ(parse_target("  https://example.com/a?b=1 \n").value(),
+            ExternalTarget(ExternalUrl{"https://example.com/a?b=1"}));
   EXPECT_EQ(parse_target("HTTP://X").value(), ExternalTarget(ExternalUrl{"HTTP://X"}));
   EXPECT_EQ(parse_target("\u3000" + existing + " ").value(), ExternalTarget(ExternalPath{existing}));
-  EXPECT_EQ(parse_target(std::string(8192 / 2, 'a') + std::string(8192 / 2, 'b')).error(), "external path must be absolute");
+  EXPECT_EQ(parse_target(std::string(8192 / 2, 'a') + std::string(8192 / 2, 'b')).error(),
+            "external path must be absolute");
   std::string two_byte;
   for (int k = 0; k < 8192; ++k) two_byte += "é";
   EXPECT_EQ(parse_target("https://" + two_byte).error(), "external target is too long");
-  EXPECT_EQ(parse_target("/" + two_byte.substr(2)).error(), "external path does not exist");  // 8192 characters: not too long
+  EXPECT_EQ(parse_target("/" + two_byte.substr(2)).error(),
+            "external path does not exist");  // 8192 characters: not too long
   const struct {
     std::string text;
     const char* error;
@@ -54,7 +57,8 @@ TEST(Opener, CommandHasExactlyOneArgument) {
 class StubOpener : public testing::Test {
  protected:
   void SetUp() override {
-    const fs::path script = dir_.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n");
+    const fs::path script = dir_.write(
+        "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n");
     fs::permissions(script, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     saved_path_ = path != nullptr ? path : "";

@@ -12,9 +12,7 @@
 namespace velmora::storage::testing {
 
 inline constexpr core::Rational k24{24, 1};
-inline core::TimeRange span(std::int64_t start, std::int64_t duration) {
-  return {{start, k24}, {duration, k24}};
-}
+inline core::TimeRange span(std::int64_t start, std::int64_t duration) { return {{start, k24}, {duration, k24}}; }
 
 struct ProjectSpec {
   std::vector<std::string> media;
@@ -48,8 +46,9 @@ inline models::Project make_project(const ProjectSpec& spec) {
   }
   at = 0;
   for (const std::string& lottie : spec.lotties) {
-    p.timeline.add_clip(TrackId(2), Clip(ClipId(next_clip++),
-                                         ClipSource::Generated{Generator{Generator::Lottie{lottie, 64, 64}}}, span(at, 10)));
+    p.timeline.add_clip(
+        TrackId(2),
+        Clip(ClipId(next_clip++), ClipSource::Generated{Generator{Generator::Lottie{lottie, 64, 64}}}, span(at, 10)));
     at += 10;
   }
   return p;

@@ -84,8 +84,7 @@ ClusterBox paint_cluster(const ClusterBox& c, const TextStyle& glyph_style, std:
     constexpr float kReach = 1 << 20;  // far beyond any sane cluster
     if (left < right && std::abs(left) < kReach && std::abs(right) < kReach && std::abs(top) < kReach) {
       bar = std::array<std::int64_t, 4>{static_cast<std::int64_t>(left), static_cast<std::int64_t>(top),
-                                        static_cast<std::int64_t>(right),
-                                        static_cast<std::int64_t>(top + t)};
+                                        static_cast<std::int64_t>(right), static_cast<std::int64_t>(top + t)};
       ex0 = std::min(ex0, (*bar)[0]);
       ey0 = std::min(ey0, (*bar)[1]);
       ex1 = std::max(ex1, (*bar)[2]);
@@ -108,10 +107,9 @@ ClusterBox paint_cluster(const ClusterBox& c, const TextStyle& glyph_style, std:
   std::vector<effects::UnderlineRect> bars;
   if (bar) {
     const std::int64_t p = pad;
-    bars.push_back(effects::UnderlineRect{static_cast<std::uint32_t>((*bar)[0] - ex0 + p),
-                                          static_cast<std::uint32_t>((*bar)[1] - ey0 + p),
-                                          static_cast<std::uint32_t>((*bar)[2] - ex0 + p),
-                                          static_cast<std::uint32_t>((*bar)[3] - ey0 + p)});
+    bars.push_back(effects::UnderlineRect{
+        static_cast<std::uint32_t>((*bar)[0] - ex0 + p), static_cast<std::uint32_t>((*bar)[1] - ey0 + p),
+        static_cast<std::uint32_t>((*bar)[2] - ex0 + p), static_cast<std::uint32_t>((*bar)[3] - ey0 + p)});
   }
   ClusterBox out;
   out.image = effects::detail::paint_with_bars(one, glyph_style, pad, bars);

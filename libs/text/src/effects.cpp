@@ -66,8 +66,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> cluster_origin(const Cluste
 }
 
 bool usable_image(const core::RgbaImage& img) {
-  return img.width != 0 && img.height != 0 &&
-         img.pixels.size() == std::size_t{img.width} * img.height * 4;
+  return img.width != 0 && img.height != 0 && img.pixels.size() == std::size_t{img.width} * img.height * 4;
 }
 
 // Visits the canvas pixels a cluster covers: f(canvas index, cluster pixel pointer).
@@ -136,8 +135,9 @@ void paint_background(std::vector<std::uint8_t>& canvas, std::size_t w, std::siz
         continue;
       }
       const Rgba c{bg.color[0], bg.color[1], bg.color[2], static_cast<std::uint8_t>(a)};
-      over_straight(std::span<std::uint8_t, 4>(px(canvas, w, static_cast<std::size_t>(x), static_cast<std::size_t>(y)), 4),
-                    pack_rgba(c));
+      over_straight(
+          std::span<std::uint8_t, 4>(px(canvas, w, static_cast<std::size_t>(x), static_cast<std::size_t>(y)), 4),
+          pack_rgba(c));
     }
   }
 }
@@ -295,9 +295,8 @@ core::RgbaImage paint_with_bars(const ShapedText& shaped, const TextStyle& style
   const std::span<const ClusterBox> clusters =
       glyphs ? std::span<const ClusterBox>(shaped.clusters) : std::span<const ClusterBox>();
   for (const ClusterBox& c : clusters) {
-    for_cluster_pixels(c, p, w, h, [&](std::size_t at, const std::uint8_t* pix) {
-      mask[at] = std::max(mask[at], pix[3]);
-    });
+    for_cluster_pixels(c, p, w, h,
+                       [&](std::size_t at, const std::uint8_t* pix) { mask[at] = std::max(mask[at], pix[3]); });
   }
   const auto fill_bars = [&](auto&& f) {
     for (const UnderlineRect& r : bars) {
@@ -326,9 +325,10 @@ core::RgbaImage paint_with_bars(const ShapedText& shaped, const TextStyle& style
     const std::vector<std::uint8_t>& silhouette = dilated ? *dilated : mask;
     const float b = std::min(shadow_blur(style), kLimit);
     const float dist = style.shadow->distance;
-    const auto d = std::isfinite(dist)
-                       ? static_cast<std::int32_t>(std::round(clampf(dist, -kLimit, kLimit) / std::numbers::sqrt2_v<float>))
-                       : 0;
+    const auto d =
+        std::isfinite(dist)
+            ? static_cast<std::int32_t>(std::round(clampf(dist, -kLimit, kLimit) / std::numbers::sqrt2_v<float>))
+            : 0;
     if (b > 0.5F) {
       const auto radius = static_cast<std::uint32_t>(std::max(std::round(b), 1.0F));
       std::vector<std::uint8_t> work = silhouette;
@@ -391,9 +391,8 @@ std::uint32_t effect_padding(const TextStyle& style) {
   return static_cast<std::uint32_t>(std::ceil(std::min(g, kLimit)));
 }
 
-std::vector<UnderlineRect> underline_rects(std::span<const ClusterBox> clusters, bool underline,
-                                           std::uint32_t padding, std::uint32_t canvas_width, float font_size,
-                                           std::uint32_t canvas_height) {
+std::vector<UnderlineRect> underline_rects(std::span<const ClusterBox> clusters, bool underline, std::uint32_t padding,
+                                           std::uint32_t canvas_width, float font_size, std::uint32_t canvas_height) {
   std::vector<UnderlineRect> out;
   if (!underline) {
     return out;
@@ -430,9 +429,7 @@ void box_blur_lines(std::span<const std::uint8_t> src, std::span<std::uint8_t> d
   // Exact integer division: quotients are below 256 and (x + 0.5) / div stays at
   // least 0.5 / div away from an integer, far beyond the rounding error of doubles.
   const double inv = 1.0 / static_cast<double>(div);
-  const auto quotient = [inv](T x) {
-    return static_cast<std::uint8_t>((static_cast<double>(x) + 0.5) * inv);
-  };
+  const auto quotient = [inv](T x) { return static_cast<std::uint8_t>((static_cast<double>(x) + 0.5) * inv); };
   const auto ri = static_cast<std::int64_t>(r);
   if (horizontal) {
     const std::int64_t n = width;
@@ -461,7 +458,9 @@ void box_blur_lines(std::span<const std::uint8_t> src, std::span<std::uint8_t> d
   const std::size_t w = width;
   const std::int64_t n = height;
   std::vector<T> sums(w, 0);
-  const auto row = [&](std::int64_t k) { return &src[static_cast<std::size_t>(std::clamp<std::int64_t>(k, 0, n - 1)) * w]; };
+  const auto row = [&](std::int64_t k) {
+    return &src[static_cast<std::size_t>(std::clamp<std::int64_t>(k, 0, n - 1)) * w];
+  };
   const auto inside = static_cast<std::int64_t>(std::min<T>(r, static_cast<T>(n - 1)));
   {
     const std::uint8_t* first = row(0);
@@ -527,8 +526,7 @@ void blit_tinted(std::span<std::uint8_t> canvas, std::uint32_t width, std::uint3
         continue;
       }
       const Rgba tint{color[0], color[1], color[2], static_cast<std::uint8_t>((prod + 127) / 255)};
-      over_straight(std::span<std::uint8_t, 4>(&canvas[static_cast<std::size_t>(y * w + x) * 4], 4),
-                    pack_rgba(tint));
+      over_straight(std::span<std::uint8_t, 4>(&canvas[static_cast<std::size_t>(y * w + x) * 4], 4), pack_rgba(tint));
     }
   }
 }

@@ -165,12 +165,8 @@ bool FontSystem::ensure_loaded(std::uint32_t face) {
   return f.usable;
 }
 
-FT_Face FontSystem::ft_face(std::uint32_t face) {
-  return ensure_loaded(face) ? faces_[face].ft : nullptr;
-}
+FT_Face FontSystem::ft_face(std::uint32_t face) { return ensure_loaded(face) ? faces_[face].ft : nullptr; }
 
-hb_face_t* FontSystem::hb_face(std::uint32_t face) {
-  return ensure_loaded(face) ? faces_[face].hb : nullptr;
-}
+hb_face_t* FontSystem::hb_face(std::uint32_t face) { return ensure_loaded(face) ? faces_[face].hb : nullptr; }
 
 }  // namespace velmora::text::detail

@@ -12,8 +12,8 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb.h>
 #include <hb-ot.h>
+#include <hb.h>
 
 #include "velmora/text/style.hpp"
 

@@ -87,8 +87,7 @@ std::optional<GlyphImage> convert_bitmap(const FT_GlyphSlot slot) {
       }
       return img;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -206,8 +205,7 @@ std::optional<GlyphImage> render_glyph(FontSystem& fonts, const GlyphKey& key) {
         const FT_Pos strength = std::lround(static_cast<double>(size) * 64.0 / 24.0);
         FT_Outline_EmboldenXY(&slot->outline, strength, strength);
       }
-      FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(key.bin_x) * 16,
-                           -static_cast<FT_Pos>(key.bin_y) * 16);
+      FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(key.bin_x) * 16, -static_cast<FT_Pos>(key.bin_y) * 16);
       FT_BBox box;
       FT_Outline_Get_CBox(&slot->outline, &box);
       const double w = static_cast<double>(box.xMax - box.xMin) / 64.0;
@@ -240,8 +238,7 @@ std::optional<GlyphImage> render_glyph(FontSystem& fonts, const GlyphKey& key) {
   if (FT_Select_Size(face, best) != 0 || FT_Load_Glyph(face, key.glyph_id, FT_LOAD_COLOR) != 0) {
     return std::nullopt;
   }
-  if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
-      FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+  if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
     return std::nullopt;
   }
   auto img = convert_bitmap(face->glyph);

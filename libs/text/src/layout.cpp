@@ -59,13 +59,11 @@ bool hangs(char32_t cp) {
 
 // Code points that need no glyph of their own when choosing a font.
 bool ignorable_for_coverage(char32_t cp) {
-  return cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) ||
-         (cp >= 0xE0100 && cp <= 0xE01EF) || (cp >= 0xE0020 && cp <= 0xE007F);
+  return cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) ||
+         (cp >= 0xE0020 && cp <= 0xE007F);
 }
 
-bool neutral_script(UScriptCode sc) {
-  return sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED || sc == USCRIPT_UNKNOWN;
-}
+bool neutral_script(UScriptCode sc) { return sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED || sc == USCRIPT_UNKNOWN; }
 
 // Boundaries of a break iterator as code point indices, 0 and n included.
 std::vector<std::uint32_t> boundaries(UBreakIteratorType type, const DecodedText& d) {
@@ -173,8 +171,7 @@ void LayoutBuffer::shape_paragraph(std::string_view para, ShapedParagraph& out) 
     UErrorCode err = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(d.u16.size()), 0, &err);
     if (U_SUCCESS(err) && bidi != nullptr) {
-      ubidi_setPara(bidi, d.u16.data(), static_cast<int32_t>(d.u16.size()), UBIDI_DEFAULT_LTR, nullptr,
-                    &err);
+      ubidi_setPara(bidi, d.u16.data(), static_cast<int32_t>(d.u16.size()), UBIDI_DEFAULT_LTR, nullptr, &err);
       const UBiDiLevel* lv = U_SUCCESS(err) ? ubidi_getLevels(bidi, &err) : nullptr;
       if (U_SUCCESS(err) && lv != nullptr) {
         for (std::size_t u = d.u16.size(); u-- > 0;) {
@@ -221,8 +218,7 @@ void LayoutBuffer::shape_paragraph(std::string_view para, ShapedParagraph& out) 
   }
 
   // Font per grapheme, then items of equal level, script and font.
-  const std::vector<FontRef>& candidates =
-      fonts_.candidates(attrs_.family, attrs_.weight >= 600, attrs_.italic);
+  const std::vector<FontRef>& candidates = fonts_.candidates(attrs_.family, attrs_.weight >= 600, attrs_.italic);
   const auto covers = [&](const FontRef& f, std::uint32_t a, std::uint32_t b) {
     for (std::uint32_t i = a; i < b; ++i) {
       if (!ignorable_for_coverage(d.cps[i]) && !fonts_.has_char(f.face, d.cps[i])) {
@@ -253,8 +249,7 @@ void LayoutBuffer::shape_paragraph(std::string_view para, ShapedParagraph& out) 
         first = cp;
       }
     }
-    if (first && !text_style &&
-        u_hasBinaryProperty(static_cast<UChar32>(*first), UCHAR_EMOJI_PRESENTATION) != 0) {
+    if (first && !text_style && u_hasBinaryProperty(static_cast<UChar32>(*first), UCHAR_EMOJI_PRESENTATION) != 0) {
       emoji_style = true;
     }
     // Spaces and punctuation stay in the surrounding text's font (not an emoji font's).
@@ -299,8 +294,7 @@ void LayoutBuffer::shape_paragraph(std::string_view para, ShapedParagraph& out) 
     prev = font;
     const std::uint8_t level = levels[a];
     const UScriptCode script = scripts[a];
-    if (!items.empty() && items.back().level == level && items.back().script == script &&
-        items.back().font == font) {
+    if (!items.empty() && items.back().level == level && items.back().script == script && items.back().font == font) {
       items.back().end = b;
     } else {
       items.push_back(Item{a, b, level, script, font});
@@ -492,8 +486,7 @@ void LayoutBuffer::relayout() {
       break;
     }
   }
-  const std::optional<float> width =
-      (width_ && std::isfinite(*width_)) ? width_ : std::optional<float>{};
+  const std::optional<float> width = (width_ && std::isfinite(*width_)) ? width_ : std::optional<float>{};
   std::size_t run_index = 0;
   for (std::size_t p = 0; p < paragraphs_.size(); ++p) {
     const ShapedParagraph& para = paragraphs_[p];

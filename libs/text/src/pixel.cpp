@@ -62,8 +62,7 @@ void over_straight(std::span<std::uint8_t, 4> pixel, std::uint32_t color) noexce
 
 namespace detail {
 
-void composite_glyph(core::RgbaImage& dst, std::int64_t ox, std::int64_t oy, const GlyphImage& glyph,
-                     Rgba color) {
+void composite_glyph(core::RgbaImage& dst, std::int64_t ox, std::int64_t oy, const GlyphImage& glyph, Rgba color) {
   const unsigned alpha = color[3];
   const std::size_t bpp = glyph.content == GlyphContent::Mask ? 1 : 4;
   if (glyph.data.size() < std::size_t{glyph.width} * glyph.height * bpp) {
@@ -83,12 +82,8 @@ void composite_glyph(core::RgbaImage& dst, std::int64_t ox, std::int64_t oy, con
       unsigned coverage = 0;
       Rgba rgb = color;
       switch (glyph.content) {
-        case GlyphContent::Mask:
-          coverage = s[0];
-          break;
-        case GlyphContent::SubpixelMask:
-          coverage = (unsigned{s[0]} + s[1] + s[2]) / 3U;
-          break;
+        case GlyphContent::Mask: coverage = s[0]; break;
+        case GlyphContent::SubpixelMask: coverage = (unsigned{s[0]} + s[1] + s[2]) / 3U; break;
         case GlyphContent::Color:
           coverage = s[3];
           rgb = {s[0], s[1], s[2], 0};

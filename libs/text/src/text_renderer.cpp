@@ -26,8 +26,7 @@ bool same_opt(const std::optional<float>& a, const std::optional<float>& b) {
 
 bool same_shadow(const std::optional<TextShadow>& a, const std::optional<TextShadow>& b) {
   return a.has_value() == b.has_value() &&
-         (!a || (a->color == b->color && bits(a->blur) == bits(b->blur) &&
-                 bits(a->distance) == bits(b->distance)));
+         (!a || (a->color == b->color && bits(a->blur) == bits(b->blur) && bits(a->distance) == bits(b->distance)));
 }
 
 bool same_stroke(const std::optional<TextStroke>& a, const std::optional<TextStroke>& b) {
@@ -35,8 +34,7 @@ bool same_stroke(const std::optional<TextStroke>& a, const std::optional<TextStr
 }
 
 bool same_background(const std::optional<TextBackground>& a, const std::optional<TextBackground>& b) {
-  return a.has_value() == b.has_value() &&
-         (!a || (a->color == b->color && bits(a->radius) == bits(b->radius)));
+  return a.has_value() == b.has_value() && (!a || (a->color == b->color && bits(a->radius) == bits(b->radius)));
 }
 
 struct Hasher {
@@ -149,8 +147,7 @@ RasterKey RasterKey::from(std::string_view text, const TextStyle& style) {
 
 bool operator==(const RasterKey& a, const RasterKey& b) noexcept {
   return a.shape == b.shape && same_shadow(a.shadow, b.shadow) && same_stroke(a.stroke, b.stroke) &&
-         same_background(a.background, b.background) && a.min_padding == b.min_padding &&
-         a.underline == b.underline;
+         same_background(a.background, b.background) && a.min_padding == b.min_padding && a.underline == b.underline;
 }
 
 std::size_t ShapeKeyHash::operator()(const ShapeKey& key) const noexcept {
@@ -260,8 +257,7 @@ ShapedText TextRenderer::Impl::shape_uncached(std::string_view text, const TextS
       }
       const std::size_t start = glyph.start + para_offset;
       const std::size_t end = glyph.end + para_offset;
-      if (pending.empty() || pending.back().run != k || pending.back().start != start ||
-          pending.back().end != end) {
+      if (pending.empty() || pending.back().run != k || pending.back().start != start || pending.back().end != end) {
         PendingCluster c;
         c.run = k;
         c.start = start;

@@ -52,27 +52,73 @@ TEST(EffectPadding, Table) {
       {"min padding", with([](TextStyle& s) { s.min_padding = 5; }), 5},
       {"min padding capped", with([](TextStyle& s) { s.min_padding = 100000; }), 4096},
       {"underline 40", with([](TextStyle& s) { s.underline = true; }), 8},
-      {"underline at infinite size", with([](TextStyle& s) { s.underline = true; s.size = kInf; }), 0},
-      {"stroke 2", with([](TextStyle& s) { s.stroke = TextStroke{kBlack, 2.0F}; }), 3},
-      {"stroke and underline", with([](TextStyle& s) { s.stroke = TextStroke{kBlack, 2.0F}; s.underline = true; }), 11},
-      {"stroke NaN", with([](TextStyle& s) { s.stroke = TextStroke{kBlack, kNaN}; }), 0},
-      {"stroke infinite", with([](TextStyle& s) { s.stroke = TextStroke{kBlack, kInf}; }), 0},
-      {"stroke huge", with([](TextStyle& s) { s.stroke = TextStroke{kBlack, 1e9F}; }), 4096},
-      {"shadow blurred", with([](TextStyle& s) { s.shadow = TextShadow{kBlack, 0.1F, 10.0F}; }), 17},
-      {"shadow upward", with([](TextStyle& s) { s.shadow = TextShadow{kBlack, 0.1F, -10.0F}; }), 17},
-      {"shadow sharp", with([](TextStyle& s) { s.shadow = TextShadow{kBlack, 0.01F, 0.0F}; }), 1},
-      {"shadow NaN", with([](TextStyle& s) { s.shadow = TextShadow{kBlack, kNaN, kNaN}; }), 1},
-      {"shadow with stroke and underline",
-       with([](TextStyle& s) {
+      {"underline at infinite size", with([](TextStyle& s) {
+         s.underline = true;
+         s.size = kInf;
+       }),
+       0},
+      {"stroke 2", with([](TextStyle& s) {
+         s.stroke = TextStroke{kBlack, 2.0F};
+       }),
+       3},
+      {"stroke and underline", with([](TextStyle& s) {
+         s.stroke = TextStroke{kBlack, 2.0F};
+         s.underline = true;
+       }),
+       11},
+      {"stroke NaN", with([](TextStyle& s) {
+         s.stroke = TextStroke{kBlack, kNaN};
+       }),
+       0},
+      {"stroke infinite", with([](TextStyle& s) {
+         s.stroke = TextStroke{kBlack, kInf};
+       }),
+       0},
+      {"stroke huge", with([](TextStyle& s) {
+         s.stroke = TextStroke{kBlack, 1e9F};
+       }),
+       4096},
+      {"shadow blurred", with([](TextStyle& s) {
+         s.shadow = TextShadow{kBlack, 0.1F, 10.0F};
+       }),
+       17},
+      {"shadow upward", with([](TextStyle& s) {
+         s.shadow = TextShadow{kBlack, 0.1F, -10.0F};
+       }),
+       17},
+      {"shadow sharp", with([](TextStyle& s) {
+         s.shadow = TextShadow{kBlack, 0.01F, 0.0F};
+       }),
+       1},
+      {"shadow NaN", with([](TextStyle& s) {
+         s.shadow = TextShadow{kBlack, kNaN, kNaN};
+       }),
+       1},
+      {"shadow with stroke and underline", with([](TextStyle& s) {
          s.shadow = TextShadow{kBlack, 0.1F, 10.0F};
          s.stroke = TextStroke{kBlack, 2.0F};
          s.underline = true;
        }),
        26},  // 7.2 + 2 + 8 + 7.07 + 1
-      {"background 40", with([](TextStyle& s) { s.background = TextBackground{kBlack, 0.0F}; }), 8},
-      {"background 5", with([](TextStyle& s) { s.background = TextBackground{kBlack, 0.0F}; s.size = 5.0F; }), 2},
-      {"background 100", with([](TextStyle& s) { s.background = TextBackground{kBlack, 0.0F}; s.size = 100.0F; }), 18},
-      {"background NaN size", with([](TextStyle& s) { s.background = TextBackground{kBlack, 0.0F}; s.size = kNaN; }), 2},
+      {"background 40", with([](TextStyle& s) {
+         s.background = TextBackground{kBlack, 0.0F};
+       }),
+       8},
+      {"background 5", with([](TextStyle& s) {
+         s.background = TextBackground{kBlack, 0.0F};
+         s.size = 5.0F;
+       }),
+       2},
+      {"background 100", with([](TextStyle& s) {
+         s.background = TextBackground{kBlack, 0.0F};
+         s.size = 100.0F;
+       }),
+       18},
+      {"background NaN size", with([](TextStyle& s) {
+         s.background = TextBackground{kBlack, 0.0F};
+         s.size = kNaN;
+       }),
+       2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(effect_padding(c.style), c.want) << c.name;

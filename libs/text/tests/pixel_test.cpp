@@ -33,8 +33,7 @@ TEST(OverStraight, CompositesStraightAlpha) {
   for (const Case& c : cases) {
     Rgba px = c.dst;
     over_straight(std::span<std::uint8_t, 4>(px), pack_rgba(c.color));
-    EXPECT_EQ(px, c.want) << "dst " << int(c.dst[0]) << "," << int(c.dst[3]) << " colour alpha "
-                          << int(c.color[3]);
+    EXPECT_EQ(px, c.want) << "dst " << int(c.dst[0]) << "," << int(c.dst[3]) << " colour alpha " << int(c.color[3]);
   }
 }
 

@@ -33,8 +33,8 @@ class Shaping : public ::testing::Test {
   static ShapedText shape(std::string_view text, const TextStyle& s) { return renderer_->shape(text, s); }
 
   static const ClusterBox& at_start(const ShapedText& t, std::size_t start) {
-    const auto it = std::find_if(t.clusters.begin(), t.clusters.end(),
-                                 [&](const ClusterBox& c) { return c.start == start; });
+    const auto it =
+        std::find_if(t.clusters.begin(), t.clusters.end(), [&](const ClusterBox& c) { return c.start == start; });
     EXPECT_NE(it, t.clusters.end()) << "no cluster starts at " << start;
     return *it;
   }
@@ -73,7 +73,8 @@ TEST_F(Shaping, OverlongTextIsCutToTheCappedRaster) {
     std::string text;
   } cases[] = {
       {"one long line", std::string(4000, 'W')},
-      {"many lines", [] {
+      {"many lines",
+       [] {
          std::string t;
          for (int i = 0; i < 400; ++i) t += "line\n";
          return t;
@@ -162,7 +163,9 @@ TEST_F(Shaping, ParagraphLinesAndBaselines) {
       {"ab\ncd", {{0, 0}, {1, 0}, {3, 1}, {4, 1}}},
       {"ab\r\ncd", {{0, 0}, {1, 0}, {4, 1}, {5, 1}}},
       {"a\n\nb", {{0, 0}, {3, 2}}},  // an empty line still counts
-      {"a\xE2\x80\xA8" "b", {{0, 0}, {4, 1}}},
+      {"a\xE2\x80\xA8"
+       "b",
+       {{0, 0}, {4, 1}}},
   };
   for (const Case& c : cases) {
     const ShapedText t = shape(c.text, style());
@@ -305,8 +308,7 @@ TEST_F(Shaping, LetterSpacingIsClampedAndSanitised) {
   s.letter_spacing = 20.0F;
   const ShapedText spaced = shape("ii", s);
   const ShapedText tight = shape("ii", style());
-  EXPECT_NEAR((spaced.clusters[1].x - spaced.clusters[0].x) - (tight.clusters[1].x - tight.clusters[0].x), 20.0F,
-              1.0F);
+  EXPECT_NEAR((spaced.clusters[1].x - spaced.clusters[0].x) - (tight.clusters[1].x - tight.clusters[0].x), 20.0F, 1.0F);
 
   TextStyle huge = style();
   huge.letter_spacing = 10000.0F;
@@ -349,7 +351,9 @@ TEST_F(Shaping, CombiningMarkStaysWithItsBase) {
 }
 
 TEST_F(Shaping, InvalidUtf8IsShapedSafely) {
-  const std::string text = "a\xFF" "b\xE2\x82";
+  const std::string text =
+      "a\xFF"
+      "b\xE2\x82";
   const ShapedText t = shape(text, style());
   std::size_t covered = 0;
   for (const ClusterBox& c : t.clusters) {

@@ -19,9 +19,15 @@ TEST(SplitParagraphs, Terminators) {
       {"a\rb", {{0, 1}, {2, 3}}},
       {"a\n", {{0, 1}, {2, 2}}},
       {"\n\n", {{0, 0}, {1, 1}, {2, 2}}},
-      {"a\xC2\x85" "b", {{0, 1}, {3, 4}}},
-      {"a\xE2\x80\xA9" "b", {{0, 1}, {4, 5}}},
-      {"a\xE2\x80\xA0" "b", {{0, 5}}},  // a dagger, not a separator
+      {"a\xC2\x85"
+       "b",
+       {{0, 1}, {3, 4}}},
+      {"a\xE2\x80\xA9"
+       "b",
+       {{0, 1}, {4, 5}}},
+      {"a\xE2\x80\xA0"
+       "b",
+       {{0, 5}}},  // a dagger, not a separator
   };
   for (const Case& c : cases) {
     EXPECT_EQ(split_paragraphs(c.text), c.want) << c.text;

@@ -82,7 +82,8 @@ void dispatch(WorkerState& state, WorkerMsg message) {
         render_now(state, m.tick);
       },
       [&](msg::FitClip& m) {
-        if (state.handlers.fit_clip_and_publish) state.handlers.fit_clip_and_publish(engine, ui, m.clip, m.fill, m.tick, state.rate);
+        if (state.handlers.fit_clip_and_publish)
+          state.handlers.fit_clip_and_publish(engine, ui, m.clip, m.fill, m.tick, state.rate);
         render_now(state, m.tick);
       },
       [&](msg::BeginTransformGesture& m) { begin_gesture(state, m.clip, m.tick); },
@@ -95,7 +96,8 @@ void dispatch(WorkerState& state, WorkerMsg message) {
       [&](msg::SetClipTransform& m) {
         engine.transform_override.reset();
         if (state.handlers.set_transform_and_publish) {
-          state.handlers.set_transform_and_publish(engine, ui, m.clip, m.transform, core::RationalTime{m.tick, state.rate});
+          state.handlers.set_transform_and_publish(engine, ui, m.clip, m.transform,
+                                                   core::RationalTime{m.tick, state.rate});
         }
         RenderContext ctx = state.render_context();
         render_frame_exit_sprite(ctx, m.tick, state.sprite_ready);
@@ -129,7 +131,8 @@ void dispatch(WorkerState& state, WorkerMsg message) {
       [&](msg::SetMainMagnet& m) {
         state.magnet = m.enabled;
         core::log::info(kTarget, "main-track magnet toggled", {{"enabled", m.enabled}});
-        if (m.enabled && state.handlers.pack_main_track_and_publish) state.handlers.pack_main_track_and_publish(engine, ui);
+        if (m.enabled && state.handlers.pack_main_track_and_publish)
+          state.handlers.pack_main_track_and_publish(engine, ui);
       },
       [&](msg::SetLinkage& m) {
         state.linkage = m.enabled;
@@ -175,7 +178,8 @@ void dispatch(WorkerState& state, WorkerMsg message) {
       },
       [&](msg::Save& m) { save_project_and_publish(state, std::move(m.path)); },
       [&](msg::SaveRpc& m) {
-        serve_worker_rpc(m.reply, m.claim, [&] { return save_project_rpc_and_publish(engine, std::move(m.path), &ui, drafts); });
+        serve_worker_rpc(m.reply, m.claim,
+                         [&] { return save_project_rpc_and_publish(engine, std::move(m.path), &ui, drafts); });
       },
       [&](msg::Open& m) { open_project_and_publish(state, std::move(m.path)); },
       [&](msg::OpenRpc& m) {
@@ -185,17 +189,20 @@ void dispatch(WorkerState& state, WorkerMsg message) {
       },
       [&](msg::RelinkMedia& m) { (void)relink_media_rpc_and_publish(engine, m.media, std::move(m.path), &ui); },
       [&](msg::RelinkMediaRpc& m) {
-        serve_worker_rpc(m.reply, m.claim, [&] { return relink_media_rpc_and_publish(engine, m.media, std::move(m.path), &ui); });
+        serve_worker_rpc(m.reply, m.claim,
+                         [&] { return relink_media_rpc_and_publish(engine, m.media, std::move(m.path), &ui); });
       },
       [&](msg::RelinkFolder& m) { relink_folder_and_publish(state, std::move(m.folder)); },
       [&](msg::RelinkFolderRpc& m) {
-        serve_worker_rpc(m.reply, m.claim, [&] { return relink_folder_rpc_and_publish(engine, std::move(m.folder), &ui); });
+        serve_worker_rpc(m.reply, m.claim,
+                         [&] { return relink_folder_rpc_and_publish(engine, std::move(m.folder), &ui); });
       },
       [&](msg::RemoveMedia& m) { remove_media_and_publish(state, m.media, m.with_clips); },
       [&](msg::NewProject&) { new_project_and_publish(state); },
       [&](msg::NewProjectRpc& m) {
-        serve_worker_rpc(m.reply, m.claim,
-                         [&] { return complete_session_replacement(engine, &ui, new_project_core(engine, drafts), false); });
+        serve_worker_rpc(m.reply, m.claim, [&] {
+          return complete_session_replacement(engine, &ui, new_project_core(engine, drafts), false);
+        });
       },
       [&](msg::ApplyTemplate& m) { apply_template_and_publish(state, std::move(m.path), std::move(m.picks)); },
       [&](msg::ApplyTemplateRpc& m) {

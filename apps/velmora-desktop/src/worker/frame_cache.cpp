@@ -6,7 +6,9 @@ namespace velmora::worker {
 
 std::size_t FrameKeyHash::operator()(const FrameKey& key) const noexcept {
   std::size_t h = std::hash<std::int64_t>{}(key.tick);
-  auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  auto mix = [&h](std::uint64_t v) {
+    h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  };
   mix(key.revision);
   if (key.fit) mix((std::uint64_t{key.fit->first} << 32) | key.fit->second);
   return h;

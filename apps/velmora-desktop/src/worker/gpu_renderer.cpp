@@ -10,8 +10,10 @@ namespace velmora::worker {
 render::resolve::ResolveOverrides to_resolve_overrides(const RenderOverrides& overrides) {
   using Resolve = render::resolve::ResolveOverrides;
   Resolve out;
-  if (overrides.transform) out.transform = Resolve::Transform{overrides.transform->clip, overrides.transform->transform};
-  if (overrides.generator) out.generator = Resolve::Generator{overrides.generator->clip, overrides.generator->generator};
+  if (overrides.transform)
+    out.transform = Resolve::Transform{overrides.transform->clip, overrides.transform->transform};
+  if (overrides.generator)
+    out.generator = Resolve::Generator{overrides.generator->clip, overrides.generator->generator};
   if (overrides.look) out.look = Resolve::Look{overrides.look->clip, overrides.look->filter, overrides.look->adjust};
   if (overrides.styles) out.styles = Resolve::Styles{overrides.styles->clip, overrides.styles->styles};
   return out;
@@ -69,9 +71,7 @@ void GpuRenderer::clear_proxy(models::MediaId media) { renderer_.clear_proxy(med
 void GpuRenderer::set_use_proxies(bool on) { renderer_.set_use_proxies(on); }
 bool GpuRenderer::use_proxies() const { return renderer_.use_proxies(); }
 
-FrameCost GpuRenderer::last_frame_cost() const {
-  return FrameCost{renderer_.raster_ms(), renderer_.composite_ms()};
-}
+FrameCost GpuRenderer::last_frame_cost() const { return FrameCost{renderer_.raster_ms(), renderer_.composite_ms()}; }
 void GpuRenderer::invalidate_media_source(models::MediaId media) { renderer_.invalidate_media_source(media); }
 void GpuRenderer::reset_media_sources() { renderer_.reset_media_sources(); }
 

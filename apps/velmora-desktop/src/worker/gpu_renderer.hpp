@@ -47,16 +47,14 @@ class GpuRenderer final : public engine::Renderer {
                                                                   const RenderOverrides& overrides,
                                                                   std::uint32_t policy,
                                                                   compositor::FrameSink& sink) override;
-  std::expected<void, render::RenderError> render_frame_fit_into_with(const models::Project& project,
-                                                                      core::RationalTime time,
-                                                                      std::uint32_t max_width,
-                                                                      std::uint32_t max_height,
-                                                                      const RenderOverrides& overrides,
-                                                                      std::uint32_t policy,
-                                                                      compositor::FrameSink& sink) override;
-  std::expected<std::optional<GestureFrames>, render::RenderError> render_gesture_frames(
-      const models::Project& project, core::RationalTime time, models::ClipId clip, std::uint32_t width,
-      std::uint32_t height) override;
+  std::expected<void, render::RenderError> render_frame_fit_into_with(
+      const models::Project& project, core::RationalTime time, std::uint32_t max_width, std::uint32_t max_height,
+      const RenderOverrides& overrides, std::uint32_t policy, compositor::FrameSink& sink) override;
+  std::expected<std::optional<GestureFrames>, render::RenderError> render_gesture_frames(const models::Project& project,
+                                                                                         core::RationalTime time,
+                                                                                         models::ClipId clip,
+                                                                                         std::uint32_t width,
+                                                                                         std::uint32_t height) override;
 
   [[nodiscard]] FrameCost last_frame_cost() const override;
   [[nodiscard]] PixelSize canvas_size(const models::Project& project) override;

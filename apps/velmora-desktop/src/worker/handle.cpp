@@ -37,8 +37,10 @@ RpcResult<T> request_long(core::Sender<WorkerMsg>& sender, std::string_view labe
   };
   const auto start = Steady::now();
   for (;;) {
-    if (auto got = rx.try_recv()) return std::move(*got);
-    else if (got.error() == core::TryRecvError::Disconnected) return stopped();
+    if (auto got = rx.try_recv())
+      return std::move(*got);
+    else if (got.error() == core::TryRecvError::Disconnected)
+      return stopped();
     if (cancel.load() && claim->cancel()) return std::unexpected(cancelled);
     const auto elapsed = Steady::now() - start;
     if (elapsed >= limit) break;
@@ -47,12 +49,14 @@ RpcResult<T> request_long(core::Sender<WorkerMsg>& sender, std::string_view labe
     if (got) return std::move(*got);
     if (got.error() == core::RecvTimeoutError::Disconnected) return stopped();
   }
-  if (auto got = rx.try_recv()) return std::move(*got);
-  else if (got.error() == core::TryRecvError::Disconnected) return stopped();
+  if (auto got = rx.try_recv())
+    return std::move(*got);
+  else if (got.error() == core::TryRecvError::Disconnected)
+    return stopped();
   const bool withdrawn = claim->cancel();
-  return std::unexpected(fmt::format("{} request timed out {} after {} ms", label,
-                                     withdrawn ? "before worker claim; not started" : "after worker claim; outcome unknown",
-                                     limit.count()));
+  return std::unexpected(fmt::format(
+      "{} request timed out {} after {} ms", label,
+      withdrawn ? "before worker claim; not started" : "after worker claim; outcome unknown", limit.count()));
 }
 
 // The short form: preview cache statistics and clearing.
@@ -83,8 +87,7 @@ RpcResult<PreviewCacheStats> request_short(core::Sender<WorkerMsg>& sender, std:
   }
   const bool withdrawn = claim->cancel();
   return std::unexpected(fmt::format("preview cache {} request timed out {} after {} ms", label,
-                                     withdrawn ? "while still queued" : "after the worker started it",
-                                     limit.count()));
+                                     withdrawn ? "while still queued" : "after the worker started it", limit.count()));
 }
 }  // namespace
 
@@ -172,12 +175,9 @@ RpcResult<NewProjectRpcResult> WorkerHandle::new_project_rpc_with_cancel(const s
 
 RpcResult<ApplyTemplateRpcResult> WorkerHandle::apply_template_rpc_with_cancel(
     std::filesystem::path path, std::vector<commands::TemplatePick> picks, const std::atomic<bool>& cancel) {
-  return request_long<ApplyTemplateRpcResult>(sender_, "apply template", long_limit, cancel,
-                                              [&](auto tx, auto claim) {
-                                                return WorkerMsg(msg::ApplyTemplateRpc{
-                                                    std::move(path), std::move(picks), std::move(tx),
-                                                    std::move(claim)});
-                                              });
+  return request_long<ApplyTemplateRpcResult>(sender_, "apply template", long_limit, cancel, [&](auto tx, auto claim) {
+    return WorkerMsg(msg::ApplyTemplateRpc{std::move(path), std::move(picks), std::move(tx), std::move(claim)});
+  });
 }
 
 RpcResult<PreviewCacheStats> WorkerHandle::preview_cache_stats_with_cancel(const std::atomic<bool>& cancel) {
@@ -207,8 +207,10 @@ std::expected<ProjectMaintenanceGuard, std::string> WorkerHandle::begin_project_
   const auto start = Steady::now();
   const auto limit = short_limit;
   for (;;) {
-    if (auto got = rx.try_recv()) return ProjectMaintenanceGuard(std::move(resume_tx), std::move(*got));
-    else if (got.error() == core::TryRecvError::Disconnected) return std::unexpected(stopped);
+    if (auto got = rx.try_recv())
+      return ProjectMaintenanceGuard(std::move(resume_tx), std::move(*got));
+    else if (got.error() == core::TryRecvError::Disconnected)
+      return std::unexpected(stopped);
     if (cancel.load() && claim->cancel()) return std::unexpected(cancelled);
     const auto elapsed = Steady::now() - start;
     if (elapsed >= limit) break;
@@ -216,8 +218,10 @@ std::expected<ProjectMaintenanceGuard, std::string> WorkerHandle::begin_project_
     if (got) return ProjectMaintenanceGuard(std::move(resume_tx), std::move(*got));
     if (got.error() == core::RecvTimeoutError::Disconnected) return std::unexpected(stopped);
   }
-  if (auto got = rx.try_recv()) return ProjectMaintenanceGuard(std::move(resume_tx), std::move(*got));
-  else if (got.error() == core::TryRecvError::Disconnected) return std::unexpected(stopped);
+  if (auto got = rx.try_recv())
+    return ProjectMaintenanceGuard(std::move(resume_tx), std::move(*got));
+  else if (got.error() == core::TryRecvError::Disconnected)
+    return std::unexpected(stopped);
   const bool withdrawn = claim->cancel();
   // Dropping both channel ends here releases a worker that claimed meanwhile.
   return std::unexpected(fmt::format("project maintenance request timed out {} after {} ms",

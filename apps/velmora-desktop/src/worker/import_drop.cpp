@@ -120,8 +120,8 @@ std::expected<models::TrackId, std::string> create_track_for_row(engine::Engine&
                                                                  std::int64_t row) {
   const auto count = static_cast<std::int64_t>(engine.project().timeline.order.size());
   const std::int64_t position = std::clamp<std::int64_t>(count - std::max<std::int64_t>(row, 0), 0, count);
-  auto outcome = engine.apply(EditCommand::AddTrack{kind, std::string(kind_name(kind)),
-                                                    static_cast<std::uint64_t>(position), false});
+  auto outcome = engine.apply(
+      EditCommand::AddTrack{kind, std::string(kind_name(kind)), static_cast<std::uint64_t>(position), false});
   if (!outcome) return std::unexpected(outcome.error().message());
   const commands::EditOutcome* edited = outcome->edited();
   const auto* created = edited != nullptr ? edited->get_if<commands::EditOutcome::CreatedTrack>() : nullptr;
@@ -171,8 +171,10 @@ void drop_files_and_publish(WorkerState& state, const std::vector<std::filesyste
   if (!target) {
     for (const auto& path : paths) {
       auto result = import_media_rpc_and_publish(engine, path, &state.ui);
-      if (result) ++imported_count;
-      else if (!first_failure) first_failure = fmt::format("Couldn't import {}: {}", path.string(), result.error());
+      if (result)
+        ++imported_count;
+      else if (!first_failure)
+        first_failure = fmt::format("Couldn't import {}: {}", path.string(), result.error());
     }
     if (imported_count == 0 && first_failure) publish_session_error(state.ui, *first_failure);
     return;
@@ -214,7 +216,8 @@ void drop_files_and_publish(WorkerState& state, const std::vector<std::filesyste
                    {"drop_row", target->row},
                    {"drop_tick", target->tick}});
   for (models::MediaId id : registered) {
-    if (const models::MediaSource* media = engine.project().media_source(id)) register_media_with_workers(*media, state.ui);
+    if (const models::MediaSource* media = engine.project().media_source(id))
+      register_media_with_workers(*media, state.ui);
   }
   if (imported_count == 0 && first_failure) publish_session_error(state.ui, *first_failure);
   publish_projection(engine, state.ui);

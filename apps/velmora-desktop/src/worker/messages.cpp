@@ -2,24 +2,107 @@
 
 namespace velmora::worker {
 namespace {
-constexpr std::array<std::string_view, WorkerMsg::kCount> kNames = {
-    "RenderFrame", "SetViewport", "Import", "ImportMediaRpc", "DropFiles", "BindProxy", "AddClip",
-    "AddGenerated", "MoveClip", "MoveGroup", "TrimClip", "RemoveClips", "RippleDeleteClips", "ReverseClip",
-    "ExtractAudio", "SetGenerator", "CommitShapeSize", "PreviewShapeGenerator", "SetClipSpeed", "SetClipPitch",
-    "SetDenoise", "SetSpeedCurve", "SetSpeedCurvePoint", "SetClipAudio", "DuckUnderVoice", "DetectBeats",
-    "ClearBeats", "SetClipCrop", "SetBlendMode", "SetMotionBlur", "SetLayerStyles", "SetMask", "SetChroma",
-    "SetClipFilter", "SetClipLut", "SetClipAdjust", "SetAgentRules", "SetClipAnimation", "LookOverride",
-    "StylesOverride", "ClearStylesOverride", "AddEffect", "RemoveEffect", "SetEffectParam", "AddTransition",
-    "RemoveTransition", "SetTransition", "SetCanvas", "FitClip", "TransformOverride", "BeginTransformGesture",
-    "AbandonTransformGesture", "ClearPreviewOverride", "PreviewTextGenerator", "ClearGeneratorOverride",
-    "SetClipTransform", "SetParamKeyframe", "SetParamKeyframeTangents", "SetParamConstant",
-    "RemoveParamKeyframe", "MoveParamKeyframe", "ApplyEasingPreset", "RetimeKeyframes", "RemoveKeyframesAt",
-    "SplitClip", "AddMarker", "RemoveMarker", "SetMarker", "RemoveTrack", "MoveTrack", "RenameTrack", "Undo",
-    "Redo", "CopyClips", "Paste", "DuplicateClips", "UnlinkClips", "SetMainMagnet", "SetLinkage",
-    "SetTrackFlag", "StartExport", "CancelExport", "Save", "SaveRpc", "Open", "OpenRpc", "RelinkMedia",
-    "RelinkMediaRpc", "RelinkFolder", "RelinkFolderRpc", "RemoveMedia", "NewProject", "NewProjectRpc",
-    "ApplyTemplate", "ApplyTemplateRpc", "RenameProject", "CacheStatsRpc", "ClearPreviewCacheRpc",
-    "ProjectMaintenance", "SnapshotProject", "AgentApplyPlan"};
+constexpr std::array<std::string_view, WorkerMsg::kCount> kNames = {"RenderFrame",
+                                                                    "SetViewport",
+                                                                    "Import",
+                                                                    "ImportMediaRpc",
+                                                                    "DropFiles",
+                                                                    "BindProxy",
+                                                                    "AddClip",
+                                                                    "AddGenerated",
+                                                                    "MoveClip",
+                                                                    "MoveGroup",
+                                                                    "TrimClip",
+                                                                    "RemoveClips",
+                                                                    "RippleDeleteClips",
+                                                                    "ReverseClip",
+                                                                    "ExtractAudio",
+                                                                    "SetGenerator",
+                                                                    "CommitShapeSize",
+                                                                    "PreviewShapeGenerator",
+                                                                    "SetClipSpeed",
+                                                                    "SetClipPitch",
+                                                                    "SetDenoise",
+                                                                    "SetSpeedCurve",
+                                                                    "SetSpeedCurvePoint",
+                                                                    "SetClipAudio",
+                                                                    "DuckUnderVoice",
+                                                                    "DetectBeats",
+                                                                    "ClearBeats",
+                                                                    "SetClipCrop",
+                                                                    "SetBlendMode",
+                                                                    "SetMotionBlur",
+                                                                    "SetLayerStyles",
+                                                                    "SetMask",
+                                                                    "SetChroma",
+                                                                    "SetClipFilter",
+                                                                    "SetClipLut",
+                                                                    "SetClipAdjust",
+                                                                    "SetAgentRules",
+                                                                    "SetClipAnimation",
+                                                                    "LookOverride",
+                                                                    "StylesOverride",
+                                                                    "ClearStylesOverride",
+                                                                    "AddEffect",
+                                                                    "RemoveEffect",
+                                                                    "SetEffectParam",
+                                                                    "AddTransition",
+                                                                    "RemoveTransition",
+                                                                    "SetTransition",
+                                                                    "SetCanvas",
+                                                                    "FitClip",
+                                                                    "TransformOverride",
+                                                                    "BeginTransformGesture",
+                                                                    "AbandonTransformGesture",
+                                                                    "ClearPreviewOverride",
+                                                                    "PreviewTextGenerator",
+                                                                    "ClearGeneratorOverride",
+                                                                    "SetClipTransform",
+                                                                    "SetParamKeyframe",
+                                                                    "SetParamKeyframeTangents",
+                                                                    "SetParamConstant",
+                                                                    "RemoveParamKeyframe",
+                                                                    "MoveParamKeyframe",
+                                                                    "ApplyEasingPreset",
+                                                                    "RetimeKeyframes",
+                                                                    "RemoveKeyframesAt",
+                                                                    "SplitClip",
+                                                                    "AddMarker",
+                                                                    "RemoveMarker",
+                                                                    "SetMarker",
+                                                                    "RemoveTrack",
+                                                                    "MoveTrack",
+                                                                    "RenameTrack",
+                                                                    "Undo",
+                                                                    "Redo",
+                                                                    "CopyClips",
+                                                                    "Paste",
+                                                                    "DuplicateClips",
+                                                                    "UnlinkClips",
+                                                                    "SetMainMagnet",
+                                                                    "SetLinkage",
+                                                                    "SetTrackFlag",
+                                                                    "StartExport",
+                                                                    "CancelExport",
+                                                                    "Save",
+                                                                    "SaveRpc",
+                                                                    "Open",
+                                                                    "OpenRpc",
+                                                                    "RelinkMedia",
+                                                                    "RelinkMediaRpc",
+                                                                    "RelinkFolder",
+                                                                    "RelinkFolderRpc",
+                                                                    "RemoveMedia",
+                                                                    "NewProject",
+                                                                    "NewProjectRpc",
+                                                                    "ApplyTemplate",
+                                                                    "ApplyTemplateRpc",
+                                                                    "RenameProject",
+                                                                    "CacheStatsRpc",
+                                                                    "ClearPreviewCacheRpc",
+                                                                    "ProjectMaintenance",
+                                                                    "SnapshotProject",
+                                                                    "AgentApplyPlan"};
 }  // namespace
 
 std::string_view WorkerMsg::variant_name(std::size_t index) {
@@ -29,18 +112,15 @@ std::string_view WorkerMsg::variant_name(std::size_t index) {
 LoopClass loop_class(const WorkerMsg& message) {
   using namespace msg;
   switch (message.index()) {
-    case msg_index<RenderFrame>():
-      return LoopClass::Frame;
+    case msg_index<RenderFrame>(): return LoopClass::Frame;
     case msg_index<PreviewShapeGenerator>():
     case msg_index<LookOverride>():
     case msg_index<StylesOverride>():
     case msg_index<TransformOverride>():
-    case msg_index<PreviewTextGenerator>():
-      return LoopClass::Live;
+    case msg_index<PreviewTextGenerator>(): return LoopClass::Live;
     case msg_index<SetViewport>():
     case msg_index<BeginTransformGesture>():
-    case msg_index<AbandonTransformGesture>():
-      return LoopClass::Loop;
+    case msg_index<AbandonTransformGesture>(): return LoopClass::Loop;
     case msg_index<RemoveMedia>():
       return std::get<RemoveMedia>(message.value).with_clips ? LoopClass::RenderAfter : LoopClass::Plain;
     // A drop onto the timeline places clips; one elsewhere only imports.
@@ -105,10 +185,8 @@ LoopClass loop_class(const WorkerMsg& message) {
     case msg_index<NewProjectRpc>():
     case msg_index<ApplyTemplate>():
     case msg_index<ApplyTemplateRpc>():
-    case msg_index<AgentApplyPlan>():
-      return LoopClass::RenderAfter;
-    default:
-      return LoopClass::Plain;
+    case msg_index<AgentApplyPlan>(): return LoopClass::RenderAfter;
+    default: return LoopClass::Plain;
   }
 }
 

@@ -264,18 +264,17 @@ struct WorkerMsg {
       msg::SetClipCrop, msg::SetBlendMode, msg::SetMotionBlur, msg::SetLayerStyles, msg::SetMask, msg::SetChroma,
       msg::SetClipFilter, msg::SetClipLut, msg::SetClipAdjust, msg::SetAgentRules, msg::SetClipAnimation,
       msg::LookOverride, msg::StylesOverride, msg::ClearStylesOverride, msg::AddEffect, msg::RemoveEffect,
-      msg::SetEffectParam, msg::AddTransition, msg::RemoveTransition, msg::SetTransition, msg::SetCanvas,
-      msg::FitClip, msg::TransformOverride, msg::BeginTransformGesture, msg::AbandonTransformGesture,
-      msg::ClearPreviewOverride, msg::PreviewTextGenerator, msg::ClearGeneratorOverride, msg::SetClipTransform,
-      msg::SetParamKeyframe, msg::SetParamKeyframeTangents, msg::SetParamConstant, msg::RemoveParamKeyframe,
-      msg::MoveParamKeyframe, msg::ApplyEasingPreset, msg::RetimeKeyframes, msg::RemoveKeyframesAt,
-      msg::SplitClip, msg::AddMarker, msg::RemoveMarker, msg::SetMarker, msg::RemoveTrack, msg::MoveTrack,
-      msg::RenameTrack, msg::Undo, msg::Redo, msg::CopyClips, msg::Paste, msg::DuplicateClips, msg::UnlinkClips,
-      msg::SetMainMagnet, msg::SetLinkage, msg::SetTrackFlag, msg::StartExport, msg::CancelExport, msg::Save,
-      msg::SaveRpc, msg::Open, msg::OpenRpc, msg::RelinkMedia, msg::RelinkMediaRpc, msg::RelinkFolder,
-      msg::RelinkFolderRpc, msg::RemoveMedia, msg::NewProject, msg::NewProjectRpc, msg::ApplyTemplate,
-      msg::ApplyTemplateRpc, msg::RenameProject, msg::CacheStatsRpc, msg::ClearPreviewCacheRpc,
-      msg::ProjectMaintenance, msg::SnapshotProject, msg::AgentApplyPlan>;
+      msg::SetEffectParam, msg::AddTransition, msg::RemoveTransition, msg::SetTransition, msg::SetCanvas, msg::FitClip,
+      msg::TransformOverride, msg::BeginTransformGesture, msg::AbandonTransformGesture, msg::ClearPreviewOverride,
+      msg::PreviewTextGenerator, msg::ClearGeneratorOverride, msg::SetClipTransform, msg::SetParamKeyframe,
+      msg::SetParamKeyframeTangents, msg::SetParamConstant, msg::RemoveParamKeyframe, msg::MoveParamKeyframe,
+      msg::ApplyEasingPreset, msg::RetimeKeyframes, msg::RemoveKeyframesAt, msg::SplitClip, msg::AddMarker,
+      msg::RemoveMarker, msg::SetMarker, msg::RemoveTrack, msg::MoveTrack, msg::RenameTrack, msg::Undo, msg::Redo,
+      msg::CopyClips, msg::Paste, msg::DuplicateClips, msg::UnlinkClips, msg::SetMainMagnet, msg::SetLinkage,
+      msg::SetTrackFlag, msg::StartExport, msg::CancelExport, msg::Save, msg::SaveRpc, msg::Open, msg::OpenRpc,
+      msg::RelinkMedia, msg::RelinkMediaRpc, msg::RelinkFolder, msg::RelinkFolderRpc, msg::RemoveMedia, msg::NewProject,
+      msg::NewProjectRpc, msg::ApplyTemplate, msg::ApplyTemplateRpc, msg::RenameProject, msg::CacheStatsRpc,
+      msg::ClearPreviewCacheRpc, msg::ProjectMaintenance, msg::SnapshotProject, msg::AgentApplyPlan>;
   static constexpr std::size_t kCount = std::variant_size_v<Variant>;
 
   Variant value;

@@ -28,11 +28,12 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 void apply_transform_override(engine::Engine& engine, const std::string& clip, const models::ClipTransform& transform) {
-  if (auto id = clip_id(clip, "transform override")) engine.transform_override = engine::TransformOverride{*id, transform};
+  if (auto id = clip_id(clip, "transform override"))
+    engine.transform_override = engine::TransformOverride{*id, transform};
 }
 
-void apply_look_override(engine::Engine& engine, const std::string& clip, const std::string& filter,
-                         float intensity, const models::ColorAdjustments& adjust) {
+void apply_look_override(engine::Engine& engine, const std::string& clip, const std::string& filter, float intensity,
+                         const models::ColorAdjustments& adjust) {
   auto id = clip_id(clip, "look override");
   if (!id) return;
   std::optional<models::Filter> look_filter;

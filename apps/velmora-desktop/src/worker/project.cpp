@@ -84,8 +84,8 @@ std::expected<void, std::string> save_before_replacement(engine::Engine& engine,
 
 namespace {
 SessionReplacementError refused_by_save(const std::string& save_error) {
-  core::log::error(kTarget, fmt::format("session replacement refused: pending edits could not be saved: {}",
-                                        save_error));
+  core::log::error(kTarget,
+                   fmt::format("session replacement refused: pending edits could not be saved: {}", save_error));
   return SessionReplacementError{
       fmt::format("session replacement refused: pending edits could not be saved: {}", save_error),
       fmt::format("Your changes couldn't be saved, so the project was not replaced: {}", save_error), false};
@@ -95,11 +95,13 @@ SessionReplacementError refused_by_save(const std::string& save_error) {
 // ---- new, open, template ----
 
 std::expected<NewProjectRpcResult, SessionReplacementError> new_project_core(engine::Engine& engine, Drafts* drafts) {
-  if (auto saved = save_before_replacement(engine, drafts); !saved) return std::unexpected(refused_by_save(saved.error()));
+  if (auto saved = save_before_replacement(engine, drafts); !saved)
+    return std::unexpected(refused_by_save(saved.error()));
   if (auto fresh = engine.new_session(); !fresh) {
     std::string detail = fmt::format("new project failed: {}", fresh.error());
     core::log::error(kTarget, detail);
-    return std::unexpected(SessionReplacementError{detail, fmt::format("Couldn't start a new project: {}", fresh.error()), false});
+    return std::unexpected(
+        SessionReplacementError{detail, fmt::format("Couldn't start a new project: {}", fresh.error()), false});
   }
   core::log::info(kTarget, "new session");
   // A new project lives in a draft of its own, saved there at once.
@@ -119,7 +121,8 @@ std::expected<NewProjectRpcResult, SessionReplacementError> new_project_core(eng
 std::expected<OpenProjectRpcResult, SessionReplacementError> open_project_core(engine::Engine& engine,
                                                                                std::filesystem::path path,
                                                                                Drafts* drafts) {
-  if (auto saved = save_before_replacement(engine, drafts); !saved) return std::unexpected(refused_by_save(saved.error()));
+  if (auto saved = save_before_replacement(engine, drafts); !saved)
+    return std::unexpected(refused_by_save(saved.error()));
   auto outcome = engine.apply(ProjectCommand::Load{path});
   if (!outcome) {
     std::string detail = fmt::format("open project failed for {}: {}", show(path), outcome.error());
@@ -149,7 +152,8 @@ std::expected<OpenProjectRpcResult, SessionReplacementError> open_project_core(e
 
 std::expected<OpenProjectRpcResult, SessionReplacementError> apply_template_core(
     engine::Engine& engine, std::filesystem::path path, std::vector<commands::TemplatePick> picks, Drafts* drafts) {
-  if (auto saved = save_before_replacement(engine, drafts); !saved) return std::unexpected(refused_by_save(saved.error()));
+  if (auto saved = save_before_replacement(engine, drafts); !saved)
+    return std::unexpected(refused_by_save(saved.error()));
   auto outcome = engine.apply(ProjectCommand::ApplyTemplate{path, std::move(picks)});
   if (!outcome) {
     std::string detail = fmt::format("apply template failed for {}: {}", show(path), outcome.error());
@@ -164,9 +168,9 @@ std::expected<OpenProjectRpcResult, SessionReplacementError> apply_template_core
         detail, fmt::format("Couldn't use the template: unexpected engine outcome {}", outcome->debug()), false});
   }
   core::log::info(kTarget, "applied template", {{"template", path}, {"pool", engine.project().media_iter().size()}});
-  auto draft = drafts != nullptr ? drafts->create()
-                                 : std::expected<std::filesystem::path, std::string>(
-                                       std::unexpected("no drafts store is available"));
+  auto draft = drafts != nullptr
+                   ? drafts->create()
+                   : std::expected<std::filesystem::path, std::string>(std::unexpected("no drafts store is available"));
   if (!draft) {
     std::string detail = fmt::format(
         "apply template outcome uncertain/partially committed: {} replaced the in-memory session, but creating an "
@@ -218,8 +222,7 @@ template RpcResult<OpenProjectRpcResult> complete_session_replacement(
     engine::Engine&, UiSink*, std::expected<OpenProjectRpcResult, SessionReplacementError>, bool);
 
 void new_project_and_publish(WorkerState& state) {
-  (void)complete_session_replacement(state.engine, &state.ui, new_project_core(state.engine, state.drafts.get()),
-                                     true);
+  (void)complete_session_replacement(state.engine, &state.ui, new_project_core(state.engine, state.drafts.get()), true);
 }
 
 void open_project_and_publish(WorkerState& state, std::filesystem::path path) {
@@ -249,7 +252,8 @@ RpcResult<RelinkMediaRpcResult> relink_media_rpc_and_publish(engine::Engine& eng
   if (!outcome) {
     std::string text = fmt::format("relink failed for media {} to {}: {}", *parsed, show(path), outcome.error());
     core::log::error(kTarget, text);
-    if (ui != nullptr) publish_session_error(*ui, fmt::format("Couldn't relink to {}: {}", show(path), outcome.error()));
+    if (ui != nullptr)
+      publish_session_error(*ui, fmt::format("Couldn't relink to {}: {}", show(path), outcome.error()));
     return std::unexpected(std::move(text));
   }
   const auto* relinked = outcome->get_if<ApplyOutcome::Relinked>();
@@ -260,13 +264,15 @@ RpcResult<RelinkMediaRpcResult> relink_media_rpc_and_publish(engine::Engine& eng
     return std::unexpected(std::move(text));
   }
   if (relinked->media != id) {
-    std::string text = fmt::format("relink for media {} returned mismatched media {}", *parsed, relinked->media.value());
+    std::string text =
+        fmt::format("relink for media {} returned mismatched media {}", *parsed, relinked->media.value());
     core::log::error(kTarget, text);
     return std::unexpected(std::move(text));
   }
   core::log::info(kTarget, "relinked media", {{"relinked", *parsed}, {"path", path}});
   const models::MediaSource* record = engine.project().media_source(id);
-  if (record == nullptr) return std::unexpected(fmt::format("relink succeeded but media {} is missing from the pool", *parsed));
+  if (record == nullptr)
+    return std::unexpected(fmt::format("relink succeeded but media {} is missing from the pool", *parsed));
   if (ui != nullptr) {
     register_media_with_workers(*record, *ui);
     publish_projection(engine, *ui);
@@ -320,13 +326,14 @@ RpcResult<RelinkFolderRpcResult> relink_folder_rpc_and_publish(engine::Engine& e
     auto outcome = engine.apply(ProjectCommand::Relink{c.media, c.path});
     std::string failure;
     if (!outcome) {
-      failure = fmt::format("folder relink failed for media {} at {}: {}", c.media.value(), show(c.path), outcome.error());
+      failure =
+          fmt::format("folder relink failed for media {} at {}: {}", c.media.value(), show(c.path), outcome.error());
     } else if (const auto* relinked = outcome->get_if<ApplyOutcome::Relinked>(); relinked == nullptr) {
       failure = fmt::format("unexpected folder relink outcome for media {} at {}: {}", c.media.value(), show(c.path),
                             outcome->debug());
     } else if (const models::MediaSource* record = engine.project().media_source(relinked->media); record == nullptr) {
-      failure = fmt::format("media {} disappeared after a successful relink to {}", relinked->media.value(),
-                            show(c.path));
+      failure =
+          fmt::format("media {} disappeared after a successful relink to {}", relinked->media.value(), show(c.path));
     } else {
       if (ui != nullptr) register_media_with_workers(*record, *ui);
       successes.push_back({record->path, relinked->media});

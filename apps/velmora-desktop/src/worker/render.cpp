@@ -10,9 +10,7 @@ namespace velmora::worker {
 namespace {
 constexpr const char* kTarget = "velmora_desktop::preview_worker::render";
 
-double elapsed_ms(Instant start, Instant end) {
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
+double elapsed_ms(Instant start, Instant end) { return std::chrono::duration<double, std::milli>(end - start).count(); }
 
 std::string bound_text(std::pair<std::uint32_t, std::uint32_t> bound) {
   return fmt::format("{}x{}", bound.first, bound.second);

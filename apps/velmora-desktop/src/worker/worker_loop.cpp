@@ -312,19 +312,18 @@ std::expected<std::unique_ptr<PreviewWorker>, std::string> PreviewWorker::spawn(
   auto [tx, rx] = core::channel<WorkerMsg>();
   std::unique_ptr<PreviewWorker> worker(new PreviewWorker());
   if (!start.now) start.now = [] { return Clock::now(); };
-  worker->exports_ = std::make_shared<ExportJobs>(start.export_runner ? start.export_runner : gpu_export_runner(),
-                                                  start.now);
+  worker->exports_ =
+      std::make_shared<ExportJobs>(start.export_runner ? start.export_runner : gpu_export_runner(), start.now);
   std::promise<void> done;
   worker->finished_ = done.get_future().share();
   try {
-    worker->thread_ = std::thread(
-        [start = std::move(start), exports = worker->exports_, rx = std::move(rx), handshake = std::move(handshake_tx),
-         done = std::move(done)]() mutable {
-          set_current_thread_name("velmora-preview");
-          auto ended = worker_main(std::move(start), std::move(exports), std::move(rx), std::move(handshake));
-          if (!ended) core::log::error(kTarget, fmt::format("preview worker exited: {}", ended.error()));
-          done.set_value();
-        });
+    worker->thread_ = std::thread([start = std::move(start), exports = worker->exports_, rx = std::move(rx),
+                                   handshake = std::move(handshake_tx), done = std::move(done)]() mutable {
+      set_current_thread_name("velmora-preview");
+      auto ended = worker_main(std::move(start), std::move(exports), std::move(rx), std::move(handshake));
+      if (!ended) core::log::error(kTarget, fmt::format("preview worker exited: {}", ended.error()));
+      done.set_value();
+    });
   } catch (const std::system_error& e) {
     return std::unexpected(std::string(e.what()));
   }
@@ -355,8 +354,8 @@ bool PreviewWorker::shutdown(std::chrono::milliseconds budget) {
       thread_.join();
     } else {
       // Someone still holds a handle; the thread cannot be waited for.
-      core::log::error(kTarget, fmt::format("preview worker did not stop within {} ms; leaving it running",
-                                            budget.count()));
+      core::log::error(kTarget,
+                       fmt::format("preview worker did not stop within {} ms; leaving it running", budget.count()));
       thread_.detach();
       ok = false;
     }

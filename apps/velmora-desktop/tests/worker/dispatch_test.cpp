@@ -31,7 +31,8 @@ TEST(Dispatch, ClipboardKeepsTheLastBlockAndPastesItAgain) {
   EditHandlers handlers;
   std::vector<int> pasted;
   int next = 0;
-  handlers.snapshot_block = [&](engine::Engine&, const std::vector<std::string>& clips) -> std::optional<ClipboardSnapshot> {
+  handlers.snapshot_block = [&](engine::Engine&,
+                                const std::vector<std::string>& clips) -> std::optional<ClipboardSnapshot> {
     if (clips.empty()) return std::nullopt;
     return ClipboardSnapshot{std::make_shared<const ClipboardBlock>(ClipboardBlock{++next}), clips.size()};
   };

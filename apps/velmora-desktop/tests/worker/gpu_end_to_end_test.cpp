@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "worker/gpu_renderer.hpp"
 #include "velmora/render/export.hpp"
+#include "worker/gpu_renderer.hpp"
 #include "worker/worker_loop.hpp"
 #include "worker_fixture.hpp"
 
@@ -38,8 +38,12 @@ class GpuWorker : public ::testing::Test {
     }
     return false;
   }
-  std::size_t frames() { return ui->locked([&] { return ui->frames.size(); }); }
-  PreviewFrame last_frame() { return ui->locked([&] { return ui->frames.back(); }); }
+  std::size_t frames() {
+    return ui->locked([&] { return ui->frames.size(); });
+  }
+  PreviewFrame last_frame() {
+    return ui->locked([&] { return ui->frames.back(); });
+  }
   static std::array<std::uint8_t, 4> centre(const PreviewFrame& f) {
     const std::size_t at = (std::size_t{f.height / 2} * f.width + f.width / 2) * 4;
     return {(*f.pixels)[at], (*f.pixels)[at + 1], (*f.pixels)[at + 2], (*f.pixels)[at + 3]};

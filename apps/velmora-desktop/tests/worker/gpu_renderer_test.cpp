@@ -44,11 +44,12 @@ class GpuRendererTest : public ::testing::Test {
     project.timeline.canvas.background = {0, 0, 255};
     const models::TrackId lane =
         project.timeline.add_track(models::Track::make(models::TrackId{1}, models::TrackKind::Sticker, "lane"));
-    ASSERT_TRUE(project.timeline
-                    .add_clip(lane, models::Clip(kClip, models::ClipSource::Generated{models::Generator::SolidColor{
-                                                            {255, 0, 0, 255}}},
-                                                 TimeRange{{0, kFps}, {3, kFps}}))
-                    .has_value());
+    ASSERT_TRUE(
+        project.timeline
+            .add_clip(lane, models::Clip(kClip,
+                                         models::ClipSource::Generated{models::Generator::SolidColor{{255, 0, 0, 255}}},
+                                         TimeRange{{0, kFps}, {3, kFps}}))
+            .has_value());
   }
 
   static constexpr models::ClipId kClip{7};
@@ -73,10 +74,26 @@ TEST_F(GpuRendererTest, FramesEqualTheRenderersOwnWithEachOverrideCarriedOver) {
   };
   const Case cases[] = {
       {"none", [](RenderOverrides&) {}, false},
-      {"transform", [&](RenderOverrides& o) { o.transform = RenderOverrides::Transform{kClip, moved}; }, true},
-      {"generator", [&](RenderOverrides& o) { o.generator = RenderOverrides::Generator{kClip, &green}; }, true},
-      {"look", [&](RenderOverrides& o) { o.look = RenderOverrides::Look{kClip, nullptr, &darker}; }, true},
-      {"styles", [&](RenderOverrides& o) { o.styles = RenderOverrides::Styles{kClip, &styles}; }, false},
+      {"transform",
+       [&](RenderOverrides& o) {
+         o.transform = RenderOverrides::Transform{kClip, moved};
+       },
+       true},
+      {"generator",
+       [&](RenderOverrides& o) {
+         o.generator = RenderOverrides::Generator{kClip, &green};
+       },
+       true},
+      {"look",
+       [&](RenderOverrides& o) {
+         o.look = RenderOverrides::Look{kClip, nullptr, &darker};
+       },
+       true},
+      {"styles",
+       [&](RenderOverrides& o) {
+         o.styles = RenderOverrides::Styles{kClip, &styles};
+       },
+       false},
   };
   render::Renderer& own = renderer->inner();
   const RationalTime at{1, kFps};
@@ -110,7 +127,8 @@ TEST_F(GpuRendererTest, PolicyIsTheDecodersExactness) {
   const dt::ScopedCodecBackend installed(backend);
   auto log = std::make_shared<dt::VideoStreamLog>();
   const std::string path = (dir / "clip.mp4").string();
-  backend->add_video(path, [log] { return std::make_unique<dt::SyntheticVideoStream>(dt::SyntheticVideoStream::Options{}, log); });
+  backend->add_video(
+      path, [log] { return std::make_unique<dt::SyntheticVideoStream>(dt::SyntheticVideoStream::Options{}, log); });
   models::MediaSource video;
   video.id = models::MediaId{3};
   video.path = path;
@@ -142,13 +160,14 @@ TEST_F(GpuRendererTest, ProbesStillsByTheirBytesAndOtherFilesThroughTheCodecs) {
   auto png = render::encode_png(core::RgbaImage::transparent(40, 30));
   ASSERT_TRUE(png.has_value());
   const auto still = dir / "still.bin";  // recognised by content, not by name
-  std::ofstream(still, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                               static_cast<std::streamsize>(png->size()));
+  std::ofstream(still, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   EXPECT_EQ(renderer->probe(still), (MediaProbe{{1000, 1}, 0, 40, 30, false, true}));
 
   const auto movie = dir / "movie.mp4";
   std::ofstream(movie) << "not a picture";
-  EXPECT_EQ(renderer->probe(movie).error(), core::DecodeError::unsupported("no native video decoder for this platform"));
+  EXPECT_EQ(renderer->probe(movie).error(),
+            core::DecodeError::unsupported("no native video decoder for this platform"));
 }
 
 TEST_F(GpuRendererTest, ExportsThroughThePipeline) {

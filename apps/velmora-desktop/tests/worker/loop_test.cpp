@@ -216,7 +216,8 @@ TEST(WorkerGesture, UnparsableIdsAreIgnoredAndAbandonRestoresTheNormalFrame) {
 TEST(WorkerGesture, TextClipsStayOnTheOverridePathAndFailedExitsStillLeaveSpriteMode) {
   Harness h;
   ASSERT_TRUE(h.engine().new_session());
-  ASSERT_TRUE(h.engine().apply(commands::EditCommand::AddTrack{models::TrackKind::Text, "Titles", std::nullopt, false}));
+  ASSERT_TRUE(
+      h.engine().apply(commands::EditCommand::AddTrack{models::TrackKind::Text, "Titles", std::nullopt, false}));
   models::Generator::Text title;
   title.content = "Hello";
   auto added = h.engine().apply(commands::EditCommand::AddGenerated{

@@ -31,7 +31,8 @@ class Media : public ::testing::Test {
     const auto* source = h.engine().project().media_source(media);
     if (source == nullptr) return {};
     auto out = h.engine().apply(commands::EditCommand::AddClip{
-        main, media, core::TimeRange{core::RationalTime{0, source->frame_rate}, core::RationalTime{30, source->frame_rate}},
+        main, media,
+        core::TimeRange{core::RationalTime{0, source->frame_rate}, core::RationalTime{30, source->frame_rate}},
         core::RationalTime{start, h.engine().project().timeline.frame_rate}});
     if (!out || out->edited() == nullptr) {
       ADD_FAILURE() << "clip not placed";
@@ -52,8 +53,12 @@ TEST(DropLength, ConvertsMediaFramesToTimelineTicks) {
     std::int64_t expected;
   };
   const Case cases[] = {
-      {300, {30, 1}, {24, 1}, 240}, {5000, {1000, 1}, {24, 1}, 120}, {300, {0, 1}, {24, 1}, 1},
-      {10, {24, 1}, {24, 1}, 10},   {0, {24, 1}, {24, 1}, 1},        {1, {30000, 1001}, {24, 1}, 1},
+      {300, {30, 1}, {24, 1}, 240},
+      {5000, {1000, 1}, {24, 1}, 120},
+      {300, {0, 1}, {24, 1}, 1},
+      {10, {24, 1}, {24, 1}, 10},
+      {0, {24, 1}, {24, 1}, 1},
+      {1, {30000, 1001}, {24, 1}, 1},
       {std::numeric_limits<std::int64_t>::max(), {1, 1}, {1000, 1}, std::numeric_limits<std::int64_t>::max()},
   };
   for (const Case& c : cases) EXPECT_EQ(drop_length_ticks(c.duration, c.media, c.timeline), c.expected) << c.duration;

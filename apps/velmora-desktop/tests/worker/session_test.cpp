@@ -33,7 +33,9 @@ RpcResult<T> call(Harness& h, Make make) {
 
 TEST(Sessions, NewProjectLivesInADraftAndReplacesTheSession) {
   Harness h;
-  auto reply = call<NewProjectRpcResult>(h, [](auto tx, auto claim) { return msg::NewProjectRpc{std::move(tx), claim}; });
+  auto reply = call<NewProjectRpcResult>(h, [](auto tx, auto claim) {
+    return msg::NewProjectRpc{std::move(tx), claim};
+  });
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->name, "untitled");
   EXPECT_FALSE(reply->unbound);
@@ -47,10 +49,14 @@ TEST(Sessions, NewProjectLivesInADraftAndReplacesTheSession) {
 
 TEST(Sessions, SavingWithoutABoundPathFailsAndAnExplicitPathRebinds) {
   Harness h;
-  auto unbound = call<SaveProjectRpcResult>(h, [](auto tx, auto c) { return msg::SaveRpc{std::nullopt, std::move(tx), c}; });
+  auto unbound = call<SaveProjectRpcResult>(h, [](auto tx, auto c) {
+    return msg::SaveRpc{std::nullopt, std::move(tx), c};
+  });
   EXPECT_EQ(unbound.error(), "save project failed: no current project path is bound");
   TempDirFile file("velmora-save");
-  auto saved = call<SaveProjectRpcResult>(h, [&](auto tx, auto c) { return msg::SaveRpc{file.path(), std::move(tx), c}; });
+  auto saved = call<SaveProjectRpcResult>(h, [&](auto tx, auto c) {
+    return msg::SaveRpc{file.path(), std::move(tx), c};
+  });
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved->path, file.path());
   EXPECT_FALSE(saved->dirty);
@@ -72,7 +78,9 @@ TEST(Sessions, FailedOpenKeepsTheProjectAndTellsEachAudienceItsText) {
   EXPECT_EQ(h.ui->errors[0].rfind("Couldn't open " + missing.path().string() + ": ", 0), 0U);
   EXPECT_EQ(h.engine().project().metadata.agent_rules, "keep me");
   EXPECT_EQ(h.ui->epochs, 0);
-  auto rpc = call<OpenProjectRpcResult>(h, [&](auto tx, auto c) { return msg::OpenRpc{missing.path(), std::move(tx), c}; });
+  auto rpc = call<OpenProjectRpcResult>(h, [&](auto tx, auto c) {
+    return msg::OpenRpc{missing.path(), std::move(tx), c};
+  });
   ASSERT_FALSE(rpc);
   EXPECT_EQ(rpc.error().rfind("open project failed for " + missing.path().string() + ": ", 0), 0U);
   EXPECT_EQ(h.ui->errors.size(), 1U);
@@ -117,7 +125,8 @@ TEST(Sessions, ReplacementIsRefusedWhenThePendingSaveFails) {
 class Templates : public ::testing::Test {
  protected:
   fs::path make_template() {
-    auto made = engine::Engine::create(10, std::make_unique<testing::FakeRenderer>(std::make_shared<testing::FakeRendererState>()));
+    auto made = engine::Engine::create(
+        10, std::make_unique<testing::FakeRenderer>(std::make_shared<testing::FakeRendererState>()));
     EXPECT_TRUE(made);
     EXPECT_TRUE(made->new_session());
     models::TemplateMeta meta;
@@ -132,7 +141,9 @@ class Templates : public ::testing::Test {
 TEST_F(Templates, AppliedTemplateIsSavedIntoANewDraft) {
   Harness h;
   const fs::path tpl = make_template();
-  auto reply = call<ApplyTemplateRpcResult>(h, [&](auto tx, auto c) { return msg::ApplyTemplateRpc{tpl, {}, std::move(tx), c}; });
+  auto reply = call<ApplyTemplateRpcResult>(h, [&](auto tx, auto c) {
+    return msg::ApplyTemplateRpc{tpl, {}, std::move(tx), c};
+  });
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->path, h.drafts->created.at(0) / "project.velmora");
   EXPECT_EQ(h.engine().project_path(), reply->path);
@@ -143,7 +154,9 @@ TEST_F(Templates, FailedDraftSaveRemovesTheDraftButKeepsTheProjectOnScreen) {
   Harness h;
   const fs::path tpl = make_template();
   h.drafts->unwritable = true;
-  auto reply = call<ApplyTemplateRpcResult>(h, [&](auto tx, auto c) { return msg::ApplyTemplateRpc{tpl, {}, std::move(tx), c}; });
+  auto reply = call<ApplyTemplateRpcResult>(h, [&](auto tx, auto c) {
+    return msg::ApplyTemplateRpc{tpl, {}, std::move(tx), c};
+  });
   ASSERT_FALSE(reply);
   EXPECT_NE(reply.error().find("current engine binding: <unbound>"), std::string::npos) << reply.error();
   ASSERT_EQ(h.drafts->removed.size(), 1U);

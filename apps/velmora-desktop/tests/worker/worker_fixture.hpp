@@ -126,23 +126,39 @@ class FakeRenderer final : public engine::Renderer {
 // Records every post; `fail` makes posts fail as with no event loop.
 class RecordingUi final : public UiPort {
  public:
-  PostResult post_projection(Projection projection) override { return record([&] { projections.push_back(std::move(projection)); }); }
-  PostResult post_session_epoch() override { return record([&] { ++epochs; }); }
+  PostResult post_projection(Projection projection) override {
+    return record([&] { projections.push_back(std::move(projection)); });
+  }
+  PostResult post_session_epoch() override {
+    return record([&] { ++epochs; });
+  }
   PostResult post_session_error(std::string text) override {
     return record([&] { errors.push_back(std::move(text)); });
   }
-  PostResult post_preview_frame(PreviewFrame frame) override { return record([&] { frames.push_back(std::move(frame)); }); }
-  PostResult post_gesture_frames(GestureImages images) override {
-    return record([&] { gestures.push_back(std::move(images)); gesture_ready = true; });
+  PostResult post_preview_frame(PreviewFrame frame) override {
+    return record([&] { frames.push_back(std::move(frame)); });
   }
-  PostResult post_gesture_ready_cleared() override { return record([&] { ++ready_cleared; gesture_ready = false; }); }
+  PostResult post_gesture_frames(GestureImages images) override {
+    return record([&] {
+      gestures.push_back(std::move(images));
+      gesture_ready = true;
+    });
+  }
+  PostResult post_gesture_ready_cleared() override {
+    return record([&] {
+      ++ready_cleared;
+      gesture_ready = false;
+    });
+  }
   PostResult post_exit_frame(PreviewFrame frame, bool was_sprite) override {
     return record([&] {
       exit_frames.emplace_back(std::move(frame), was_sprite);
       if (was_sprite) gesture_ready = false;
     });
   }
-  PostResult post_export_state(ExportState state) override { return record([&] { exports.push_back(std::move(state)); }); }
+  PostResult post_export_state(ExportState state) override {
+    return record([&] { exports.push_back(std::move(state)); });
+  }
 
   template <class F>
   PostResult record(F&& f) {
@@ -298,7 +314,8 @@ inline EditHandlers handlers_with_track_edits() {
 // A file path inside a fresh temporary directory.
 class TempDirFile {
  public:
-  explicit TempDirFile(std::string_view prefix, std::string_view name = "project.velmora") : dir_(prefix), name_(name) {}
+  explicit TempDirFile(std::string_view prefix, std::string_view name = "project.velmora")
+      : dir_(prefix), name_(name) {}
   [[nodiscard]] std::filesystem::path path() const { return dir_.path() / name_; }
   [[nodiscard]] const std::filesystem::path& dir() const { return dir_.path(); }
 

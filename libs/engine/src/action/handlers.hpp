@@ -22,7 +22,6 @@ struct Handled {
 using HandlerResult = std::expected<Handled, EngineError>;
 using ProjectResult = std::expected<Dispatched, EngineError>;
 
-
 // Declared from the command lists, so a command added there without its
 // handler (or, when refused, its refusal, kept in dispatch.cpp) fails to link.
 #define VELMORA_EDIT_HANDLER_Handled(Name) HandlerResult handle(EditCommand::Name&& command, EditContext& context);

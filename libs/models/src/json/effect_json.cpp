@@ -43,14 +43,10 @@ json::Result<EffectInstance> read_effect_instance(const json::Value& v) {
   auto r = json::read_record(v, "EffectInstance", kFields,
                              [&](std::size_t i, const json::Value& value) -> json::Result<void> {
                                switch (i) {
-                                 case 0:
-                                   return json::store(e.effect_id, json::read_string(value));
-                                 case 1:
-                                   return json::store(e.params, read_map<float>(value));
-                                 case 2:
-                                   return json::store(e.color_params, read_map<Rgba>(value));
-                                 default:
-                                   return json::store(e.vec2_params, read_map<Vec2>(value));
+                                 case 0: return json::store(e.effect_id, json::read_string(value));
+                                 case 1: return json::store(e.params, read_map<float>(value));
+                                 case 2: return json::store(e.color_params, read_map<Rgba>(value));
+                                 default: return json::store(e.vec2_params, read_map<Vec2>(value));
                                }
                              });
   if (!r) return std::unexpected(std::move(r.error()));

@@ -60,18 +60,12 @@ json::Result<Generator> read_tagged(GeneratorKind kind, const json::Value& paylo
       return read_payload(payload, "struct variant Tagged::Shape", kShapeFields, Generator::Shape{},
                           [](Generator::Shape& s, std::size_t field, const json::Value& value) -> json::Result<void> {
                             switch (field) {
-                              case 0:
-                                return json::store(s.shape, read_shape(value));
-                              case 1:
-                                return json::store(s.rgba, read_param<Rgba>(value));
-                              case 2:
-                                return json::store(s.width, read_param<float>(value));
-                              case 3:
-                                return json::store(s.height, read_param<float>(value));
-                              case 4:
-                                return json::store(s.corner_radius, read_param<float>(value));
-                              default:
-                                return json::store(s.stroke, json::read_optional(value, read_shape_stroke));
+                              case 0: return json::store(s.shape, read_shape(value));
+                              case 1: return json::store(s.rgba, read_param<Rgba>(value));
+                              case 2: return json::store(s.width, read_param<float>(value));
+                              case 3: return json::store(s.height, read_param<float>(value));
+                              case 4: return json::store(s.corner_radius, read_param<float>(value));
+                              default: return json::store(s.stroke, json::read_optional(value, read_shape_stroke));
                             }
                           });
     case GeneratorKind::Sticker:
@@ -83,25 +77,18 @@ json::Result<Generator> read_tagged(GeneratorKind kind, const json::Value& paylo
       return read_payload(payload, "struct variant Tagged::Lottie", kLottieFields, Generator::Lottie{},
                           [](Generator::Lottie& l, std::size_t field, const json::Value& value) -> json::Result<void> {
                             switch (field) {
-                              case 0:
-                                return json::store(l.path, json::read_string(value));
-                              case 1:
-                                return json::store(l.width, json::read_u32(value));
-                              default:
-                                return json::store(l.height, json::read_u32(value));
+                              case 0: return json::store(l.path, json::read_string(value));
+                              case 1: return json::store(l.width, json::read_u32(value));
+                              default: return json::store(l.height, json::read_u32(value));
                             }
                           });
-    default:
-      break;
+    default: break;
   }
   if (!payload.is_null()) return std::unexpected(json::invalid_type(payload, "unit").at(payload));
   switch (kind) {
-    case GeneratorKind::Effect:
-      return Generator(Generator::Effect{});
-    case GeneratorKind::Filter:
-      return Generator(Generator::Filter{});
-    default:
-      return Generator(Generator::Adjustment{});
+    case GeneratorKind::Effect: return Generator(Generator::Effect{});
+    case GeneratorKind::Filter: return Generator(Generator::Filter{});
+    default: return Generator(Generator::Adjustment{});
   }
 }
 
@@ -186,14 +173,10 @@ json::Result<Generator> read_generator(const json::Value& v) {
     const std::optional<GeneratorKind> kind = kind_named(name);
     if (!kind) return std::unexpected(unknown(v, name));
     switch (*kind) {
-      case GeneratorKind::Sticker:
-        return Generator(Generator::Sticker{});
-      case GeneratorKind::Effect:
-        return Generator(Generator::Effect{});
-      case GeneratorKind::Filter:
-        return Generator(Generator::Filter{});
-      case GeneratorKind::Adjustment:
-        return Generator(Generator::Adjustment{});
+      case GeneratorKind::Sticker: return Generator(Generator::Sticker{});
+      case GeneratorKind::Effect: return Generator(Generator::Effect{});
+      case GeneratorKind::Filter: return Generator(Generator::Filter{});
+      case GeneratorKind::Adjustment: return Generator(Generator::Adjustment{});
       default:
         // The other variants need their members.
         return std::unexpected(unknown(v, name));

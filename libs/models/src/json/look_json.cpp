@@ -98,12 +98,9 @@ json::Result<MotionBlur> read_motion_blur(const json::Value& v) {
   auto r =
       json::read_record(v, "MotionBlur", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(m.enabled, json::read_bool(value));
-          case 1:
-            return json::store(m.shutter_deg, json::read_f32(value));
-          default:
-            return json::store(m.samples, json::read_u32(value));
+          case 0: return json::store(m.enabled, json::read_bool(value));
+          case 1: return json::store(m.shutter_deg, json::read_f32(value));
+          default: return json::store(m.samples, json::read_u32(value));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -132,20 +129,13 @@ json::Result<Mask> read_mask(const json::Value& v) {
   Mask m(MaskKind::Linear);
   auto r = json::read_record(v, "Mask", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
     switch (i) {
-      case 0:
-        return json::store(m.kind, read_mask_kind(value));
-      case 1:
-        return json::store(m.feather, read_param<float>(value));
-      case 2:
-        return json::store(m.center, read_param<Vec2>(value));
-      case 3:
-        return json::store(m.size, read_param<Vec2>(value));
-      case 4:
-        return json::store(m.rotation, read_param<float>(value));
-      case 5:
-        return json::store(m.roundness, read_param<float>(value));
-      default:
-        return json::store(m.invert, json::read_bool(value));
+      case 0: return json::store(m.kind, read_mask_kind(value));
+      case 1: return json::store(m.feather, read_param<float>(value));
+      case 2: return json::store(m.center, read_param<Vec2>(value));
+      case 3: return json::store(m.size, read_param<Vec2>(value));
+      case 4: return json::store(m.rotation, read_param<float>(value));
+      case 5: return json::store(m.roundness, read_param<float>(value));
+      default: return json::store(m.invert, json::read_bool(value));
     }
   });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -169,12 +159,9 @@ json::Result<ChromaKey> read_chroma_key(const json::Value& v) {
   auto r =
       json::read_record(v, "ChromaKey", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(k.rgb, read_array<3>(value, json::read_u8));
-          case 1:
-            return json::store(k.strength, read_param<float>(value));
-          default:
-            return json::store(k.shadow, read_param<float>(value));
+          case 0: return json::store(k.rgb, read_array<3>(value, json::read_u8));
+          case 1: return json::store(k.strength, read_param<float>(value));
+          default: return json::store(k.shadow, read_param<float>(value));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -224,14 +211,10 @@ json::Result<AnimationRef> read_animation_ref(const json::Value& v) {
   auto r =
       json::read_record(v, "AnimationRef", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(a.id, json::read_string(value));
-          case 1:
-            return json::store(a.speed, json::read_f32(value));
-          case 2:
-            return json::store(a.intensity, json::read_f32(value));
-          default:
-            return json::store(a.stagger, json::read_f32(value));
+          case 0: return json::store(a.id, json::read_string(value));
+          case 1: return json::store(a.speed, json::read_f32(value));
+          case 2: return json::store(a.intensity, json::read_f32(value));
+          default: return json::store(a.stagger, json::read_f32(value));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));

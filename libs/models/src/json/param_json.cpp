@@ -139,14 +139,10 @@ json::Result<Keyframe<T>> read_keyframe(const json::Value& v) {
   auto r =
       json::read_record(v, "Keyframe", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(kf.tick, json::read_i64(value));
-          case 1:
-            return json::store(kf.value, read_param_value<T>(value));
-          case 2:
-            return json::store(kf.easing, read_easing(value));
-          default:
-            return json::store(kf.tangents, json::read_optional(value, read_tangents));
+          case 0: return json::store(kf.tick, json::read_i64(value));
+          case 1: return json::store(kf.value, read_param_value<T>(value));
+          case 2: return json::store(kf.easing, read_easing(value));
+          default: return json::store(kf.tangents, json::read_optional(value, read_tangents));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));

@@ -67,18 +67,12 @@ json::Result<Project> read_project(const json::Value& v) {
   Project p;
   auto r = json::read_record(v, "Project", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
     switch (field) {
-      case 0:
-        return json::store(p.schema, read_schema_record(f));
-      case 1:
-        return json::store(p.id, read_id<ProjectId>(f));
-      case 2:
-        return json::store(p.name, json::read_string(f));
-      case 3:
-        return json::store(p.metadata, read_metadata(f));
-      case 4:
-        return read_media_table(f, p.media);
-      default:
-        return json::store(p.timeline, read_timeline(f));
+      case 0: return json::store(p.schema, read_schema_record(f));
+      case 1: return json::store(p.id, read_id<ProjectId>(f));
+      case 2: return json::store(p.name, json::read_string(f));
+      case 3: return json::store(p.metadata, read_metadata(f));
+      case 4: return read_media_table(f, p.media);
+      default: return json::store(p.timeline, read_timeline(f));
     }
   });
   if (!r) return std::unexpected(std::move(r.error()));

@@ -104,12 +104,9 @@ json::Result<ShapePathPoint> read_shape_path_point(const json::Value& v) {
   auto r = json::read_record(v, "ShapePathPoint", kShapePathPointFields,
                              [&](std::size_t field, const json::Value& value) -> json::Result<void> {
                                switch (field) {
-                                 case 0:
-                                   return json::store(point.anchor, read_vec2(value));
-                                 case 1:
-                                   return json::store(point.handle_in, read_vec2(value));
-                                 default:
-                                   return json::store(point.handle_out, read_vec2(value));
+                                 case 0: return json::store(point.anchor, read_vec2(value));
+                                 case 1: return json::store(point.handle_in, read_vec2(value));
+                                 default: return json::store(point.handle_out, read_vec2(value));
                                }
                              });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -175,23 +172,17 @@ json::Result<Shape> read_shape(const json::Value& v) {
       if (!path) return std::unexpected(std::move(path.error()));
       return Shape::path(std::move(*path));
     }
-    default:
-      break;
+    default: break;
   }
   if (payload != nullptr && !payload->is_null()) {
     return std::unexpected(json::invalid_type(*payload, "unit variant").at(*payload));
   }
   switch (static_cast<ShapeKind>(variant->index)) {
-    case ShapeKind::Rectangle:
-      return Shape::rectangle();
-    case ShapeKind::Ellipse:
-      return Shape::ellipse();
-    case ShapeKind::Line:
-      return Shape::line();
-    case ShapeKind::Arrow:
-      return Shape::arrow();
-    default:
-      return Shape::heart();
+    case ShapeKind::Rectangle: return Shape::rectangle();
+    case ShapeKind::Ellipse: return Shape::ellipse();
+    case ShapeKind::Line: return Shape::line();
+    case ShapeKind::Arrow: return Shape::arrow();
+    default: return Shape::heart();
   }
 }
 

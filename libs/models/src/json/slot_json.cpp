@@ -36,12 +36,9 @@ json::Result<Replaceable> read_replaceable(const json::Value& v) {
   auto read =
       json::read_record(v, "Replaceable", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(r.order, json::read_u32(value));
-          case 1:
-            return json::store(r.accepts, read_slot_media(value));
-          default:
-            return json::store(r.label, json::read_optional(value, json::read_string));
+          case 0: return json::store(r.order, json::read_u32(value));
+          case 1: return json::store(r.accepts, read_slot_media(value));
+          default: return json::store(r.label, json::read_optional(value, json::read_string));
         }
       });
   if (!read) return std::unexpected(std::move(read.error()));

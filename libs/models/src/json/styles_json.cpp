@@ -76,12 +76,9 @@ json::Result<LayerShadow> read_layer_shadow(const json::Value& v) {
   auto r =
       json::read_record(v, "LayerShadow", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(s.rgba, read_param<Rgba>(value));
-          case 1:
-            return json::store(s.offset, read_param<Vec2>(value));
-          default:
-            return json::store(s.blur, read_param<float>(value));
+          case 0: return json::store(s.rgba, read_param<Rgba>(value));
+          case 1: return json::store(s.offset, read_param<Vec2>(value));
+          default: return json::store(s.blur, read_param<float>(value));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -119,14 +116,10 @@ json::Result<LayerStyles> read_layer_styles(const json::Value& v) {
   auto r =
       json::read_record(v, "LayerStyles", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(s.shadow, json::read_optional(value, read_layer_shadow));
-          case 1:
-            return json::store(s.glow, json::read_optional(value, read_layer_glow));
-          case 2:
-            return json::store(s.outline, json::read_optional(value, read_layer_outline));
-          default:
-            return json::store(s.background, json::read_optional(value, read_layer_background));
+          case 0: return json::store(s.shadow, json::read_optional(value, read_layer_shadow));
+          case 1: return json::store(s.glow, json::read_optional(value, read_layer_glow));
+          case 2: return json::store(s.outline, json::read_optional(value, read_layer_outline));
+          default: return json::store(s.background, json::read_optional(value, read_layer_background));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));

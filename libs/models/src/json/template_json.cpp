@@ -55,18 +55,12 @@ json::Result<TemplateMeta> read_template_meta(const json::Value& v) {
   auto r =
       json::read_record(v, "TemplateMeta", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
         switch (field) {
-          case 0:
-            return json::store(m.name, json::read_string(f));
-          case 1:
-            return json::store(m.author, json::read_optional(f, json::read_string));
-          case 2:
-            return json::store(m.category, read_template_category(f));
-          case 3:
-            return json::store(m.tags, json::read_seq(f, json::read_string));
-          case 4:
-            return json::store(m.cover, read_optional_rational_time(f));
-          default:
-            return json::store(m.description, json::read_optional(f, json::read_string));
+          case 0: return json::store(m.name, json::read_string(f));
+          case 1: return json::store(m.author, json::read_optional(f, json::read_string));
+          case 2: return json::store(m.category, read_template_category(f));
+          case 3: return json::store(m.tags, json::read_seq(f, json::read_string));
+          case 4: return json::store(m.cover, read_optional_rational_time(f));
+          default: return json::store(m.description, json::read_optional(f, json::read_string));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -77,17 +71,14 @@ json::Result<ProjectSchema> read_schema_struct(const json::Value& v) {
   static constexpr json::Field kFields[] = {{"version", true}, {"kind", true}, {"extensions", false}};
   ProjectSchema s;
   s.extensions.clear();
-  auto r =
-      json::read_record(v, "ProjectSchema", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
-        switch (field) {
-          case 0:
-            return json::store(s.version, json::read_u32(f));
-          case 1:
-            return json::store(s.kind, json::read_string(f));
-          default:
-            return json::store(s.extensions, json::read_seq(f, json::read_string));
-        }
-      });
+  auto r = json::read_record(v, "ProjectSchema", kFields,
+                             [&](std::size_t field, const json::Value& f) -> json::Result<void> {
+                               switch (field) {
+                                 case 0: return json::store(s.version, json::read_u32(f));
+                                 case 1: return json::store(s.kind, json::read_string(f));
+                                 default: return json::store(s.extensions, json::read_seq(f, json::read_string));
+                               }
+                             });
   if (!r) return std::unexpected(std::move(r.error()));
   return s;
 }
@@ -114,14 +105,10 @@ json::Result<Template> read_template(const json::Value& v) {
   auto r =
       json::read_record(v, "Template", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
         switch (field) {
-          case 0:
-            return json::store(t.schema, read_schema_struct(f));
-          case 1:
-            return json::store(t.id, read_id<TemplateId>(f));
-          case 2:
-            return json::store(t.meta, read_template_meta(f));
-          default:
-            return json::store(t.project, read_project(f));
+          case 0: return json::store(t.schema, read_schema_struct(f));
+          case 1: return json::store(t.id, read_id<TemplateId>(f));
+          case 2: return json::store(t.meta, read_template_meta(f));
+          default: return json::store(t.project, read_project(f));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));

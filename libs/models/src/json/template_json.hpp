@@ -23,7 +23,7 @@
 namespace velmora::models {
 
 inline constexpr std::array<std::string_view, 11> kTemplateCategoryNames{
-    "trending", "travel", "lifestyle", "birthday", "wedding", "slideshow",
+    "trending", "travel", "lifestyle", "birthday",  "wedding", "slideshow",
     "vlog",     "gaming", "business",  "education", "other"};
 
 void write_template_category(core::json::Writer& w, TemplateCategory category);

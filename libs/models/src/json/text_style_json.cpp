@@ -160,12 +160,9 @@ json::Result<TextShadow> read_text_shadow(const json::Value& v) {
   auto r = json::read_record(v, "TextShadow", kTextShadowFields,
                              [&](std::size_t field, const json::Value& value) -> json::Result<void> {
                                switch (field) {
-                                 case 0:
-                                   return json::store(s.rgba, read_param<Rgba>(value));
-                                 case 1:
-                                   return json::store(s.blur, read_param<float>(value));
-                                 default:
-                                   return json::store(s.distance, read_param<float>(value));
+                                 case 0: return json::store(s.rgba, read_param<Rgba>(value));
+                                 case 1: return json::store(s.blur, read_param<float>(value));
+                                 default: return json::store(s.distance, read_param<float>(value));
                                }
                              });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -177,38 +174,22 @@ json::Result<TextStyle> read_text_style(const json::Value& v) {
   auto r = json::read_record(
       v, "TextStyle", kTextStyleFields, [&](std::size_t field, const json::Value& value) -> json::Result<void> {
         switch (field) {
-          case 0:
-            return json::store(style.font, json::read_string(value));
-          case 1:
-            return json::store(style.size, read_param<float>(value));
-          case 2:
-            return json::store(style.bold, json::read_bool(value));
-          case 3:
-            return json::store(style.italic, json::read_bool(value));
-          case 4:
-            return json::store(style.underline, json::read_bool(value));
-          case 5:
-            return json::store(style.text_case, read_text_case(value));
-          case 6:
-            return json::store(style.fill, read_param<Rgba>(value));
-          case 7:
-            return json::store(style.letter_spacing, read_param<float>(value));
-          case 8:
-            return json::store(style.line_spacing, read_param<float>(value));
-          case 9:
-            return json::store(style.align_h, read_text_align_h(value));
-          case 10:
-            return json::store(style.align_v, read_text_align_v(value));
-          case 11:
-            return json::store(style.wrap, json::read_bool(value));
-          case 12:
-            return json::store(style.stroke, json::read_optional(value, read_text_stroke));
-          case 13:
-            return json::store(style.background, json::read_optional(value, read_text_background));
-          case 14:
-            return json::store(style.shadow, json::read_optional(value, read_text_shadow));
-          default:
-            return json::store(style.effect_preset, json::read_optional(value, json::read_string));
+          case 0: return json::store(style.font, json::read_string(value));
+          case 1: return json::store(style.size, read_param<float>(value));
+          case 2: return json::store(style.bold, json::read_bool(value));
+          case 3: return json::store(style.italic, json::read_bool(value));
+          case 4: return json::store(style.underline, json::read_bool(value));
+          case 5: return json::store(style.text_case, read_text_case(value));
+          case 6: return json::store(style.fill, read_param<Rgba>(value));
+          case 7: return json::store(style.letter_spacing, read_param<float>(value));
+          case 8: return json::store(style.line_spacing, read_param<float>(value));
+          case 9: return json::store(style.align_h, read_text_align_h(value));
+          case 10: return json::store(style.align_v, read_text_align_v(value));
+          case 11: return json::store(style.wrap, json::read_bool(value));
+          case 12: return json::store(style.stroke, json::read_optional(value, read_text_stroke));
+          case 13: return json::store(style.background, json::read_optional(value, read_text_background));
+          case 14: return json::store(style.shadow, json::read_optional(value, read_text_shadow));
+          default: return json::store(style.effect_preset, json::read_optional(value, json::read_string));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));

@@ -32,7 +32,9 @@ void bool_member(json::Writer& w, std::string_view key, bool value) {
 
 // ---- enumerations ----
 
-void write_track_kind(json::Writer& w, TrackKind kind) { w.string_value(kTrackKindNames.at(static_cast<std::size_t>(kind))); }
+void write_track_kind(json::Writer& w, TrackKind kind) {
+  w.string_value(kTrackKindNames.at(static_cast<std::size_t>(kind)));
+}
 
 void write_marker_color(json::Writer& w, MarkerColor color) {
   w.string_value(kMarkerColorNames.at(static_cast<std::size_t>(color)));
@@ -100,14 +102,10 @@ json::Result<Marker> read_marker(const json::Value& v) {
   Marker m;
   auto r = json::read_record(v, "Marker", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
     switch (field) {
-      case 0:
-        return json::store(m.id, read_id<MarkerId>(f));
-      case 1:
-        return json::store(m.tick, read_rational_time(f));
-      case 2:
-        return json::store(m.name, json::read_string(f));
-      default:
-        return json::store(m.color, read_marker_color(f));
+      case 0: return json::store(m.id, read_id<MarkerId>(f));
+      case 1: return json::store(m.tick, read_rational_time(f));
+      case 2: return json::store(m.name, json::read_string(f));
+      default: return json::store(m.color, read_marker_color(f));
     }
   });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -155,36 +153,26 @@ json::Result<Map> unique_keys(json::Result<Map> map, const json::Value& pairs, s
 }  // namespace
 
 json::Result<Track> read_track(const json::Value& v) {
-  static constexpr json::Field kFields[] = {
-      {"id", true},      {"kind", true},  {"name", true},        {"enabled", true}, {"muted", true},
-      {"locked", false}, {"pinned", false}, {"main", false}, {"duck_source", false}, {"clips", true},
-      {"transitions", false}};
+  static constexpr json::Field kFields[] = {{"id", true},      {"kind", true},        {"name", true},
+                                            {"enabled", true}, {"muted", true},       {"locked", false},
+                                            {"pinned", false}, {"main", false},       {"duck_source", false},
+                                            {"clips", true},   {"transitions", false}};
   Track t;
   auto r = json::read_record(v, "Track", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
     switch (field) {
-      case 0:
-        return json::store(t.id, read_id<TrackId>(f));
-      case 1:
-        return json::store(t.kind, read_track_kind(f));
-      case 2:
-        return json::store(t.name, json::read_string(f));
-      case 3:
-        return json::store(t.enabled, json::read_bool(f));
-      case 4:
-        return json::store(t.muted, json::read_bool(f));
-      case 5:
-        return json::store(t.locked, json::read_bool(f));
-      case 6:
-        return json::store(t.pinned, json::read_bool(f));
-      case 7:
-        return json::store(t.main, json::read_bool(f));
-      case 8:
-        return json::store(t.duck_source, json::read_bool(f));
+      case 0: return json::store(t.id, read_id<TrackId>(f));
+      case 1: return json::store(t.kind, read_track_kind(f));
+      case 2: return json::store(t.name, json::read_string(f));
+      case 3: return json::store(t.enabled, json::read_bool(f));
+      case 4: return json::store(t.muted, json::read_bool(f));
+      case 5: return json::store(t.locked, json::read_bool(f));
+      case 6: return json::store(t.pinned, json::read_bool(f));
+      case 7: return json::store(t.main, json::read_bool(f));
+      case 8: return json::store(t.duck_source, json::read_bool(f));
       case 9:
-        return json::store(t.clips, unique_keys(sorted_map::deserialize<std::unordered_map<ClipId, Clip>>(f, read_clip),
-                                                f, "clip"));
-      default:
-        return json::store(t.transitions, json::read_seq(f, read_transition));
+        return json::store(
+            t.clips, unique_keys(sorted_map::deserialize<std::unordered_map<ClipId, Clip>>(f, read_clip), f, "clip"));
+      default: return json::store(t.transitions, json::read_seq(f, read_transition));
     }
   });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -225,21 +213,17 @@ json::Result<Timeline> read_timeline(const json::Value& v) {
   auto r =
       json::read_record(v, "Timeline", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
         switch (field) {
-          case 0:
-            return json::store(t.frame_rate, read_rational(f));
+          case 0: return json::store(t.frame_rate, read_rational(f));
           case 1:
-            return json::store(t.tracks, unique_keys(sorted_map::deserialize<std::unordered_map<TrackId, Track>>(
-                                                         f, read_track),
-                                                     f, "track"));
-          case 2:
-            return json::store(t.order, json::read_seq(f, read_id<TrackId>));
+            return json::store(
+                t.tracks,
+                unique_keys(sorted_map::deserialize<std::unordered_map<TrackId, Track>>(f, read_track), f, "track"));
+          case 2: return json::store(t.order, json::read_seq(f, read_id<TrackId>));
           case 3:
             return json::store(t.clip_index,
                                sorted_map::deserialize<std::unordered_map<ClipId, TrackId>>(f, read_id<TrackId>));
-          case 4:
-            return json::store(t.markers, json::read_seq(f, read_marker));
-          default:
-            return json::store(t.canvas, read_canvas(f));
+          case 4: return json::store(t.markers, json::read_seq(f, read_marker));
+          default: return json::store(t.canvas, read_canvas(f));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));
@@ -273,29 +257,21 @@ json::Result<void> write_media_source(json::Writer& w, const MediaSource& media)
 }
 
 json::Result<MediaSource> read_media_source(const json::Value& v) {
-  static constexpr json::Field kFields[] = {{"id", true},         {"path", true},     {"width", true},
-                                            {"height", true},     {"frame_rate", true}, {"duration", true},
-                                            {"has_audio", true},  {"is_image", false}};
+  static constexpr json::Field kFields[] = {{"id", true},        {"path", true},       {"width", true},
+                                            {"height", true},    {"frame_rate", true}, {"duration", true},
+                                            {"has_audio", true}, {"is_image", false}};
   MediaSource m;
   auto r =
       json::read_record(v, "MediaSource", kFields, [&](std::size_t field, const json::Value& f) -> json::Result<void> {
         switch (field) {
-          case 0:
-            return json::store(m.id, read_id<MediaId>(f));
-          case 1:
-            return json::store(m.path, json::read_string(f));
-          case 2:
-            return json::store(m.width, json::read_u32(f));
-          case 3:
-            return json::store(m.height, json::read_u32(f));
-          case 4:
-            return json::store(m.frame_rate, read_rational(f));
-          case 5:
-            return json::store(m.duration, read_rational_time(f));
-          case 6:
-            return json::store(m.has_audio, json::read_bool(f));
-          default:
-            return json::store(m.is_image, json::read_bool(f));
+          case 0: return json::store(m.id, read_id<MediaId>(f));
+          case 1: return json::store(m.path, json::read_string(f));
+          case 2: return json::store(m.width, json::read_u32(f));
+          case 3: return json::store(m.height, json::read_u32(f));
+          case 4: return json::store(m.frame_rate, read_rational(f));
+          case 5: return json::store(m.duration, read_rational_time(f));
+          case 6: return json::store(m.has_audio, json::read_bool(f));
+          default: return json::store(m.is_image, json::read_bool(f));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));

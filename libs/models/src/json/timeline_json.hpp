@@ -33,8 +33,8 @@ namespace velmora::models {
 
 inline constexpr std::array<std::string_view, 7> kTrackKindNames{"Video",  "Audio",  "Text",      "Sticker",
                                                                  "Effect", "Filter", "Adjustment"};
-inline constexpr std::array<std::string_view, 8> kMarkerColorNames{"teal",   "blue",   "purple", "pink",
-                                                                   "red",    "orange", "yellow", "green"};
+inline constexpr std::array<std::string_view, 8> kMarkerColorNames{"teal", "blue",   "purple", "pink",
+                                                                   "red",  "orange", "yellow", "green"};
 inline constexpr std::array<std::string_view, 6> kCanvasAspectNames{"auto", "16:9", "9:16", "1:1", "4:5", "21:9"};
 
 // The message of a media record whose path cannot be stored as JSON text.

@@ -32,16 +32,11 @@ json::Result<AnimatedTransform> read_transform(const json::Value& v) {
   auto r = json::read_record(v, "AnimatedTransform", kFields,
                              [&](std::size_t i, const json::Value& value) -> json::Result<void> {
                                switch (i) {
-                                 case 0:
-                                   return json::store(t.position, read_param<Vec2>(value));
-                                 case 1:
-                                   return json::store(t.anchor_point, read_param<Vec2>(value));
-                                 case 2:
-                                   return json::store(t.scale, read_param<Scale2>(value));
-                                 case 3:
-                                   return json::store(t.rotation, read_param<float>(value));
-                                 default:
-                                   return json::store(t.opacity, read_param<float>(value));
+                                 case 0: return json::store(t.position, read_param<Vec2>(value));
+                                 case 1: return json::store(t.anchor_point, read_param<Vec2>(value));
+                                 case 2: return json::store(t.scale, read_param<Scale2>(value));
+                                 case 3: return json::store(t.rotation, read_param<float>(value));
+                                 default: return json::store(t.opacity, read_param<float>(value));
                                }
                              });
   if (!r) return std::unexpected(std::move(r.error()));

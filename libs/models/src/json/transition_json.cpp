@@ -29,14 +29,10 @@ json::Result<Transition> read_transition(const json::Value& v) {
   auto r =
       json::read_record(v, "Transition", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
         switch (i) {
-          case 0:
-            return json::store(t.left, read_id<ClipId>(value));
-          case 1:
-            return json::store(t.right, read_id<ClipId>(value));
-          case 2:
-            return json::store(t.transition_id, json::read_string(value));
-          default:
-            return json::store(t.duration, json::read_i64(value));
+          case 0: return json::store(t.left, read_id<ClipId>(value));
+          case 1: return json::store(t.right, read_id<ClipId>(value));
+          case 2: return json::store(t.transition_id, json::read_string(value));
+          default: return json::store(t.duration, json::read_i64(value));
         }
       });
   if (!r) return std::unexpected(std::move(r.error()));

@@ -136,8 +136,7 @@ TEST(MarkerJson, AllFourMembersAlways) {
       {R"({"id": 41, "tick": {"value": 48, "rate": {"num": 24, "den": 1}}, "name": "Intro", "color": "grey"})",
        "unknown variant `grey`, expected one of `teal`, `blue`, `purple`, `pink`, `red`, `orange`, `yellow`, "
        "`green`"},
-      {R"({"id": 41, "tick": {"value": 48, "rate": {"num": 24, "den": 1}}, "name": "Intro"})",
-       "missing field `color`"},
+      {R"({"id": 41, "tick": {"value": 48, "rate": {"num": 24, "den": 1}}, "name": "Intro"})", "missing field `color`"},
       {R"({"id": 41, "tick": {"value": 48}, "name": "Intro", "color": "red"})", "missing field `rate`"},
   };
   for (const Case& c : cases) {
@@ -178,8 +177,9 @@ TEST(CanvasJson, DefaultsAreLeftOut) {
 TEST(MediaSourceJson, IsImageOnlyWhenTrueAndTypesAreStrict) {
   const std::string_view head = R"("id": 3, "path": "clips/a.mp4", "height": 1080, "frame_rate": {"num": 25, "den": 1},
       "duration": {"value": 250, "rate": {"num": 25, "den": 1}}, "has_audio": true)";
-  const std::string video = R"({"id":3,"path":"clips/a.mp4","width":1920,"height":1080,"frame_rate":{"num":25,"den":1},)"
-                            R"("duration":{"value":250,"rate":{"num":25,"den":1}},"has_audio":true})";
+  const std::string video =
+      R"({"id":3,"path":"clips/a.mp4","width":1920,"height":1080,"frame_rate":{"num":25,"den":1},)"
+      R"("duration":{"value":250,"rate":{"num":25,"den":1}},"has_audio":true})";
   const std::string still = video.substr(0, video.size() - 1) + R"(,"is_image":true})";
   const std::string input = std::string("{") + std::string(head);
   const struct {
@@ -275,8 +275,9 @@ TEST(TimelineJson, EveryIdentifierReadRaisesItsCounter) {
   const std::uint64_t marker = MarkerId::counter().load() + 100;
   const auto read = [](const std::string& text) { return read_timeline(parse(text)).has_value(); };
   const auto timeline = [](std::string_view tracks, std::string_view order, std::string_view clip_index) {
-    return fmt::format(R"({{"frame_rate": {{"num": 24, "den": 1}}, "tracks": [{}], "order": [{}], "clip_index": [{}]}})",
-                       tracks, order, clip_index);
+    return fmt::format(
+        R"({{"frame_rate": {{"num": 24, "den": 1}}, "tracks": [{}], "order": [{}], "clip_index": [{}]}})", tracks,
+        order, clip_index);
   };
   const auto track_json = [](std::uint64_t key, std::uint64_t id, std::string_view transitions) {
     return fmt::format(R"([{}, {{"id": {}, "kind": "Video", "name": "V", "enabled": true, "muted": false, "clips": [],

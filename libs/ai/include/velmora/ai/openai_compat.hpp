@@ -5,9 +5,9 @@
 #include <chrono>
 #include <expected>
 #include <functional>
-#include <span>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +43,7 @@ class OpenAiCompatProvider final : public ChatProvider {
                                           TransportOptions transport = {});
 
   [[nodiscard]] std::expected<ChatTurn, ProviderError> chat(const ChatRequest& request, const CancelFlag& cancel,
-                                                             const StreamCallback& on_stream) const override;
+                                                            const StreamCallback& on_stream) const override;
   // The server's model ids in its order.
   [[nodiscard]] std::expected<std::vector<std::string>, ProviderError> list_models() const;
   [[nodiscard]] std::expected<std::string, ProviderError> test_connection() const;

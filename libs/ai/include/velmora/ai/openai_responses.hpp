@@ -104,7 +104,7 @@ class OpenAiResponsesProvider final : public ChatProvider {
                                         TransportOptions transport = {});
 
   [[nodiscard]] std::expected<ChatTurn, ProviderError> chat(const ChatRequest& request, const CancelFlag& cancel,
-                                                             const StreamCallback& on_stream) const override;
+                                                            const StreamCallback& on_stream) const override;
   [[nodiscard]] std::expected<std::string, ProviderError> test_connection() const;
 
   [[nodiscard]] core::json::Value request_body(const ChatRequest& request) const;

@@ -111,8 +111,8 @@ class ChatProvider {
   // Blocks until the answer is complete, an error ends it, or `cancel` is
   // seen set (then Cancelled, and no further events).
   [[nodiscard]] virtual std::expected<ChatTurn, ProviderError> chat(const ChatRequest& request,
-                                                                     const CancelFlag& cancel,
-                                                                     const StreamCallback& on_stream) const = 0;
+                                                                    const CancelFlag& cancel,
+                                                                    const StreamCallback& on_stream) const = 0;
 };
 
 }  // namespace velmora::ai

@@ -28,7 +28,7 @@ class OpenAiProvider final : public ChatProvider {
                                     TransportOptions transport = {});
 
   [[nodiscard]] std::expected<ChatTurn, ProviderError> chat(const ChatRequest& request, const CancelFlag& cancel,
-                                                             const StreamCallback& on_stream) const override;
+                                                            const StreamCallback& on_stream) const override;
   [[nodiscard]] std::expected<std::vector<std::string>, ProviderError> list_models() const;
   [[nodiscard]] std::expected<std::string, ProviderError> test_connection() const;
 

@@ -117,9 +117,11 @@ class FramePasses {
                                                    float progress, std::uint32_t width, std::uint32_t height) = 0;
   // Leaves the average of the layer drawn at each of its motion-blur samples
   // in target A. Layers are built with the compositor's build_layer.
-  virtual std::expected<void, CompositorError> accumulate_motion_blur_samples(
-      const Compositor& compositor, const gpu::GpuContext& ctx, gpu::CommandEncoder& encoder, std::uint32_t width,
-      std::uint32_t height, const CompositeLayer& layer) = 0;
+  virtual std::expected<void, CompositorError> accumulate_motion_blur_samples(const Compositor& compositor,
+                                                                              const gpu::GpuContext& ctx,
+                                                                              gpu::CommandEncoder& encoder,
+                                                                              std::uint32_t width, std::uint32_t height,
+                                                                              const CompositeLayer& layer) = 0;
 };
 
 class Compositor {
@@ -236,8 +238,8 @@ std::expected<PlaneTexture, CompositorError> upload_plane(const gpu::Device& dev
 
 // The planes of an 8-bit NV12 ("y", "uv") or I420 ("y", "u", "v") frame.
 std::expected<std::vector<PlaneTexture>, CompositorError> upload_cpu_planes(const gpu::Device& device,
-                                                                           const gpu::Queue& queue,
-                                                                           const VideoFrame& frame);
+                                                                            const gpu::Queue& queue,
+                                                                            const VideoFrame& frame);
 
 // Waits for all submitted work, maps the readback buffer and copies its
 // height rows of 4 * width bytes (one every padded_row bytes) into the sink.

@@ -16,15 +16,28 @@ struct GpuError;
 }
 
 namespace compositor_error {
-struct NoAdapter { std::string message; };
-struct RequestDevice { std::string message; };
-struct InvalidDimensions { std::uint32_t width; std::uint32_t height; };
-struct UnsupportedFormat { std::string message; };
-struct MalformedFrame { std::string message; };
+struct NoAdapter {
+  std::string message;
+};
+struct RequestDevice {
+  std::string message;
+};
+struct InvalidDimensions {
+  std::uint32_t width;
+  std::uint32_t height;
+};
+struct UnsupportedFormat {
+  std::string message;
+};
+struct MalformedFrame {
+  std::string message;
+};
 struct BufferMap {};
 // The GPU layer refused an object or a command the compositor asked for
 // (out of memory, a lost context, a limit); the text is the layer's own.
-struct Gpu { std::string message; };
+struct Gpu {
+  std::string message;
+};
 }  // namespace compositor_error
 
 class CompositorError {
@@ -61,9 +74,13 @@ class CompositorError {
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(value_.index()); }
   [[nodiscard]] const Variant& value() const { return value_; }
   template <typename V>
-  [[nodiscard]] const V* get_if() const { return std::get_if<V>(&value_); }
+  [[nodiscard]] const V* get_if() const {
+    return std::get_if<V>(&value_);
+  }
   template <typename V>
-  [[nodiscard]] bool is() const { return std::holds_alternative<V>(value_); }
+  [[nodiscard]] bool is() const {
+    return std::holds_alternative<V>(value_);
+  }
 
   // The display line, e.g. "invalid canvas dimensions: 0x720".
   [[nodiscard]] std::string message() const;

@@ -98,14 +98,14 @@ using GpuResult = std::expected<T, GpuError>;
 // ---------------------------------------------------------------------------
 // Bit sets
 
-#define VELMORA_GPU_FLAGS(Type)                                                            \
-  constexpr Type operator|(Type a, Type b) {                                               \
+#define VELMORA_GPU_FLAGS(Type)                                                              \
+  constexpr Type operator|(Type a, Type b) {                                                 \
     return static_cast<Type>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b)); \
-  }                                                                                        \
-  constexpr Type operator&(Type a, Type b) {                                               \
+  }                                                                                          \
+  constexpr Type operator&(Type a, Type b) {                                                 \
     return static_cast<Type>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b)); \
-  }                                                                                        \
-  constexpr bool contains(Type set, Type flags) { return (set & flags) == flags; }        \
+  }                                                                                          \
+  constexpr bool contains(Type set, Type flags) { return (set & flags) == flags; }           \
   constexpr bool any(Type set) { return static_cast<std::uint32_t>(set) != 0; }
 
 enum class Backends : std::uint32_t { None = 0, Gl = 1, All = 1 };
@@ -530,10 +530,20 @@ class ShaderModule {
 };
 
 enum class VertexFormat : std::uint8_t {
-  Float32, Float32x2, Float32x3, Float32x4,
-  Uint32, Uint32x2, Uint32x3, Uint32x4,
-  Sint32, Sint32x2, Sint32x3, Sint32x4,
-  Unorm8x4, Uint8x4,
+  Float32,
+  Float32x2,
+  Float32x3,
+  Float32x4,
+  Uint32,
+  Uint32x2,
+  Uint32x3,
+  Uint32x4,
+  Sint32,
+  Sint32x2,
+  Sint32x3,
+  Sint32x4,
+  Unorm8x4,
+  Uint8x4,
 };
 std::uint32_t vertex_format_size(VertexFormat format);
 
@@ -552,8 +562,17 @@ struct VertexBufferLayout {
 };
 
 enum class BlendFactor : std::uint8_t {
-  Zero, One, Src, OneMinusSrc, SrcAlpha, OneMinusSrcAlpha,
-  Dst, OneMinusDst, DstAlpha, OneMinusDstAlpha, SrcAlphaSaturated,
+  Zero,
+  One,
+  Src,
+  OneMinusSrc,
+  SrcAlpha,
+  OneMinusSrcAlpha,
+  Dst,
+  OneMinusDst,
+  DstAlpha,
+  OneMinusDstAlpha,
+  SrcAlphaSaturated,
 };
 enum class BlendOperation : std::uint8_t { Add, Subtract, ReverseSubtract, Min, Max };
 
@@ -790,7 +809,9 @@ class Queue {
                                 const TexelCopyBufferLayout& layout, Extent3d size) const;
   // Runs the command buffers in order. Each can be submitted once.
   GpuResult<void> submit(std::span<const CommandBuffer> buffers) const;
-  GpuResult<void> submit(const CommandBuffer& buffer) const { return submit(std::span<const CommandBuffer>(&buffer, 1)); }
+  GpuResult<void> submit(const CommandBuffer& buffer) const {
+    return submit(std::span<const CommandBuffer>(&buffer, 1));
+  }
 
  private:
   friend struct detail::Access;

@@ -19,9 +19,9 @@
 #include "velmora/compositor/lut.hpp"
 #include "velmora/core/image.hpp"
 #include "velmora/core/pixel.hpp"
+#include "velmora/core/time.hpp"
 #include "velmora/core/video_frame.hpp"
 #include "velmora/shapes/sdf_params.hpp"
-#include "velmora/core/time.hpp"
 
 namespace velmora::compositor {
 
@@ -317,6 +317,5 @@ struct RgbaUpload {
 };
 std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_dimension, const core::RgbaImage& image,
                                                               std::size_t byte_count);
-
 
 }  // namespace velmora::compositor

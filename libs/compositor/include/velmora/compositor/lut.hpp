@@ -50,14 +50,14 @@ class LutError {
     requires std::is_constructible_v<Variant, V&&>
   LutError(V&& v) : value_(std::forward<V>(v)) {}  // NOLINT: implicit from any variant
 
-  static LutError parse(std::size_t line, std::string message) {
-    return lut_error::Parse{line, std::move(message)};
-  }
+  static LutError parse(std::size_t line, std::string message) { return lut_error::Parse{line, std::move(message)}; }
 
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(value_.index()); }
   [[nodiscard]] const Variant& value() const { return value_; }
   template <typename V>
-  [[nodiscard]] const V* get_if() const { return std::get_if<V>(&value_); }
+  [[nodiscard]] const V* get_if() const {
+    return std::get_if<V>(&value_);
+  }
 
   // The display text, e.g. "line 3: unreadable LUT_3D_SIZE".
   [[nodiscard]] std::string message() const;

@@ -168,8 +168,8 @@ class Receiver {
   std::expected<T, RecvTimeoutError> recv_deadline(const std::chrono::time_point<Clock, Duration>& deadline) {
     if (!state_) return std::unexpected(RecvTimeoutError::Disconnected);
     std::unique_lock lock(state_->mutex);
-    const bool ready = state_->not_empty.wait_until(
-        lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
+    const bool ready =
+        state_->not_empty.wait_until(lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
     if (!ready) return std::unexpected(RecvTimeoutError::Timeout);
     if (state_->queue.empty()) return std::unexpected(RecvTimeoutError::Disconnected);
     return pop(lock);

@@ -125,15 +125,14 @@ bool set_filter(std::string_view text);
 
 // Writes the event (if the filter lets it through) and hands it to every live
 // Capture. Callers normally check `enabled` first or use the wrappers below.
-void emit(Level level, std::string_view target, std::string_view message,
-          std::span<const Field> fields);
+void emit(Level level, std::string_view target, std::string_view message, std::span<const Field> fields);
 inline void emit(Level level, std::string_view target, std::string_view message,
                  std::initializer_list<Field> fields = {}) {
   emit(level, target, message, std::span<const Field>(fields.begin(), fields.size()));
 }
 
 inline void at(Level level, std::string_view target, std::string_view message,
-                std::initializer_list<Field> fields = {}) {
+               std::initializer_list<Field> fields = {}) {
   if (enabled(level, target)) emit(level, target, message, fields);
 }
 inline void trace(std::string_view target, std::string_view message, std::initializer_list<Field> fields = {}) {
@@ -198,10 +197,10 @@ class Capture {
 
 // Logging that evaluates the message and fields only when the event is enabled.
 // Fields go last as a braced list: VELMORA_LOG_INFO(target, "msg", {{"k", v}}).
-#define VELMORA_LOG(level, target, message, ...)                                        \
-  do {                                                                                  \
-    if (::velmora::core::log::enabled((level), (target)))                               \
-      ::velmora::core::log::emit((level), (target), (message) __VA_OPT__(, ) __VA_ARGS__); \
+#define VELMORA_LOG(level, target, message, ...)                                          \
+  do {                                                                                    \
+    if (::velmora::core::log::enabled((level), (target)))                                 \
+      ::velmora::core::log::emit((level), (target), (message)__VA_OPT__(, ) __VA_ARGS__); \
   } while (false)
 #define VELMORA_LOG_TRACE(target, message, ...) \
   VELMORA_LOG(::velmora::core::log::Level::Trace, target, message __VA_OPT__(, ) __VA_ARGS__)

@@ -120,16 +120,14 @@ class Engine {
   // ---- frames (the renderer's result, its failure as EngineError::Render) ----
   std::expected<core::RgbaImage, EngineError> get_frame_fit(core::RationalTime time, std::uint32_t max_width,
                                                             std::uint32_t max_height);
-  std::expected<void, EngineError> get_frame_into(core::RationalTime time, std::uint32_t policy,
-                                                  core::FrameSink& sink);
+  std::expected<void, EngineError> get_frame_into(core::RationalTime time, std::uint32_t policy, core::FrameSink& sink);
   std::expected<void, EngineError> get_frame_fit_into(core::RationalTime time, std::uint32_t max_width,
                                                       std::uint32_t max_height, std::uint32_t policy,
                                                       core::FrameSink& sink);
   // Drawn without any live override.
   std::expected<std::optional<GestureFrames>, EngineError> get_gesture_frames(core::RationalTime time,
-                                                                               models::ClipId clip,
-                                                                               std::uint32_t width,
-                                                                               std::uint32_t height);
+                                                                              models::ClipId clip, std::uint32_t width,
+                                                                              std::uint32_t height);
   // What the renderer's last composited frame cost.
   [[nodiscard]] FrameCost last_frame_cost() const { return renderer_->last_frame_cost(); }
   // The generator's content size on the project's canvas, resolved at `at`.

@@ -131,8 +131,8 @@ class Renderer {
   // ---- export and probing ----
   // Renders the whole timeline with its audio to `path`; the frames written
   // and whether the project's sound made it into the file.
-  virtual std::expected<core::ExportSummary, models::RenderError> export_to_file(
-      const models::Project& project, const std::filesystem::path& path) = 0;
+  virtual std::expected<core::ExportSummary, models::RenderError> export_to_file(const models::Project& project,
+                                                                                 const std::filesystem::path& path) = 0;
   // What a media file holds.
   virtual std::expected<MediaProbe, core::DecodeError> probe(const std::filesystem::path& path) = 0;
 };

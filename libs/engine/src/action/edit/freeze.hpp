@@ -38,7 +38,7 @@ std::expected<Created<models::ClipId>, EngineError> execute(EditContext& context
 // the inverses newest first and drops what they return. A failing inverse is
 // logged under `target` as "{edit} rollback failed after {error}: {its error}"
 // and ends the rollback.
-void roll_back(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error,
-               std::string_view target, std::string_view edit);
+void roll_back(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error, std::string_view target,
+               std::string_view edit);
 
 }  // namespace velmora::engine::edit

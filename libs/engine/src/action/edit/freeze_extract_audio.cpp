@@ -41,14 +41,13 @@ struct Plan {
 
 std::unexpected<EngineError> refuse(ModelError error) { return std::unexpected(EngineError(std::move(error))); }
 
-std::unexpected<EngineError> refuse(std::string text) {
-  return refuse(ModelError::invalid_parameter(std::move(text)));
-}
+std::unexpected<EngineError> refuse(std::string text) { return refuse(ModelError::invalid_parameter(std::move(text))); }
 
 // The audio track to take the sound: the named one, else the lowest free
 // unlocked Audio track, else a new one (returned as planned, not yet placed).
-std::expected<std::pair<TrackId, std::optional<NewTrack>>, EngineError> choose_target(
-    const models::Timeline& timeline, std::optional<TrackId> named, const core::TimeRange& span) {
+std::expected<std::pair<TrackId, std::optional<NewTrack>>, EngineError> choose_target(const models::Timeline& timeline,
+                                                                                      std::optional<TrackId> named,
+                                                                                      const core::TimeRange& span) {
   if (named) {
     const Track* t = timeline.track(*named);
     if (t == nullptr) return refuse(models::model_error::UnknownTrack{*named});
@@ -78,8 +77,7 @@ std::expected<std::pair<TrackId, std::optional<NewTrack>>, EngineError> choose_t
   return std::pair{id, std::optional<NewTrack>{NewTrack{std::move(*made), timeline.order.size()}}};
 }
 
-std::expected<Plan, EngineError> build_plan(const models::Project& project, ClipId clip,
-                                            std::optional<TrackId> named) {
+std::expected<Plan, EngineError> build_plan(const models::Project& project, ClipId clip, std::optional<TrackId> named) {
   const models::Timeline& timeline = project.timeline;
   const std::optional<TrackId> home = timeline.track_of(clip);
   if (!home) return refuse(models::model_error::UnknownClip{clip});
@@ -139,12 +137,11 @@ std::expected<Created<ClipId>, EngineError> apply_atomically(EditContext& contex
   const ClipId companion = plan.companion.id;
   std::vector<ActionPtr> steps;
   if (plan.new_track) {
-    steps.push_back(
-        std::make_unique<InsertTrackAction>(std::move(plan.new_track->track), plan.new_track->position));
+    steps.push_back(std::make_unique<InsertTrackAction>(std::move(plan.new_track->track), plan.new_track->position));
   }
   steps.push_back(std::make_unique<InsertClipAction>(std::move(plan.companion), plan.target));
-  steps.push_back(std::make_unique<SetClipLinksAction>(
-      SetClipLinksAction::Links{{plan.clip, plan.link}, {companion, plan.link}}));
+  steps.push_back(
+      std::make_unique<SetClipLinksAction>(SetClipLinksAction::Links{{plan.clip, plan.link}, {companion, plan.link}}));
 
   std::vector<ActionPtr> inverses;
   inverses.reserve(steps.size());
@@ -161,8 +158,7 @@ std::expected<Created<ClipId>, EngineError> apply_atomically(EditContext& contex
 
 }  // namespace
 
-std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId clip,
-                                                    std::optional<TrackId> track) {
+std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId clip, std::optional<TrackId> track) {
   auto plan = build_plan(context.project, clip, track);
   if (!plan) return std::unexpected(std::move(plan.error()));
   return apply_atomically(context, std::move(*plan));

@@ -87,8 +87,8 @@ std::expected<void, EngineError> check_later_links(const models::Timeline& timel
   }
   for (const Clip* c : clips) {
     if (c->timeline.start.value >= at && c->link && left_behind.at(*c->link)) {
-      return refuse(fmt::format("freezing would desynchronize linked clip {}; unlink the group first",
-                                c->id.display()));
+      return refuse(
+          fmt::format("freezing would desynchronize linked clip {}; unlink the group first", c->id.display()));
     }
   }
   return {};
@@ -206,8 +206,7 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId
   }
   const ClipId still = plan.still.id;
   {
-    auto inverse =
-        apply_action(std::make_unique<InsertClipAction>(std::move(plan.still), plan.track), context);
+    auto inverse = apply_action(std::make_unique<InsertClipAction>(std::move(plan.still), plan.track), context);
     if (!inverse) return fail(std::move(inverse.error()));
     inverses.push_back(std::move(*inverse));
   }
@@ -218,8 +217,8 @@ std::expected<Created<ClipId>, EngineError> execute(EditContext& context, ClipId
 
 namespace velmora::engine::edit {
 
-void roll_back(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error,
-               std::string_view target, std::string_view edit) {
+void roll_back(EditContext& context, std::vector<ActionPtr> inverses, const EngineError& error, std::string_view target,
+               std::string_view edit) {
   for (auto it = inverses.rbegin(); it != inverses.rend(); ++it) {
     auto undone = apply_action(std::move(*it), context);
     if (!undone) {

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "../handlers.hpp"
+#include "action/edit/tracks.hpp"
 #include "velmora/core/io_error.hpp"
 #include "velmora/core/json_write.hpp"
-#include "action/edit/tracks.hpp"
 
 namespace velmora::engine::handlers {
 
@@ -19,8 +19,8 @@ namespace velmora::engine::handlers {
 // own words, so the project always stays saveable.
 inline std::optional<EngineError> unsaveable_name(std::string_view name) {
   if (core::json::is_valid_utf8(name)) return std::nullopt;
-  return EngineError(
-      core::IoError::custom(core::IoErrorKind::InvalidInput, "cannot write a string that is not valid UTF-8 as JSON (at name)"));
+  return EngineError(core::IoError::custom(core::IoErrorKind::InvalidInput,
+                                           "cannot write a string that is not valid UTF-8 as JSON (at name)"));
 }
 
 inline HandlerResult handled(commands::EditOutcome outcome, ActionResult inverse) {

@@ -58,8 +58,7 @@ std::optional<ClipId> other_linked(const models::Timeline& timeline, LinkId link
     const models::Clip* first = nullptr;
     for (const auto& [id, c] : track.clips) {
       if (id == except || c.link != link) continue;
-      if (first == nullptr ||
-          std::tie(c.timeline.start.value, id) < std::tie(first->timeline.start.value, first->id)) {
+      if (first == nullptr || std::tie(c.timeline.start.value, id) < std::tie(first->timeline.start.value, first->id)) {
         first = &c;
       }
     }

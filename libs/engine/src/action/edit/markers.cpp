@@ -37,8 +37,7 @@ namespace marker {
 std::expected<Created<MarkerId>, EngineError> add(EditContext& context, core::RationalTime at, std::string name,
                                                   std::optional<MarkerColor> color) {
   models::Timeline& timeline = context.project.timeline;
-  const MarkerColor chosen =
-      color.value_or(static_cast<MarkerColor>(timeline.markers.size() % kPaletteSize));
+  const MarkerColor chosen = color.value_or(static_cast<MarkerColor>(timeline.markers.size() % kPaletteSize));
   auto id = MarkerId::next();
   if (!id) return std::unexpected(EngineError(std::move(id.error())));
   auto added = timeline.add_marker(Marker{*id, at, std::move(name), chosen});

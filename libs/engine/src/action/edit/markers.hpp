@@ -47,8 +47,7 @@ class ReplaceMarkerAction final : public EditAction {
 namespace marker {
 // Without a colour the marker takes the palette colour at (number of
 // markers) modulo 8.
-std::expected<Created<models::MarkerId>, EngineError> add(EditContext& context, core::RationalTime at,
-                                                          std::string name,
+std::expected<Created<models::MarkerId>, EngineError> add(EditContext& context, core::RationalTime at, std::string name,
                                                           std::optional<models::MarkerColor> color);
 ActionResult set(EditContext& context, models::MarkerId marker, core::RationalTime at, std::string name,
                  models::MarkerColor color);

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "velmora/core/overloaded.hpp"
 #include "action/edit/refusals.hpp"
+#include "velmora/core/overloaded.hpp"
 #include "velmora/models/effects.hpp"
 #include "velmora/models/generator.hpp"
 #include "velmora/models/param_route.hpp"
@@ -33,8 +33,8 @@ struct Slot {
   models::EffectParamMap<T>* map = nullptr;
   std::string_view key;  // the catalogue key, for a map entry
 };
-using AnySlot = std::variant<Slot<float>, Slot<models::Vec2>, Slot<models::Scale2>, Slot<models::Rgba>,
-                             Slot<models::CropRect>>;
+using AnySlot =
+    std::variant<Slot<float>, Slot<models::Vec2>, Slot<models::Scale2>, Slot<models::Rgba>, Slot<models::CropRect>>;
 
 template <class T>
 AnySlot field(Param<T>& p) {
@@ -162,38 +162,37 @@ std::optional<AnySlot> style_slot(models::LayerStyles& styles, models::StylePara
 // clip lacks it. The route is the one the project's edits take.
 std::optional<AnySlot> locate(Clip& clip, const ClipParam& param) {
   using models::ParamRoute;
-  return std::visit(
-      core::Overloaded{
-          [](ParamRoute::Transform r) -> std::optional<AnySlot> {
-            models::AnimatedTransform& t = *r.transform;
-            switch (r.kind) {
-              case ClipParam::Kind::Position: return field(t.position);
-              case ClipParam::Kind::AnchorPoint: return field(t.anchor_point);
-              case ClipParam::Kind::Scale: return field(t.scale);
-              case ClipParam::Kind::Rotation: return field(t.rotation);
-              case ClipParam::Kind::Opacity: return field(t.opacity);
-              case ClipParam::Kind::Speed:  // no animatable parameter here
-              case ClipParam::Kind::Crop:
-              case ClipParam::Kind::Volume:
-              case ClipParam::Kind::Pan:
-              case ClipParam::Kind::Effect:
-              case ClipParam::Kind::Shape:
-              case ClipParam::Kind::Text:
-              case ClipParam::Kind::Look:
-              case ClipParam::Kind::Style: break;
-            }
-            return std::nullopt;
-          },
-          [](ParamRoute::Crop r) -> std::optional<AnySlot> { return field(*r.crop); },
-          [](ParamRoute::Audio r) -> std::optional<AnySlot> { return field(*r.param); },
-          [](ParamRoute::Shape r) { return shape_slot(*r.clip, r.param); },
-          [](ParamRoute::Text r) { return text_slot(*r.clip, r.param); },
-          [](ParamRoute::Look r) { return look_slot(*r.clip, r.param); },
-          [](ParamRoute::MaskGeometry r) { return mask_slot(*r.mask, r.param); },
-          [](ParamRoute::Style r) { return style_slot(*r.styles, r.param); },
-          [](ParamRoute::Effect r) { return effect_slot(*r.clip, r.address); },
-      },
-      models::route_param(clip, param).value);
+  return std::visit(core::Overloaded{
+                        [](ParamRoute::Transform r) -> std::optional<AnySlot> {
+                          models::AnimatedTransform& t = *r.transform;
+                          switch (r.kind) {
+                            case ClipParam::Kind::Position: return field(t.position);
+                            case ClipParam::Kind::AnchorPoint: return field(t.anchor_point);
+                            case ClipParam::Kind::Scale: return field(t.scale);
+                            case ClipParam::Kind::Rotation: return field(t.rotation);
+                            case ClipParam::Kind::Opacity: return field(t.opacity);
+                            case ClipParam::Kind::Speed:  // no animatable parameter here
+                            case ClipParam::Kind::Crop:
+                            case ClipParam::Kind::Volume:
+                            case ClipParam::Kind::Pan:
+                            case ClipParam::Kind::Effect:
+                            case ClipParam::Kind::Shape:
+                            case ClipParam::Kind::Text:
+                            case ClipParam::Kind::Look:
+                            case ClipParam::Kind::Style: break;
+                          }
+                          return std::nullopt;
+                        },
+                        [](ParamRoute::Crop r) -> std::optional<AnySlot> { return field(*r.crop); },
+                        [](ParamRoute::Audio r) -> std::optional<AnySlot> { return field(*r.param); },
+                        [](ParamRoute::Shape r) { return shape_slot(*r.clip, r.param); },
+                        [](ParamRoute::Text r) { return text_slot(*r.clip, r.param); },
+                        [](ParamRoute::Look r) { return look_slot(*r.clip, r.param); },
+                        [](ParamRoute::MaskGeometry r) { return mask_slot(*r.mask, r.param); },
+                        [](ParamRoute::Style r) { return style_slot(*r.styles, r.param); },
+                        [](ParamRoute::Effect r) { return effect_slot(*r.clip, r.address); },
+                    },
+                    models::route_param(clip, param).value);
 }
 
 std::optional<ParamState> read(const AnySlot& slot) {

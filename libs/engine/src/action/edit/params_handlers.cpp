@@ -17,8 +17,7 @@ HandlerResult handle(EditCommand::RemoveParamKeyframe&& command, EditContext& co
 }
 
 HandlerResult handle(EditCommand::SetParamConstant&& command, EditContext& context) {
-  return clip_updated(command.clip,
-                      edit::set_param::set_constant(context, command.clip, command.param, command.value));
+  return clip_updated(command.clip, edit::set_param::set_constant(context, command.clip, command.param, command.value));
 }
 
 HandlerResult handle(EditCommand::ApplyEasingPreset&& command, EditContext& context) {

@@ -44,13 +44,13 @@ HandlerResult handle(EditCommand::SetTrackMuted&& command, EditContext& context)
 }
 
 HandlerResult handle(EditCommand::SetTrackLocked&& command, EditContext& context) {
-  return track_updated(command.track, edit::set_track_flags::execute(context, command.track, std::nullopt,
-                                                                     std::nullopt, command.locked, std::nullopt));
+  return track_updated(command.track, edit::set_track_flags::execute(context, command.track, std::nullopt, std::nullopt,
+                                                                     command.locked, std::nullopt));
 }
 
 HandlerResult handle(EditCommand::SetTrackDuckSource&& command, EditContext& context) {
-  return track_updated(command.track, edit::set_track_flags::execute(context, command.track, std::nullopt,
-                                                                     std::nullopt, std::nullopt, command.duck_source));
+  return track_updated(command.track, edit::set_track_flags::execute(context, command.track, std::nullopt, std::nullopt,
+                                                                     std::nullopt, command.duck_source));
 }
 
 HandlerResult handle(EditCommand::AddMarker&& command, EditContext& context) {

@@ -73,7 +73,7 @@ struct ClipSource {
   Variant value;
 
   template <typename V>
-    requires(!std::is_same_v<std::remove_cvref_t<V>, ClipSource> && std::is_constructible_v<Variant, V&&>)
+    requires(!std::is_same_v<std::remove_cvref_t<V>, ClipSource> && std::is_constructible_v<Variant, V &&>)
   ClipSource(V&& v) : value(std::forward<V>(v)) {}  // NOLINT: implicit from either variant
 
   [[nodiscard]] bool is_media() const { return std::holds_alternative<Media>(value); }
@@ -147,8 +147,7 @@ struct Clip {
 
   // A new clip with a fresh id playing `source` of `media`. Fails only when
   // the clip id counter is exhausted.
-  static std::expected<Clip, ModelError> new_media(MediaId media, core::TimeRange source,
-                                                   core::TimeRange timeline);
+  static std::expected<Clip, ModelError> new_media(MediaId media, core::TimeRange source, core::TimeRange timeline);
   // A new clip with a fresh id showing `generator`.
   static std::expected<Clip, ModelError> new_generated(Generator generator, core::TimeRange timeline);
 

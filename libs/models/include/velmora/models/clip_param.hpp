@@ -17,19 +17,54 @@ namespace velmora::models {
 enum class ShapeParam : std::uint8_t { Width, Height, CornerRadius, InnerRatio, Fill, StrokeColor, StrokeWidth };
 
 enum class TextParam : std::uint8_t {
-  Size, Fill, LetterSpacing, LineSpacing, StrokeWidth, StrokeColor, ShadowBlur, ShadowDistance, ShadowColor,
-  BackgroundColor, BackgroundRadius
+  Size,
+  Fill,
+  LetterSpacing,
+  LineSpacing,
+  StrokeWidth,
+  StrokeColor,
+  ShadowBlur,
+  ShadowDistance,
+  ShadowColor,
+  BackgroundColor,
+  BackgroundRadius
 };
 
 enum class LookParam : std::uint8_t {
-  FilterIntensity, LutIntensity, AdjustBrightness, AdjustContrast, AdjustSaturation, AdjustExposure,
-  AdjustTemperature, AdjustTint, AdjustHue, AdjustHighlights, AdjustShadows, AdjustSharpness, AdjustVignette,
-  MaskFeather, MaskCenter, MaskSize, MaskRotation, MaskRoundness, ChromaStrength, ChromaShadow
+  FilterIntensity,
+  LutIntensity,
+  AdjustBrightness,
+  AdjustContrast,
+  AdjustSaturation,
+  AdjustExposure,
+  AdjustTemperature,
+  AdjustTint,
+  AdjustHue,
+  AdjustHighlights,
+  AdjustShadows,
+  AdjustSharpness,
+  AdjustVignette,
+  MaskFeather,
+  MaskCenter,
+  MaskSize,
+  MaskRotation,
+  MaskRoundness,
+  ChromaStrength,
+  ChromaShadow
 };
 
 enum class StyleParam : std::uint8_t {
-  ShadowColor, ShadowOffset, ShadowBlur, GlowColor, GlowRadius, GlowIntensity, OutlineColor, OutlineWidth,
-  BackgroundColor, BackgroundPadding, BackgroundRadius
+  ShadowColor,
+  ShadowOffset,
+  ShadowBlur,
+  GlowColor,
+  GlowRadius,
+  GlowIntensity,
+  OutlineColor,
+  OutlineWidth,
+  BackgroundColor,
+  BackgroundPadding,
+  BackgroundRadius
 };
 
 std::string_view debug_name(ShapeParam p);
@@ -48,7 +83,20 @@ ValueKind value_kind(StyleParam p);
 class ClipParam {
  public:
   enum class Kind : std::uint8_t {
-    Position, AnchorPoint, Scale, Rotation, Opacity, Crop, Speed, Volume, Pan, Effect, Shape, Text, Look, Style
+    Position,
+    AnchorPoint,
+    Scale,
+    Rotation,
+    Opacity,
+    Crop,
+    Speed,
+    Volume,
+    Pan,
+    Effect,
+    Shape,
+    Text,
+    Look,
+    Style
   };
   struct EffectAddress {
     std::uint32_t effect = 0;

@@ -16,43 +16,101 @@
 namespace velmora::models {
 
 namespace model_error {
-struct UnsupportedSchema { ProjectSchema found; ProjectSchema expected; };
-struct InvalidProjectFile { std::string message; };
-struct UnknownTrack { TrackId id; };
-struct UnknownMedia { MediaId id; };
-struct UnknownClip { ClipId id; };
-struct DuplicateClip { ClipId id; };
-struct UnknownMarker { MarkerId id; };
-struct Overlap { TrackId track; };
-struct TrackKindMismatch { TrackId track; TrackKind kind; };
-struct MediaInUse { MediaId id; };
+struct UnsupportedSchema {
+  ProjectSchema found;
+  ProjectSchema expected;
+};
+struct InvalidProjectFile {
+  std::string message;
+};
+struct UnknownTrack {
+  TrackId id;
+};
+struct UnknownMedia {
+  MediaId id;
+};
+struct UnknownClip {
+  ClipId id;
+};
+struct DuplicateClip {
+  ClipId id;
+};
+struct UnknownMarker {
+  MarkerId id;
+};
+struct Overlap {
+  TrackId track;
+};
+struct TrackKindMismatch {
+  TrackId track;
+  TrackKind kind;
+};
+struct MediaInUse {
+  MediaId id;
+};
 struct SourceOutOfBounds {};
 struct InvalidTimeRange {};
-struct InvalidTransform { std::string message; };
-struct InvalidParameter { std::string message; };
-struct RateMismatch { core::Rational expected; core::Rational got; };
+struct InvalidTransform {
+  std::string message;
+};
+struct InvalidParameter {
+  std::string message;
+};
+struct RateMismatch {
+  core::Rational expected;
+  core::Rational got;
+};
 struct TimeOverflow {};
-struct SlotMediaMismatch { ClipId slot; SlotMedia accepts; MediaKind supplied; };
-struct SlotTooShort { ClipId slot; };
-struct SlotRetimed { ClipId slot; };
-struct PickCountMismatch { std::uint64_t picks; std::uint64_t fill_slots; };
+struct SlotMediaMismatch {
+  ClipId slot;
+  SlotMedia accepts;
+  MediaKind supplied;
+};
+struct SlotTooShort {
+  ClipId slot;
+};
+struct SlotRetimed {
+  ClipId slot;
+};
+struct PickCountMismatch {
+  std::uint64_t picks;
+  std::uint64_t fill_slots;
+};
 }  // namespace model_error
 
 class ModelError {
  public:
-  using Variant = std::variant<model_error::UnsupportedSchema, model_error::InvalidProjectFile, model_error::UnknownTrack,
-                               model_error::UnknownMedia, model_error::UnknownClip, model_error::DuplicateClip,
-                               model_error::UnknownMarker, model_error::Overlap, model_error::TrackKindMismatch,
-                               model_error::MediaInUse, model_error::SourceOutOfBounds, model_error::InvalidTimeRange,
-                               model_error::InvalidTransform, model_error::InvalidParameter, model_error::RateMismatch,
-                               model_error::TimeOverflow, model_error::SlotMediaMismatch, model_error::SlotTooShort,
-                               model_error::SlotRetimed, model_error::PickCountMismatch>;
+  using Variant =
+      std::variant<model_error::UnsupportedSchema, model_error::InvalidProjectFile, model_error::UnknownTrack,
+                   model_error::UnknownMedia, model_error::UnknownClip, model_error::DuplicateClip,
+                   model_error::UnknownMarker, model_error::Overlap, model_error::TrackKindMismatch,
+                   model_error::MediaInUse, model_error::SourceOutOfBounds, model_error::InvalidTimeRange,
+                   model_error::InvalidTransform, model_error::InvalidParameter, model_error::RateMismatch,
+                   model_error::TimeOverflow, model_error::SlotMediaMismatch, model_error::SlotTooShort,
+                   model_error::SlotRetimed, model_error::PickCountMismatch>;
 
   // The variant's position in declaration order.
   enum class Kind : std::uint8_t {
-    UnsupportedSchema, InvalidProjectFile, UnknownTrack, UnknownMedia, UnknownClip, DuplicateClip, UnknownMarker,
-    Overlap, TrackKindMismatch, MediaInUse, SourceOutOfBounds, InvalidTimeRange, InvalidTransform, InvalidParameter,
-    RateMismatch, TimeOverflow, SlotMediaMismatch, SlotTooShort, SlotRetimed, PickCountMismatch
+    UnsupportedSchema,
+    InvalidProjectFile,
+    UnknownTrack,
+    UnknownMedia,
+    UnknownClip,
+    DuplicateClip,
+    UnknownMarker,
+    Overlap,
+    TrackKindMismatch,
+    MediaInUse,
+    SourceOutOfBounds,
+    InvalidTimeRange,
+    InvalidTransform,
+    InvalidParameter,
+    RateMismatch,
+    TimeOverflow,
+    SlotMediaMismatch,
+    SlotTooShort,
+    SlotRetimed,
+    PickCountMismatch
   };
 
   template <typename V>
@@ -73,14 +131,20 @@ class ModelError {
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(value_.index()); }
   [[nodiscard]] const Variant& value() const { return value_; }
   template <typename V>
-  [[nodiscard]] const V* get_if() const { return std::get_if<V>(&value_); }
+  [[nodiscard]] const V* get_if() const {
+    return std::get_if<V>(&value_);
+  }
   template <typename V>
-  [[nodiscard]] bool is() const { return std::holds_alternative<V>(value_); }
+  [[nodiscard]] bool is() const {
+    return std::holds_alternative<V>(value_);
+  }
 
   // The display line, e.g. "invalid parameter: speed must be positive".
   [[nodiscard]] std::string message() const;
 
-  friend bool operator==(const ModelError& a, const ModelError& b) { return a.message() == b.message() && a.kind() == b.kind(); }
+  friend bool operator==(const ModelError& a, const ModelError& b) {
+    return a.message() == b.message() && a.kind() == b.kind();
+  }
 
  private:
   Variant value_;

@@ -97,8 +97,8 @@ struct Generator {
 
   Generator() = default;  // a Text generator with empty content and the default style
   template <typename V>
-  requires(!std::is_same_v<std::remove_cvref_t<V>, Generator> && std::is_constructible_v<Variant, V&&>) Generator(V&& v)
-      : value(std::forward<V>(v)) {}  // NOLINT: implicit from any variant
+    requires(!std::is_same_v<std::remove_cvref_t<V>, Generator> && std::is_constructible_v<Variant, V &&>)
+  Generator(V&& v) : value(std::forward<V>(v)) {}  // NOLINT: implicit from any variant
 
   [[nodiscard]] GeneratorKind kind() const { return static_cast<GeneratorKind>(value.index()); }
   template <typename V>

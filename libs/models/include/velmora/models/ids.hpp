@@ -51,13 +51,27 @@ class Id {
   std::uint64_t value_ = 0;
 };
 
-struct ClipIdTag { static constexpr std::string_view name = "ClipId"; };
-struct TrackIdTag { static constexpr std::string_view name = "TrackId"; };
-struct MediaIdTag { static constexpr std::string_view name = "MediaId"; };
-struct MarkerIdTag { static constexpr std::string_view name = "MarkerId"; };
-struct LinkIdTag { static constexpr std::string_view name = "LinkId"; };
-struct TemplateIdTag { static constexpr std::string_view name = "TemplateId"; };
-struct ProjectIdTag { static constexpr std::string_view name = "ProjectId"; };
+struct ClipIdTag {
+  static constexpr std::string_view name = "ClipId";
+};
+struct TrackIdTag {
+  static constexpr std::string_view name = "TrackId";
+};
+struct MediaIdTag {
+  static constexpr std::string_view name = "MediaId";
+};
+struct MarkerIdTag {
+  static constexpr std::string_view name = "MarkerId";
+};
+struct LinkIdTag {
+  static constexpr std::string_view name = "LinkId";
+};
+struct TemplateIdTag {
+  static constexpr std::string_view name = "TemplateId";
+};
+struct ProjectIdTag {
+  static constexpr std::string_view name = "ProjectId";
+};
 
 using ClipId = Id<ClipIdTag>;
 using TrackId = Id<TrackIdTag>;

@@ -75,7 +75,18 @@ struct ColorAdjustments {
 
 // How a clip composites over the layers below it, in picker order.
 enum class BlendMode : std::uint8_t {
-  Normal, Darken, Multiply, ColorBurn, Lighten, Screen, ColorDodge, Add, Overlay, SoftLight, HardLight, Difference,
+  Normal,
+  Darken,
+  Multiply,
+  ColorBurn,
+  Lighten,
+  Screen,
+  ColorDodge,
+  Add,
+  Overlay,
+  SoftLight,
+  HardLight,
+  Difference,
   Exclusion
 };
 

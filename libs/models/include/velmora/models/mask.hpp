@@ -69,8 +69,8 @@ std::expected<void, ModelError> validate_mask_value(LookParam param, float value
 std::expected<void, ModelError> set_mask_param_constant(std::optional<Mask>& mask, LookParam param,
                                                         const ParamValue& value);
 // The easing is checked before anything else.
-std::expected<void, ModelError> set_mask_param_keyframe(std::optional<Mask>& mask, LookParam param,
-                                                        std::int64_t tick, const ParamValue& value, Easing easing);
+std::expected<void, ModelError> set_mask_param_keyframe(std::optional<Mask>& mask, LookParam param, std::int64_t tick,
+                                                        const ParamValue& value, Easing easing);
 std::expected<void, ModelError> remove_mask_param_keyframe(std::optional<Mask>& mask, LookParam param,
                                                            std::int64_t tick);
 

@@ -149,8 +149,9 @@ class Param {
   }
 
   // Sets, or with nullopt clears, the motion-path tangents of one keyframe.
-  std::expected<void, ModelError> set_keyframe_tangents(
-      std::int64_t tick, std::optional<SpatialTangents> tangents) requires std::same_as<T, Vec2> {
+  std::expected<void, ModelError> set_keyframe_tangents(std::int64_t tick, std::optional<SpatialTangents> tangents)
+    requires std::same_as<T, Vec2>
+  {
     Keyframed* k = std::get_if<Keyframed>(&data_);
     const std::size_t i = k != nullptr ? lower_index(k->keyframes, tick) : 0;
     if (k == nullptr || i >= k->keyframes.size() || k->keyframes[i].tick != tick) {
@@ -177,7 +178,9 @@ class Param {
 
   // The first structural fault: an empty list, ticks not strictly increasing,
   // then per keyframe an invalid easing or out-of-range tangents.
-  [[nodiscard]] std::expected<void, ModelError> validate_shape() const requires(!std::same_as<T, CropRect>) {
+  [[nodiscard]] std::expected<void, ModelError> validate_shape() const
+    requires(!std::same_as<T, CropRect>)
+  {
     const Keyframed* k = std::get_if<Keyframed>(&data_);
     if (k == nullptr) return {};
     const std::vector<Keyframe<T>>& ks = k->keyframes;
@@ -200,7 +203,8 @@ class Param {
   // stopping at its first error.
   template <ValueCheck<T> Check>
   std::expected<void, ModelError> for_each_value(Check&& check) const
-      requires(std::same_as<T, float> || std::same_as<T, Vec2>) {
+    requires(std::same_as<T, float> || std::same_as<T, Vec2>)
+  {
     if (const Constant* c = std::get_if<Constant>(&data_)) return check(c->value);
     for (const Keyframe<T>& kf : std::get<Keyframed>(data_).keyframes) {
       if (auto ok = check(kf.value); !ok) return ok;
@@ -211,7 +215,9 @@ class Param {
   // A copy with every keyframe tick replaced by f(tick). Nothing is re-sorted:
   // f must keep the order.
   template <TickMap F>
-  [[nodiscard]] Param map_ticks(F&& f) const requires std::same_as<T, float> {
+  [[nodiscard]] Param map_ticks(F&& f) const
+    requires std::same_as<T, float>
+  {
     Param out = *this;
     if (Keyframed* k = std::get_if<Keyframed>(&out.data_)) {
       for (Keyframe<T>& kf : k->keyframes) kf.tick = f(kf.tick);
@@ -221,8 +227,9 @@ class Param {
 
   // Replaces the segment starting at the keyframe at `tick` by the preset's
   // keyframes. Segments of 7 ticks or fewer are left as they are.
-  std::expected<void, ModelError> apply_easing_preset(std::int64_t tick,
-                                                      PiecewiseEasingPreset preset) requires PresetValue<T> {
+  std::expected<void, ModelError> apply_easing_preset(std::int64_t tick, PiecewiseEasingPreset preset)
+    requires PresetValue<T>
+  {
     Keyframed* k = std::get_if<Keyframed>(&data_);
     if (k == nullptr) {
       return std::unexpected(ModelError::invalid_parameter("easing preset requires a keyframed parameter"));

@@ -16,7 +16,7 @@ namespace velmora::models {
 // The value types a parameter may animate.
 template <typename T>
 concept AnimatableValue = std::same_as<T, float> || std::same_as<T, Vec2> || std::same_as<T, Rgba> ||
-    std::same_as<T, Scale2> || std::same_as<T, CropRect>;
+                          std::same_as<T, Scale2> || std::same_as<T, CropRect>;
 
 // Bezier handles of a motion path, relative to their own keyframe's value.
 struct SpatialTangents {

@@ -50,7 +50,7 @@ std::expected<std::optional<std::uint32_t>, core::IoError> destination_permissio
 // with "project destination has no parent directory" or "project destination
 // has no file name" (kind InvalidInput).
 std::expected<std::filesystem::path, core::IoError> unique_sibling_path(const std::filesystem::path& destination,
-                                                                         std::string_view tag);
+                                                                        std::string_view tag);
 
 // Removes the temporary file after `error`; a removal failure (other than
 // not found) is added to the message.
@@ -62,8 +62,7 @@ core::IoError cleanup_empty_backup_after_error(PersistenceFs& fs, const std::fil
 // Replaces the file at `destination` with `bytes` (written unchanged).
 std::expected<void, core::IoError> persist_serialized(PersistenceFs& fs, const std::filesystem::path& destination,
                                                       std::string_view bytes);
-std::expected<void, core::IoError> persist_serialized(const std::filesystem::path& destination,
-                                                      std::string_view bytes);
+std::expected<void, core::IoError> persist_serialized(const std::filesystem::path& destination, std::string_view bytes);
 
 // Writes a document with `write(writer)` into memory in the pretty layout,
 // adds one final line feed and persists it. When the writer refuses a value

@@ -124,8 +124,6 @@ class Project : public CapabilityContext {
                                                                           std::int64_t right, std::int32_t rate_num,
                                                                           std::int32_t rate_den);
 
-
-
   // ---- retiming ----
   // (project_retiming.cpp)
   // A media clip's constant speed and direction. Its source range and start
@@ -165,8 +163,6 @@ class Project : public CapabilityContext {
   std::expected<void, ModelError> set_replaceable(ClipId clip, std::optional<Replaceable> slot);
   // Whether a template's user may edit this text clip's words.
   std::expected<void, ModelError> set_text_editable(ClipId clip, bool editable);
-
-
 
   // ---- clip look settings ----
   // (project_look.cpp)
@@ -272,10 +268,9 @@ class Project : public CapabilityContext {
   // One scalar parameter (catalogue index) becomes a constant.
   std::expected<void, ModelError> set_effect_param(ClipId clip, std::uint32_t effect, std::size_t param, float value);
 
-
   friend bool operator==(const Project& a, const Project& b) {
-    return a.schema == b.schema && a.id == b.id && a.name == b.name && a.metadata == b.metadata &&
-           a.media == b.media && a.timeline == b.timeline;
+    return a.schema == b.schema && a.id == b.id && a.name == b.name && a.metadata == b.metadata && a.media == b.media &&
+           a.timeline == b.timeline;
   }
 };
 

@@ -75,7 +75,17 @@ class RenderError {
                                render_error::NoFrame, render_error::Unsupported, render_error::Cancelled>;
 
   // The variant's position in declaration order.
-  enum class Kind : std::uint8_t { Model, Decode, Compositor, Encode, Io, MediaNotFound, NoFrame, Unsupported, Cancelled };
+  enum class Kind : std::uint8_t {
+    Model,
+    Decode,
+    Compositor,
+    Encode,
+    Io,
+    MediaNotFound,
+    NoFrame,
+    Unsupported,
+    Cancelled
+  };
 
   template <class V>
     requires(std::is_same_v<std::remove_cvref_t<V>, render_error::Model> ||

@@ -71,7 +71,7 @@ std::expected<Param<float>, ModelError> speed_curve_subsegment(const Param<float
 // The curve cut at the clip fraction `at` (strictly between 0 and 1) into the
 // part before and the part after, each re-scaled to 0..=1000.
 std::expected<std::pair<Param<float>, Param<float>>, ModelError> split_speed_curve(const Param<float>& curve,
-                                                                                    double at);
+                                                                                   double at);
 
 // The retiming fields of a clip that map a timeline tick to its source.
 struct ClipRetiming {

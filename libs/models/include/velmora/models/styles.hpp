@@ -87,7 +87,6 @@ std::expected<void, ModelError> set_style_param_constant(LayerStyles& styles, St
 // The easing is checked before anything else.
 std::expected<void, ModelError> set_style_param_keyframe(LayerStyles& styles, StyleParam param, std::int64_t tick,
                                                          const ParamValue& value, Easing easing);
-std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles, StyleParam param,
-                                                            std::int64_t tick);
+std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles, StyleParam param, std::int64_t tick);
 
 }  // namespace velmora::models

@@ -160,8 +160,7 @@ struct Timeline {
   std::expected<MarkerId, ModelError> add_marker(Marker marker);
   // Replaces tick, name and colour as add_marker would; UnknownMarker when
   // absent. A refused change leaves the marker as it was, in its place.
-  std::expected<void, ModelError> set_marker(MarkerId id, core::RationalTime tick, std::string name,
-                                             MarkerColor color);
+  std::expected<void, ModelError> set_marker(MarkerId id, core::RationalTime tick, std::string name, MarkerColor color);
   std::optional<Marker> remove_marker(MarkerId id);
 
   friend bool operator==(const Timeline&, const Timeline&) = default;

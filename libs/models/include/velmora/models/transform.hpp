@@ -82,8 +82,8 @@ struct AnimatedTransform {
   // Edits through a parameter address. Only the five transform addresses are
   // accepted; a refused edit changes nothing.
   std::expected<void, ModelError> set_param_constant(const ClipParam& param, const ParamValue& value);
-  std::expected<void, ModelError> set_param_keyframe(const ClipParam& param, std::int64_t tick,
-                                                     const ParamValue& value, Easing easing);
+  std::expected<void, ModelError> set_param_keyframe(const ClipParam& param, std::int64_t tick, const ParamValue& value,
+                                                     Easing easing);
   std::expected<void, ModelError> remove_param_keyframe(const ClipParam& param, std::int64_t tick);
 
   // Moves every keyframe of every property by delta ticks. On overflow nothing

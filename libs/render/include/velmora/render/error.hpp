@@ -7,10 +7,10 @@
 
 namespace velmora::render {
 
-using core::IoError;
-using core::IoErrorKind;
 using core::io_error_kind_name;
 using core::io_error_kind_of;
+using core::IoError;
+using core::IoErrorKind;
 
 using models::HasMessage;
 using models::RenderError;

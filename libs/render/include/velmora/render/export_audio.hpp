@@ -120,8 +120,8 @@ class ExportAudioMixer {
  private:
   explicit ExportAudioMixer(std::vector<Span> spans) : spans_(std::move(spans)) {}
 
-  std::expected<void, core::DecodeError> mix_identity(Span& span, std::int64_t start, std::int64_t t,
-                                                      std::int64_t o, std::span<float> out);
+  std::expected<void, core::DecodeError> mix_identity(Span& span, std::int64_t start, std::int64_t t, std::int64_t o,
+                                                      std::span<float> out);
   std::expected<void, core::DecodeError> mix_warped(Span& span, std::int64_t start, std::int64_t t, std::int64_t o,
                                                     std::span<float> out);
 
@@ -139,7 +139,7 @@ std::expected<std::unique_ptr<core::AudioReader>, core::DecodeError> open_span_r
 // Adds `count` frames of `src` (interleaved stereo), the first at timeline
 // frame `s`, into `out` from sample `offset` on, with the span's volume, pan
 // and fades; nothing is written past the end of `out`.
-void accumulate_span_samples(const ExportAudioMixer::Span& span, std::int64_t s, std::size_t count,
-                             std::size_t offset, std::span<float> out, std::span<const float> src);
+void accumulate_span_samples(const ExportAudioMixer::Span& span, std::int64_t s, std::size_t count, std::size_t offset,
+                             std::span<float> out, std::span<const float> src);
 
 }  // namespace velmora::render

@@ -101,9 +101,8 @@ class Renderer {
                                                                  core::RationalTime time, std::uint32_t width,
                                                                  std::uint32_t height);
   // Shrunk to fit in max_width x max_height (never enlarged; a zero bound keeps the canvas size).
-  std::expected<core::RgbaImage, RenderError> render_frame_fit(const models::Project& project,
-                                                               core::RationalTime time, std::uint32_t max_width,
-                                                               std::uint32_t max_height);
+  std::expected<core::RgbaImage, RenderError> render_frame_fit(const models::Project& project, core::RationalTime time,
+                                                               std::uint32_t max_width, std::uint32_t max_height);
   std::expected<core::RgbaImage, RenderError> render_frame_fit_with(const models::Project& project,
                                                                     core::RationalTime time, std::uint32_t max_width,
                                                                     std::uint32_t max_height,
@@ -139,10 +138,10 @@ class Renderer {
   // One side of a transition: a side that cannot be drawn is an error, except
   // a Lottie side, which becomes transparent.
   std::expected<std::unique_ptr<realize::Realized>, RenderError> realize_subscene_layer(const models::Project& project,
-                                                                                       std::uint32_t canvas_width,
-                                                                                       std::uint32_t canvas_height,
-                                                                                       const SceneLayer& side,
-                                                                                       bool exact);
+                                                                                        std::uint32_t canvas_width,
+                                                                                        std::uint32_t canvas_height,
+                                                                                        const SceneLayer& side,
+                                                                                        bool exact);
 
   // ---- state ----
 

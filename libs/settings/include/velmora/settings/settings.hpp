@@ -74,9 +74,7 @@ struct StorageSettings {
   std::uint64_t download_quota_mib = kDefaultDownloadQuotaMib;
   StoragePathOverrides paths;
 
-  [[nodiscard]] static bool is_valid_download_quota_mib(std::uint64_t value) {
-    return value >= 1 && value <= 1048576;
-  }
+  [[nodiscard]] static bool is_valid_download_quota_mib(std::uint64_t value) { return value >= 1 && value <= 1048576; }
 
   friend bool operator==(const StorageSettings&, const StorageSettings&) = default;
 };
@@ -124,8 +122,7 @@ std::expected<Settings, std::string> parse(std::string_view text, const std::fil
 // left at mode 0600, since it may hold API keys. A file that cannot be read
 // or parsed is never overwritten.
 std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings);
-std::expected<void, std::string> save(core::FileOps& fs, const std::filesystem::path& path,
-                                      const Settings& settings);
+std::expected<void, std::string> save(core::FileOps& fs, const std::filesystem::path& path, const Settings& settings);
 
 // ".{name}.velmora-{tag}-{pid}-{n}" beside `path`, n from one process-wide
 // counter. Errors: "configuration path {} has no parent directory",
@@ -134,7 +131,6 @@ std::expected<std::filesystem::path, std::string> unique_sibling_path(const std:
                                                                       std::string_view tag);
 
 // Removes `temp` and returns `message`, extended when the removal fails.
-std::string cleanup_temp_after_error(core::FileOps& fs, const std::filesystem::path& temp,
-                                     std::string message);
+std::string cleanup_temp_after_error(core::FileOps& fs, const std::filesystem::path& temp, std::string message);
 
 }  // namespace velmora::settings

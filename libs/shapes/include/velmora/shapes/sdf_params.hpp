@@ -5,8 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 #include "velmora/core/values.hpp"

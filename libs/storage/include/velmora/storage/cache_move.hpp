@@ -41,8 +41,8 @@ StorageResult<RelocationOutcome> relocate_cache(const std::filesystem::path& sou
 
 StorageResult<PreparedRelocation> prepare_relocation(const std::filesystem::path& source,
                                                      const std::filesystem::path& destination);
-StorageResult<void> copy_into_destination(const std::filesystem::path& source,
-                                          const std::filesystem::path& destination, const IsCancelled& is_cancelled,
+StorageResult<void> copy_into_destination(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                          const IsCancelled& is_cancelled,
                                           const MoveSystem& system = MoveSystem::real());
 StorageResult<std::filesystem::path> create_temporary_sibling(const std::filesystem::path& parent);
 StorageResult<void> copy_symlink(const std::filesystem::path& link, const std::filesystem::path& target);

@@ -46,8 +46,7 @@ class OperationGate {
  public:
   class Guard {
    public:
-    Guard(Guard&& other) noexcept
-        : gate_(std::exchange(other.gate_, nullptr)), uncaught_(other.uncaught_) {}
+    Guard(Guard&& other) noexcept : gate_(std::exchange(other.gate_, nullptr)), uncaught_(other.uncaught_) {}
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
     Guard& operator=(Guard&&) = delete;
@@ -71,7 +70,8 @@ class OperationGate {
   // One attempt, no waiting: the settings save's use of the gate.
   template <class F>
   auto try_with(F&& operation) -> CacheResult<std::invoke_result_t<F>> {
-    if (!mutex_.try_lock()) return std::unexpected(std::string("a cache operation is in progress; settings were not saved"));
+    if (!mutex_.try_lock())
+      return std::unexpected(std::string("a cache operation is in progress; settings were not saved"));
     if (abnormal_.load()) {
       mutex_.unlock();
       return std::unexpected(std::string("cache operation coordination is unavailable; settings were not saved"));
@@ -193,7 +193,8 @@ CacheResult<T> wait_for_ui_response(UiResponse<T>& response, const CancelFlag& c
         return std::unexpected(std::string("cancelled while waiting for cache statistics"));
       }
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (elapsed >= limit) break;
     bool closed = false;
     if (auto answer = response.receive_for(std::min(slice, limit - elapsed), closed)) return std::move(*answer);

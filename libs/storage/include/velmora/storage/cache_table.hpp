@@ -186,8 +186,9 @@ class SharedStorageLayout {
     // An exception escaping the operation leaves layout and generation as
     // they were; the lock is released by unwinding.
     auto result = operation(v.layout, candidate);
-    if (!result) return std::unexpected(Err{std::variant<SharedStorageLayoutError, E>(std::in_place_index<1>,
-                                                                                      std::move(result.error()))});
+    if (!result)
+      return std::unexpected(
+          Err{std::variant<SharedStorageLayoutError, E>(std::in_place_index<1>, std::move(result.error()))});
     v.layout = std::move(candidate);
     v.generation = expected + 1;
     return v.generation;

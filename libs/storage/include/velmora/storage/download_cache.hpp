@@ -28,7 +28,9 @@ namespace velmora::storage {
 // an I/O error ("io: {message}").
 class DownloadCacheError {
  public:
-  static DownloadCacheError invalid_key() { return DownloadCacheError(true, core::IoError::custom(core::IoErrorKind::InvalidInput, "")); }
+  static DownloadCacheError invalid_key() {
+    return DownloadCacheError(true, core::IoError::custom(core::IoErrorKind::InvalidInput, ""));
+  }
   static DownloadCacheError io(core::IoError error) { return DownloadCacheError(false, std::move(error)); }
   [[nodiscard]] bool is_invalid_key() const { return bad_response_; }
   [[nodiscard]] const core::IoError& io_error() const { return io_; }

@@ -46,7 +46,8 @@ IoResult<std::optional<std::filesystem::path>> canonical_draft_dir(const std::fi
 IoResult<void> verify_root_mapping(const std::filesystem::path& root, const std::filesystem::path& expected);
 IoResult<bool> safe_project_entry(const std::filesystem::path& draft_dir);
 IoResult<void> ensure_safe_meta_entry(const std::filesystem::path& draft_dir);
-IoResult<bool> tombstone_and_remove(const std::filesystem::path& canonical_root, const std::filesystem::path& draft_dir);
+IoResult<bool> tombstone_and_remove(const std::filesystem::path& canonical_root,
+                                    const std::filesystem::path& draft_dir);
 IoResult<void> cleanup_tombstone(const std::filesystem::path& canonical_root, const std::filesystem::path& tombstone);
 IoResult<void> sync_directory(const std::filesystem::path& dir);
 

@@ -68,9 +68,7 @@ class StorageError {
   static StorageError root_not_directory() { return StorageError(StorageErrorKind::RootNotDirectory); }
   static StorageError source_missing() { return StorageError(StorageErrorKind::SourceMissing); }
   static StorageError destination_exists() { return StorageError(StorageErrorKind::DestinationExists); }
-  static StorageError source_destination_overlap() {
-    return StorageError(StorageErrorKind::SourceDestinationOverlap);
-  }
+  static StorageError source_destination_overlap() { return StorageError(StorageErrorKind::SourceDestinationOverlap); }
   static StorageError unsupported_file_type() { return StorageError(StorageErrorKind::UnsupportedFileType); }
   static StorageError usage_overflow() { return StorageError(StorageErrorKind::UsageOverflow); }
   static StorageError temporary_names_exhausted() { return StorageError(StorageErrorKind::TemporaryNamesExhausted); }
@@ -129,8 +127,8 @@ StorageResult<std::filesystem::path> normalize_absolute(const std::filesystem::p
 StorageResult<std::filesystem::path> resolve_physical_cache_root(const std::filesystem::path& path);
 
 // lstat: the status, nothing when absent, Io with `label` otherwise.
-StorageResult<std::optional<std::filesystem::file_status>> optional_symlink_metadata(
-    const std::filesystem::path& path, std::string_view label);
+StorageResult<std::optional<std::filesystem::file_status>> optional_symlink_metadata(const std::filesystem::path& path,
+                                                                                     std::string_view label);
 
 StorageResult<DiskUsage> measure_disk_usage(const std::filesystem::path& root, const IsCancelled& is_cancelled);
 // Empties an existing directory, leaving the directory itself.
