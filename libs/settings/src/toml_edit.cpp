@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "velmora/core/json_write.hpp"
+
 namespace velmora::settings::toml_edit {
 
 namespace {
@@ -28,24 +30,6 @@ Path child(const Path& table, std::string_view key) {
   Path out = table;
   out.emplace_back(key);
   return out;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // A line-level reader of text the TOML parser has already accepted; it only
@@ -151,7 +135,7 @@ class Scanner {
               ++i_;
             }
             if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-            append_utf8(out, cp);
+            core::json::append_utf8(out, cp);
             break;
           }
           default: return std::nullopt;

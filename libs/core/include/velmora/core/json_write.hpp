@@ -95,6 +95,9 @@ void append_quoted(std::string& out, std::string_view s);
 
 bool is_valid_utf8(std::string_view s);
 
+// Appends code point `cp` (at most U+10FFFF, not a surrogate) as UTF-8.
+void append_utf8(std::string& out, std::uint32_t cp);
+
 namespace detail {
 // Length of the well-formed UTF-8 sequence starting at `p` (a byte of 0x80 or
 // above), or 0 when it is malformed: a stray continuation byte, an overlong
