@@ -318,11 +318,11 @@ json::Value OpenAiCompatProvider::request_body(const ChatRequest& request) const
   if (!request.tools.empty()) {
     json::Array tools;
     tools.reserve(request.tools.size());
-    for (const ToolSpec& spec : request.tools) {
+    for (const ToolSpec& declared : request.tools) {
       json::Object function;
-      function.insert_or_assign("name", spec.name);
-      function.insert_or_assign("description", spec.description);
-      function.insert_or_assign("parameters", spec.parameters);
+      function.insert_or_assign("name", declared.name);
+      function.insert_or_assign("description", declared.description);
+      function.insert_or_assign("parameters", declared.parameters);
       json::Object entry;
       entry.insert_or_assign("type", "function");
       entry.insert_or_assign("function", std::move(function));
@@ -353,12 +353,6 @@ std::vector<http::Header> auth_headers(const std::optional<std::string>& api_key
   return headers;
 }
 
-void warn_plain_http(std::atomic<bool>& warned, const std::string& url, const std::optional<std::string>& api_key) {
-  if (!api_key || !http::is_plain_http(url) || http::is_loopback_url(url)) return;
-  if (warned.exchange(true)) return;
-  log::warn(kTarget, "API key is sent over plain http to a remote host", {{"url", http::redact_url(url)}});
-}
-
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -382,15 +376,11 @@ std::expected<ChatTurn, ProviderError> OpenAiCompatProvider::chat(const ChatRequ
   post.api_key = api_key_ ? std::string_view(*api_key_) : std::string_view();
   post.read_failed_prefix = "stream read failed: ";
   post.log_target = kTarget;
-  warn_plain_http(state_->warned_plain_http, post.url, api_key_);
+  wire::warn_plain_http(state_->warned_plain_http, kTarget, post.url, api_key_);
 
   CompatStream stream(cancel, on_stream);
   wire::StreamSink sink;
-  sink.feed = [&](std::string_view bytes) {
-    if (stream.feed(bytes)) return true;
-    sink.error = std::move(stream.error());
-    return false;
-  };
+  wire::feed_into(sink, stream);
   auto sent = wire::send_with_retry(post, cancel, sink, wire::RetryPolicy{state_->retry_sleep});
   if (!sent) {
     ProviderError e = wire::scrub(std::move(sent.error()), post.url, post.api_key);
@@ -421,7 +411,7 @@ std::expected<ChatTurn, ProviderError> consume_sse(std::string_view body, const 
 std::expected<std::vector<std::string>, ProviderError> OpenAiCompatProvider::list_models() const {
   if (auto refused = wire::check_api_key(api_key_)) return std::unexpected(std::move(*refused));
   const std::string url = base_url_ + "/models";
-  warn_plain_http(state_->warned_plain_http, url, api_key_);
+  wire::warn_plain_http(state_->warned_plain_http, kTarget, url, api_key_);
   auto body = wire::get_document(state_->client, url, auth_headers(api_key_, extras_),
                                  api_key_ ? std::string_view(*api_key_) : std::string_view(), kTarget);
   if (!body) return std::unexpected(std::move(body.error()));

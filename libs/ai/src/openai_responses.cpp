@@ -421,12 +421,12 @@ json::Value OpenAiResponsesProvider::request_body(const ChatRequest& request) co
   if (!request.tools.empty()) {
     json::Array tools;
     tools.reserve(request.tools.size());
-    for (const ToolSpec& spec : request.tools) {
+    for (const ToolSpec& declared : request.tools) {
       json::Object tool;
       tool.insert_or_assign("type", "function");
-      tool.insert_or_assign("name", spec.name);
-      tool.insert_or_assign("description", spec.description);
-      tool.insert_or_assign("parameters", spec.parameters);
+      tool.insert_or_assign("name", declared.name);
+      tool.insert_or_assign("description", declared.description);
+      tool.insert_or_assign("parameters", declared.parameters);
       tool.insert_or_assign("strict", false);
       tools.push_back(std::move(tool));
     }
@@ -480,18 +480,11 @@ std::expected<ChatTurn, ProviderError> OpenAiResponsesProvider::chat(const ChatR
     post.api_key = api_key_ ? std::string_view(*api_key_) : std::string_view();
     post.read_failed_prefix = "Responses stream read failed: ";
     post.log_target = kTarget;
-    if (api_key_ && http::is_plain_http(post.url) && !http::is_loopback_url(post.url) &&
-        !state_->warned_plain_http.exchange(true)) {
-      log::warn(kTarget, "API key is sent over plain http to a remote host", {{"url", http::redact_url(post.url)}});
-    }
+    wire::warn_plain_http(state_->warned_plain_http, kTarget, post.url, api_key_);
 
     ResponsesStream stream(cancel, on_stream);
     wire::StreamSink sink;
-    sink.feed = [&](std::string_view bytes) {
-      if (stream.feed(bytes)) return true;
-      sink.error = std::move(stream.error());
-      return false;
-    };
+    wire::feed_into(sink, stream);
     auto sent = wire::send_with_retry(post, cancel, sink, wire::RetryPolicy{state_->retry_sleep});
     if (!sent) return std::unexpected(std::move(sent.error()));
     stream.finish_lines();

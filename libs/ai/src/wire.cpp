@@ -243,4 +243,11 @@ std::expected<std::string, ProviderError> get_document(const http::Client& clien
   return body;
 }
 
+void warn_plain_http(std::atomic<bool>& warned, const char* target, const std::string& url,
+                     const std::optional<std::string>& api_key) {
+  if (!api_key || !http::is_plain_http(url) || http::is_loopback_url(url)) return;
+  if (warned.exchange(true)) return;
+  log::warn(target, "API key is sent over plain http to a remote host", {{"url", http::redact_url(url)}});
+}
+
 }  // namespace velmora::ai::wire

@@ -2,6 +2,7 @@
 // Pieces both model clients share: Base64, the error-body excerpt, stream
 // line splitting and the retrying POST.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -61,6 +62,22 @@ struct StreamSink {
   std::function<bool(std::string_view)> feed;
   std::optional<ProviderError> error;
 };
+
+// Points `sink` at `stream`, keeping the stream's error when it stops taking
+// bytes. Both must outlive the request.
+template <class Stream>
+void feed_into(StreamSink& sink, Stream& stream) {
+  sink.feed = [&sink, &stream](std::string_view bytes) {
+    if (stream.feed(bytes)) return true;
+    sink.error = std::move(stream.error());
+    return false;
+  };
+}
+
+// Logs once per client, on `target`, that the key goes over plain http to a
+// remote host (the address without user-info or query, never the key).
+void warn_plain_http(std::atomic<bool>& warned, const char* target, const std::string& url,
+                     const std::optional<std::string>& api_key);
 
 struct RetryPolicy {
   // Sleeps one slice; tests of the retry schedule pass their own.

@@ -141,9 +141,9 @@ TEST_F(RendererTest, EveryCatalogueEffectChangesTheFrameAndNoiseIsFixedPerFrame)
   const core::RgbaImage plain = frame(5);
 
   // With its catalogue defaults, every effect shows.
-  for (const models::EffectSpec& spec : models::effect_specs()) {
-    clip.effects = {models::EffectInstance::make(std::string(spec.id))};
-    EXPECT_NE(frame(5).pixels, plain.pixels) << spec.id << " left the frame unchanged";
+  for (const models::EffectSpec& entry : models::effect_specs()) {
+    clip.effects = {models::EffectInstance::make(std::string(entry.id))};
+    EXPECT_NE(frame(5).pixels, plain.pixels) << entry.id << " left the frame unchanged";
   }
 
   // Grain and glitch draw the same noise for a frame every time, and new

@@ -46,10 +46,10 @@ TEST(ProjectReferences, UnclassifiablePathsMakeItIncomplete) {
 }
 
 TEST(ProjectReferences, StopsAtTheLimit) {
-  ProjectSpec spec;
-  for (std::uint64_t i = 0; i <= kReferenceLimit; ++i) spec.media.push_back(fmt::format("/m/{}", i));
-  spec.luts = {"/srv/cache/luts/a.cube"};
-  auto inv = analyze_project_references(make_project(spec), kLayout);
+  ProjectSpec refs;
+  for (std::uint64_t i = 0; i <= kReferenceLimit; ++i) refs.media.push_back(fmt::format("/m/{}", i));
+  refs.luts = {"/srv/cache/luts/a.cube"};
+  auto inv = analyze_project_references(make_project(refs), kLayout);
   EXPECT_EQ(inv.considered, kReferenceLimit);
   EXPECT_TRUE(inv.truncated);
   EXPECT_TRUE(inv.groups[CacheId::Luts].empty()) << "clips are not examined";
@@ -60,9 +60,9 @@ class SavedDrafts : public ::testing::Test {
   TempDir dir{"storage-drafts"};
   fs::path drafts = dir / "projects";
 
-  void save_draft(const std::string& id, const ProjectSpec& spec) {
+  void save_draft(const std::string& id, const ProjectSpec& refs) {
     fs::create_directories(drafts / id);
-    ASSERT_TRUE(models::project_file::save_to_file(make_project(spec), drafts / id / "project.velmora"));
+    ASSERT_TRUE(models::project_file::save_to_file(make_project(refs), drafts / id / "project.velmora"));
   }
 };
 

@@ -47,9 +47,9 @@ class Registry : public ::testing::Test {
   }
   void TearDown() override { ui->wait_idle(); }
 
-  void save_draft(const std::string& id, const ProjectSpec& spec) {
+  void save_draft(const std::string& id, const ProjectSpec& refs) {
     fs::create_directories(drafts / id);
-    ASSERT_TRUE(models::project_file::save_to_file(make_project(spec), drafts / id / "project.velmora"));
+    ASSERT_TRUE(models::project_file::save_to_file(make_project(refs), drafts / id / "project.velmora"));
   }
   MoveSystem cross_device() const {
     MoveSystem s = MoveSystem::real();

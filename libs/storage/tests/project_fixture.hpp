@@ -20,7 +20,7 @@ struct ProjectSpec {
   std::vector<std::string> lotties;  // one clip each on a sticker track
 };
 
-inline models::Project make_project(const ProjectSpec& spec) {
+inline models::Project make_project(const ProjectSpec& refs) {
   using namespace models;
   Project p = *Project::create("refs", k24);
   p.timeline.add_track(Track::make(TrackId(1), TrackKind::Video, "V"));
@@ -29,7 +29,7 @@ inline models::Project make_project(const ProjectSpec& spec) {
   std::int64_t at = 0;
   MediaId first{};
   std::uint64_t next_media = 1;
-  for (const std::string& path : spec.media) {
+  for (const std::string& path : refs.media) {
     MediaSource m;
     m.id = MediaId(next_media++);
     m.path = path;
@@ -38,14 +38,14 @@ inline models::Project make_project(const ProjectSpec& spec) {
     const MediaId id = p.add_media(m);
     if (first == MediaId{}) first = id;
   }
-  for (const std::string& lut : spec.luts) {
+  for (const std::string& lut : refs.luts) {
     Clip c(ClipId(next_clip++), ClipSource::Media{first, span(0, 10)}, span(at, 10));
     c.lut = Lut{lut};
     p.timeline.add_clip(TrackId(1), std::move(c));
     at += 10;
   }
   at = 0;
-  for (const std::string& lottie : spec.lotties) {
+  for (const std::string& lottie : refs.lotties) {
     p.timeline.add_clip(
         TrackId(2),
         Clip(ClipId(next_clip++), ClipSource::Generated{Generator{Generator::Lottie{lottie, 64, 64}}}, span(at, 10)));
