@@ -26,7 +26,7 @@ shards=4
 # Optimised without debug info, warnings as errors: the libraries, the
 # benchmarks and the application.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DVELMORA_BUILD_UNIT_TESTS=OFF -DVELMORA_TEST_SHARDS="$shards"
+  -DVELMORA_BUILD_UNIT_TESTS=OFF -DVELMORA_TEST_SHARDS="$shards" -DVELMORA_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -36,7 +36,7 @@ bash fuzz/run.sh 30
 # The libraries again with the unit tests, under ASan and UBSan, warnings as
 # errors here too so the tests' own code is held to them.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DVELMORA_SANITIZE=ON \
-  -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_TEST_SHARDS="$shards"
+  -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_TEST_SHARDS="$shards" -DVELMORA_WERROR=ON
 cmake --build build-asan -j "$jobs"
 # LeakSanitizer cannot stop llvmpipe's worker threads reliably (it aborts with a
 # fatal error), so leaks are not checked here; ASan and UBSan still are.

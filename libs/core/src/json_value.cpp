@@ -503,7 +503,10 @@ void Value::destroy_into(detail::ReleaseBatch& batch) noexcept {
         u_.object.release_into(batch);
       }
       break;
-    default: break;
+    case Kind::Null:
+    case Kind::Bool:
+    case Kind::Integer:
+    case Kind::Float: break;
   }
 }
 
@@ -526,7 +529,10 @@ void Value::copy_from(const Value& other) {
       kind_ = Kind::Object;
       flags_ = other.flags_ & kPlainElements;
       return;
-    default: break;
+    case Kind::Null:
+    case Kind::Bool:
+    case Kind::Integer:
+    case Kind::Float: break;
   }
   // Scalars and inline strings are plain bytes.
   std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(Value));

@@ -462,7 +462,11 @@ std::expected<DecodedAnimation, DecodeError> decode_animated_image(std::span<con
   switch (*format) {
     case ImageFormat::Gif: result = decode_gif(bytes); break;
     case ImageFormat::Png: result = decode_png_animation(bytes); break;
-    default: {
+    case ImageFormat::Jpeg:
+    case ImageFormat::WebP:
+    case ImageFormat::Heif:
+    case ImageFormat::Bmp:
+    case ImageFormat::Tiff: {
       auto still = portable::decode_bytes(bytes, *format);
       if (!still) return std::unexpected(still.error());
       result = DecodedAnimation{};

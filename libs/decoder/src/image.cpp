@@ -326,8 +326,13 @@ std::expected<ImageSize, DecodeError> probe(const std::filesystem::path& path, I
       if (!size) return std::unexpected(jpeg_error(label_of(path), size.error(), true));
       return *size;
     }
-    default: return std::unexpected(unsupported_still(label_of(path), format));
+    case ImageFormat::WebP:
+    case ImageFormat::Heif:
+    case ImageFormat::Gif:
+    case ImageFormat::Bmp:
+    case ImageFormat::Tiff: break;
   }
+  return std::unexpected(unsupported_still(label_of(path), format));
 } catch (const std::bad_alloc&) {
   return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", label_of(path))));
 }
@@ -343,8 +348,13 @@ std::expected<RgbaImage, DecodeError> decode(const std::filesystem::path& path, 
       if (!bytes) return std::unexpected(bytes.error());
       return jpeg_decode_bytes(*bytes, label_of(path));
     }
-    default: return std::unexpected(unsupported_still(label_of(path), format));
+    case ImageFormat::WebP:
+    case ImageFormat::Heif:
+    case ImageFormat::Gif:
+    case ImageFormat::Bmp:
+    case ImageFormat::Tiff: break;
   }
+  return std::unexpected(unsupported_still(label_of(path), format));
 } catch (const std::bad_alloc&) {
   return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", label_of(path))));
 }
@@ -361,8 +371,13 @@ std::expected<RgbaImage, DecodeError> decode_bytes(std::span<const std::uint8_t>
       return std::move(*image);
     }
     case ImageFormat::Jpeg: return jpeg_decode_bytes(bytes, kEmbeddedLabel);
-    default: return std::unexpected(unsupported_still(kEmbeddedLabel, format));
+    case ImageFormat::WebP:
+    case ImageFormat::Heif:
+    case ImageFormat::Gif:
+    case ImageFormat::Bmp:
+    case ImageFormat::Tiff: break;
   }
+  return std::unexpected(unsupported_still(kEmbeddedLabel, format));
 } catch (const std::bad_alloc&) {
   return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", kEmbeddedLabel)));
 }

@@ -19,8 +19,26 @@ const Param<float>* ChromaKey::param(LookParam address) const {
   switch (address) {
     case LookParam::ChromaStrength: return &strength;
     case LookParam::ChromaShadow: return &shadow;
-    default: return nullptr;
+    case LookParam::FilterIntensity:
+    case LookParam::LutIntensity:
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::MaskFeather:
+    case LookParam::MaskCenter:
+    case LookParam::MaskSize:
+    case LookParam::MaskRotation:
+    case LookParam::MaskRoundness: break;
   }
+  return nullptr;
 }
 
 std::expected<void, ModelError> ChromaKey::shift_ticks(std::int64_t delta) {

@@ -44,8 +44,13 @@ ValueKind value_kind(ShapeParam p) {
   switch (p) {
     case ShapeParam::Fill:
     case ShapeParam::StrokeColor: return ValueKind::Color;
-    default: return ValueKind::Scalar;
+    case ShapeParam::Width:
+    case ShapeParam::Height:
+    case ShapeParam::CornerRadius:
+    case ShapeParam::InnerRatio:
+    case ShapeParam::StrokeWidth: return ValueKind::Scalar;
   }
+  return ValueKind::Scalar;
 }
 
 ValueKind value_kind(TextParam p) {
@@ -54,16 +59,41 @@ ValueKind value_kind(TextParam p) {
     case TextParam::StrokeColor:
     case TextParam::ShadowColor:
     case TextParam::BackgroundColor: return ValueKind::Color;
-    default: return ValueKind::Scalar;
+    case TextParam::Size:
+    case TextParam::LetterSpacing:
+    case TextParam::LineSpacing:
+    case TextParam::StrokeWidth:
+    case TextParam::ShadowBlur:
+    case TextParam::ShadowDistance:
+    case TextParam::BackgroundRadius: return ValueKind::Scalar;
   }
+  return ValueKind::Scalar;
 }
 
 ValueKind value_kind(LookParam p) {
   switch (p) {
     case LookParam::MaskCenter:
     case LookParam::MaskSize: return ValueKind::Vec2;
-    default: return ValueKind::Scalar;
+    case LookParam::FilterIntensity:
+    case LookParam::LutIntensity:
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::MaskFeather:
+    case LookParam::MaskRotation:
+    case LookParam::MaskRoundness:
+    case LookParam::ChromaStrength:
+    case LookParam::ChromaShadow: return ValueKind::Scalar;
   }
+  return ValueKind::Scalar;
 }
 
 ValueKind value_kind(StyleParam p) {
@@ -73,8 +103,14 @@ ValueKind value_kind(StyleParam p) {
     case StyleParam::OutlineColor:
     case StyleParam::BackgroundColor: return ValueKind::Color;
     case StyleParam::ShadowOffset: return ValueKind::Vec2;
-    default: return ValueKind::Scalar;
+    case StyleParam::ShadowBlur:
+    case StyleParam::GlowRadius:
+    case StyleParam::GlowIntensity:
+    case StyleParam::OutlineWidth:
+    case StyleParam::BackgroundPadding:
+    case StyleParam::BackgroundRadius: return ValueKind::Scalar;
   }
+  return ValueKind::Scalar;
 }
 
 std::string ClipParam::debug() const {

@@ -150,18 +150,51 @@ std::expected<Param<float>*, ModelError> mask_scalar_mut(std::optional<Mask>& ma
     case LookParam::MaskFeather: return &mask->feather;
     case LookParam::MaskRotation: return &mask->rotation;
     case LookParam::MaskRoundness: return &mask->roundness;
-    default:
-      return std::unexpected(
-          invalid(fmt::format("look parameter {} is not a scalar mask property", debug_name(param))));
+    case LookParam::FilterIntensity:
+    case LookParam::LutIntensity:
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::MaskCenter:
+    case LookParam::MaskSize:
+    case LookParam::ChromaStrength:
+    case LookParam::ChromaShadow: break;
   }
+  return std::unexpected(invalid(fmt::format("look parameter {} is not a scalar mask property", debug_name(param))));
 }
 
 std::expected<void, ModelError> validate_mask_vec2(LookParam param, Vec2 value) {
   switch (param) {
     case LookParam::MaskCenter: return check_center(value);
     case LookParam::MaskSize: return check_size(value);
-    default: return std::unexpected(invalid(fmt::format("look parameter {} is not a vec2", debug_name(param))));
+    case LookParam::FilterIntensity:
+    case LookParam::LutIntensity:
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::MaskFeather:
+    case LookParam::MaskRotation:
+    case LookParam::MaskRoundness:
+    case LookParam::ChromaStrength:
+    case LookParam::ChromaShadow: break;
   }
+  return std::unexpected(invalid(fmt::format("look parameter {} is not a vec2", debug_name(param))));
 }
 
 std::expected<void, ModelError> validate_mask_value(LookParam param, float value) {
@@ -170,7 +203,24 @@ std::expected<void, ModelError> validate_mask_value(LookParam param, float value
     case LookParam::MaskFeather:
     case LookParam::MaskRoundness: ok = unit_ok(value); break;
     case LookParam::MaskRotation: ok = rotation_ok(value); break;
-    default: return std::unexpected(invalid(fmt::format("look parameter {} is not a scalar", debug_name(param))));
+    case LookParam::FilterIntensity:
+    case LookParam::LutIntensity:
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::MaskCenter:
+    case LookParam::MaskSize:
+    case LookParam::ChromaStrength:
+    case LookParam::ChromaShadow:
+      return std::unexpected(invalid(fmt::format("look parameter {} is not a scalar", debug_name(param))));
   }
   if (ok) return {};
   return std::unexpected(

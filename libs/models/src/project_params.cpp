@@ -106,7 +106,11 @@ std::expected<void, ModelError> validate_look_value(LookParam param, float x) {
     case LookParam::AdjustHue:
     case LookParam::AdjustHighlights:
     case LookParam::AdjustShadows: min = -1.0F; break;
-    default:
+    case LookParam::MaskFeather:
+    case LookParam::MaskCenter:
+    case LookParam::MaskSize:
+    case LookParam::MaskRotation:
+    case LookParam::MaskRoundness:
       return invalid(fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
   }
   if (std::isfinite(x) && min <= x && x <= 1.0F) return {};
@@ -128,7 +132,22 @@ std::expected<Param<float>*, ModelError> look_param_mut(Clip& clip, LookParam pa
     case LookParam::ChromaShadow:
       if (!clip.chroma_key) return not_enabled("chroma key");
       return clip.chroma_key->param(param);
-    default: break;
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::MaskFeather:
+    case LookParam::MaskCenter:
+    case LookParam::MaskSize:
+    case LookParam::MaskRotation:
+    case LookParam::MaskRoundness: break;
   }
   if (Param<float>* channel = clip.adjust.channel(param)) return channel;
   return invalid(fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
@@ -149,8 +168,23 @@ std::expected<void, ModelError> apply_mask_easing_preset(std::optional<Mask>& ma
       if (!mask) return invalid("clip has no mask");
       return apply_preset_checked(param == LookParam::MaskCenter ? mask->center : mask->size, from_tick, preset,
                                   [&](Vec2 v) { return validate_mask_vec2(param, v); });
-    default: return invalid(fmt::format("look parameter {} is not a mask geometry param", debug_name(param)));
+    case LookParam::FilterIntensity:
+    case LookParam::LutIntensity:
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::ChromaStrength:
+    case LookParam::ChromaShadow: break;
   }
+  return invalid(fmt::format("look parameter {} is not a mask geometry param", debug_name(param)));
 }
 
 }  // namespace params
@@ -471,7 +505,16 @@ std::expected<void, ModelError> Project::apply_easing_preset(ClipId clip_id, con
     case K::Effect:
     case K::Shape:
     case K::Text: return invalid("easing presets are not supported on this parameter");
-    default: break;
+    case K::Position:
+    case K::AnchorPoint:
+    case K::Scale:
+    case K::Rotation:
+    case K::Opacity:
+    case K::Crop:
+    case K::Volume:
+    case K::Pan:
+    case K::Look:
+    case K::Style: break;
   }
   if (auto ok = is_audio(param) ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
   Clip* c = timeline.clip_mut(clip_id);

@@ -247,7 +247,11 @@ std::expected<Param<float>*, ModelError> style_scalar_mut(LayerStyles& styles, S
     case StyleParam::OutlineWidth: return &styles.outline->width;
     case StyleParam::BackgroundPadding: return &styles.background->padding;
     case StyleParam::BackgroundRadius: return &styles.background->radius;
-    default: break;
+    case StyleParam::ShadowColor:
+    case StyleParam::ShadowOffset:
+    case StyleParam::GlowColor:
+    case StyleParam::OutlineColor:
+    case StyleParam::BackgroundColor: break;
   }
   return std::unexpected(invalid(fmt::format("style parameter {} is not a scalar", debug_name(param))));
 }
@@ -259,7 +263,13 @@ std::expected<Param<Rgba>*, ModelError> style_color_mut(LayerStyles& styles, Sty
     case StyleParam::GlowColor: return &styles.glow->rgba;
     case StyleParam::OutlineColor: return &styles.outline->rgba;
     case StyleParam::BackgroundColor: return &styles.background->rgba;
-    default: break;
+    case StyleParam::ShadowOffset:
+    case StyleParam::ShadowBlur:
+    case StyleParam::GlowRadius:
+    case StyleParam::GlowIntensity:
+    case StyleParam::OutlineWidth:
+    case StyleParam::BackgroundPadding:
+    case StyleParam::BackgroundRadius: break;
   }
   return std::unexpected(invalid(fmt::format("style parameter {} is not a color", debug_name(param))));
 }

@@ -225,8 +225,13 @@ bool Timeline::carries_own_audio(ClipId id) const {
   switch (t->kind) {
     case TrackKind::Audio: return true;
     case TrackKind::Video: return !detached_to_audio_lane(id);
-    default: return false;
+    case TrackKind::Text:
+    case TrackKind::Sticker:
+    case TrackKind::Effect:
+    case TrackKind::Filter:
+    case TrackKind::Adjustment: break;
   }
+  return false;
 }
 
 bool Timeline::detached_to_audio_lane(ClipId id) const {

@@ -62,8 +62,17 @@ std::expected<void, ModelError> edit_property(AnimatedTransform& t, const ClipPa
       apply(t.opacity, *v);
       return {};
     }
-    default: return not_a_transform_property();
+    case ClipParam::Kind::Crop:
+    case ClipParam::Kind::Speed:
+    case ClipParam::Kind::Volume:
+    case ClipParam::Kind::Pan:
+    case ClipParam::Kind::Effect:
+    case ClipParam::Kind::Shape:
+    case ClipParam::Kind::Text:
+    case ClipParam::Kind::Look:
+    case ClipParam::Kind::Style: break;
   }
+  return not_a_transform_property();
 }
 
 }  // namespace
@@ -178,7 +187,15 @@ std::expected<void, ModelError> AnimatedTransform::remove_param_keyframe(const C
     case ClipParam::Kind::Scale: removed = scale.remove_keyframe(tick); break;
     case ClipParam::Kind::Rotation: removed = rotation.remove_keyframe(tick); break;
     case ClipParam::Kind::Opacity: removed = opacity.remove_keyframe(tick); break;
-    default: return not_a_transform_property();
+    case ClipParam::Kind::Crop:
+    case ClipParam::Kind::Speed:
+    case ClipParam::Kind::Volume:
+    case ClipParam::Kind::Pan:
+    case ClipParam::Kind::Effect:
+    case ClipParam::Kind::Shape:
+    case ClipParam::Kind::Text:
+    case ClipParam::Kind::Look:
+    case ClipParam::Kind::Style: return not_a_transform_property();
   }
   if (!removed) {
     return std::unexpected(

@@ -361,7 +361,8 @@ std::expected<Document, std::string> Document::parse(std::string_view text) {
   doc.items_ = std::move(*items);
   const std::size_t crlf = text.find("\r\n");
   const std::size_t lf = text.find('\n');
-  if (crlf != std::string_view::npos && crlf + 1 == lf) doc.newline_ = "\r\n";
+  if (crlf != std::string_view::npos && crlf + 1 == lf)
+    doc.newline_.insert(doc.newline_.begin(), '\r');  // "\n" becomes "\r\n"
   Path section;
   for (const Item& item : doc.items_) {
     if (item.kind == ItemKind::Header || item.kind == ItemKind::ArrayHeader) section = item.key;
@@ -506,7 +507,10 @@ void Document::append_header(const Path& table) {
         items_.back().kind == ItemKind::Trivia && last.find_first_not_of(" \t\r\n") == std::string::npos;
     if (!blank_before) text = newline_;  // a blank line before each new table
   }
-  text += "[" + join(table) + "]" + newline_;
+  text += '[';
+  text += join(table);
+  text += ']';
+  text += newline_;
   items_.push_back(Item{.kind = ItemKind::Header, .text = std::move(text), .key = table});
 }
 
@@ -542,7 +546,13 @@ std::expected<void, std::string> Document::ensure_table(const Path& table) {
     case EntryKind::Table: return {};
     case EntryKind::Absent: break;
     case EntryKind::ArrayOfTables: remove_sections_under(table); break;
-    default: items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(*find_value(parent, table.back()))); break;
+    case EntryKind::DottedTable:
+    case EntryKind::InlineTable:
+    case EntryKind::String:
+    case EntryKind::Integer:
+    case EntryKind::OtherValue:
+      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(*find_value(parent, table.back())));
+      break;
   }
   append_header(table);
   return {};

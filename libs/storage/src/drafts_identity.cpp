@@ -257,9 +257,10 @@ IoResult<bool> safe_project_entry(const std::filesystem::path& draft_dir) {
     case EntryType::Symlink:
       return std::unexpected(
           path_error(IoErrorKind::PermissionDenied, "draft project file must not be a symlink", file));
-    default:
-      return std::unexpected(path_error(IoErrorKind::InvalidInput, "draft project path is not a regular file", file));
+    case EntryType::Directory:
+    case EntryType::Other: break;
   }
+  return std::unexpected(path_error(IoErrorKind::InvalidInput, "draft project path is not a regular file", file));
 }
 
 IoResult<void> ensure_safe_meta_entry(const std::filesystem::path& draft_dir) {

@@ -1,6 +1,7 @@
 #include "worker/frame_cache.hpp"
 
 #include <functional>
+#include <iterator>
 
 namespace velmora::worker {
 
@@ -23,18 +24,12 @@ void FrameCache::insert(const FrameKey& key, PreviewFrame frame) {
   bytes_ += size;
   while (bytes_ > kBudgetBytes && entries_.size() >= 2) {
     // Stamps are unique, so the least recently used entry is one key.
-    const FrameKey* oldest = nullptr;
-    std::uint64_t oldest_stamp = 0;
-    std::uint64_t oldest_bytes = 0;
-    for (const auto& [k, e] : entries_) {
-      if (oldest == nullptr || e.stamp < oldest_stamp) {
-        oldest = &k;
-        oldest_stamp = e.stamp;
-        oldest_bytes = e.bytes;
-      }
+    auto oldest = entries_.begin();
+    for (auto it2 = std::next(oldest); it2 != entries_.end(); ++it2) {
+      if (it2->second.stamp < oldest->second.stamp) oldest = it2;
     }
-    bytes_ -= oldest_bytes;
-    entries_.erase(*oldest);
+    bytes_ -= oldest->second.bytes;
+    entries_.erase(oldest);
   }
 }
 

@@ -218,8 +218,10 @@ json::Result<Clip> read_clip(const json::Value& v) {
       case kAnimationCombo: return json::store(c.animation_combo, json::read_optional(value, read_animation_ref));
       case kAudioRole: return json::store(c.audio_role, json::read_optional(value, read_audio_role));
       case kReplaceable: return json::store(c.replaceable, json::read_optional(value, read_replaceable));
-      default: return json::store(c.text_editable, json::read_bool(value));
+      case kTextEditable: return json::store(c.text_editable, json::read_bool(value));
+      case kKeyCount: break;
     }
+    return {};  // the reader only hands out field indices below the count
   });
   if (!r) return std::unexpected(std::move(r.error()));
   return c;

@@ -82,14 +82,22 @@ json::Result<Generator> read_tagged(GeneratorKind kind, const json::Value& paylo
                               default: return json::store(l.height, json::read_u32(value));
                             }
                           });
-    default: break;
+    case GeneratorKind::Effect:
+    case GeneratorKind::Filter:
+    case GeneratorKind::Adjustment: break;
   }
   if (!payload.is_null()) return std::unexpected(json::invalid_type(payload, "unit").at(payload));
   switch (kind) {
     case GeneratorKind::Effect: return Generator(Generator::Effect{});
     case GeneratorKind::Filter: return Generator(Generator::Filter{});
-    default: return Generator(Generator::Adjustment{});
+    case GeneratorKind::Text:
+    case GeneratorKind::SolidColor:
+    case GeneratorKind::Shape:
+    case GeneratorKind::Sticker:
+    case GeneratorKind::Lottie:
+    case GeneratorKind::Adjustment: break;
   }
+  return Generator(Generator::Adjustment{});
 }
 
 std::optional<GeneratorKind> kind_named(std::string_view name) {
@@ -177,10 +185,13 @@ json::Result<Generator> read_generator(const json::Value& v) {
       case GeneratorKind::Effect: return Generator(Generator::Effect{});
       case GeneratorKind::Filter: return Generator(Generator::Filter{});
       case GeneratorKind::Adjustment: return Generator(Generator::Adjustment{});
-      default:
-        // The other variants need their members.
-        return std::unexpected(unknown(v, name));
+      case GeneratorKind::Text:
+      case GeneratorKind::SolidColor:
+      case GeneratorKind::Shape:
+      case GeneratorKind::Lottie: break;
     }
+      // The other variants need their members.
+    return std::unexpected(unknown(v, name));
   }
   if (v.is_object()) {
     const json::Object& o = v.as_object();

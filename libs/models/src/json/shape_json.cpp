@@ -172,7 +172,11 @@ json::Result<Shape> read_shape(const json::Value& v) {
       if (!path) return std::unexpected(std::move(path.error()));
       return Shape::path(std::move(*path));
     }
-    default: break;
+    case ShapeKind::Rectangle:
+    case ShapeKind::Ellipse:
+    case ShapeKind::Line:
+    case ShapeKind::Arrow:
+    case ShapeKind::Heart: break;
   }
   if (payload != nullptr && !payload->is_null()) {
     return std::unexpected(json::invalid_type(*payload, "unit variant").at(*payload));
@@ -182,8 +186,12 @@ json::Result<Shape> read_shape(const json::Value& v) {
     case ShapeKind::Ellipse: return Shape::ellipse();
     case ShapeKind::Line: return Shape::line();
     case ShapeKind::Arrow: return Shape::arrow();
-    default: return Shape::heart();
+    case ShapeKind::Polygon:
+    case ShapeKind::Star:
+    case ShapeKind::Heart:
+    case ShapeKind::Path: break;
   }
+  return Shape::heart();
 }
 
 }  // namespace velmora::models

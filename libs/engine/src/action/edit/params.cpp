@@ -134,7 +134,22 @@ std::optional<AnySlot> look_slot(Clip& clip, LookParam param) {
         if (Param<float>* p = clip.chroma_key->param(param)) return field(*p);
       }
       return std::nullopt;
-    default: break;
+    case LookParam::AdjustBrightness:
+    case LookParam::AdjustContrast:
+    case LookParam::AdjustSaturation:
+    case LookParam::AdjustExposure:
+    case LookParam::AdjustTemperature:
+    case LookParam::AdjustTint:
+    case LookParam::AdjustHue:
+    case LookParam::AdjustHighlights:
+    case LookParam::AdjustShadows:
+    case LookParam::AdjustSharpness:
+    case LookParam::AdjustVignette:
+    case LookParam::MaskFeather:
+    case LookParam::MaskCenter:
+    case LookParam::MaskSize:
+    case LookParam::MaskRotation:
+    case LookParam::MaskRoundness: break;
   }
   if (Param<float>* channel = clip.adjust.channel(param)) return field(*channel);
   return std::nullopt;
@@ -214,13 +229,13 @@ bool exchange(const Slot<T>& slot, std::optional<ParamState>& state) {
   if (state && incoming == nullptr) return false;
   if (slot.field != nullptr) {
     if (incoming == nullptr) return false;
-    std::swap(*slot.field, *incoming);
+    swap(*slot.field, *incoming);
     return true;
   }
   const auto it = slot.map->find(slot.key);
   if (incoming != nullptr) {
     if (it != slot.map->end()) {
-      std::swap(it->second, *incoming);
+      swap(it->second, *incoming);
     } else {
       slot.map->emplace(std::string(slot.key), std::move(*incoming));
       state.reset();

@@ -48,6 +48,9 @@ class Param {
   using Variant = std::variant<Constant, Keyframed>;
 
   Param() = default;  // a constant default value
+  // Swaps in place: g++ 12 at -O3 misreads std::swap's moved-from temporary
+  // as uninitialised.
+  friend void swap(Param& a, Param& b) noexcept { a.data_.swap(b.data_); }
   static Param constant(T value) { return Param(Constant{value}); }
   // Takes the list as it is, e.g. as read from a project file: it is neither
   // sorted nor checked (validate_shape does that), and sampling copes with it.
