@@ -20,10 +20,8 @@ bool escaped_as_code_point(UChar32 c) {
     case U_PRIVATE_USE_CHAR:
     case U_UNASSIGNED:
     case U_NON_SPACING_MARK:
-    case U_ENCLOSING_MARK:
-      return true;
-    default:
-      return false;
+    case U_ENCLOSING_MARK: return true;
+    default: return false;
   }
 }
 
