@@ -29,13 +29,15 @@ using models::TrackKind;
 inline constexpr Rational kRate{30, 1};
 
 // Track ids of the main fixture.
-inline constexpr std::uint64_t kMainVideo = 1;  // clips 7 [0, 2 s) and 8 [2 s, 3 s), a crossfade on the cut
+// clips 7 [0, 2 s) and 8 [2 s, 3 s), a crossfade on the cut; 8 has a blur and
+// a colour overlay and its opacity keyed at its ticks 0 and 20
+inline constexpr std::uint64_t kMainVideo = 1;
 inline constexpr std::uint64_t kAudio = 2;      // clip 12, linked with clip 9
 inline constexpr std::uint64_t kText = 3;       // locked; text clip 20
 inline constexpr std::uint64_t kSticker = 4;    // solid clip 21, shape clip 22
 inline constexpr std::uint64_t kVideo2 = 5;     // clip 9 linked with 12, image clip 10, freeze clip 11
 inline constexpr std::uint64_t kAdjust = 6;     // adjustment clip 23
-inline constexpr std::uint64_t kFreeAudio = 13; // empty audio track
+inline constexpr std::uint64_t kFreeAudio = 13;  // audio-only clip 14 at [10 s, 11 s)
 // Media: 1 a 10 s video with sound at 30/1, 2 a still image, 3 an audio file
 // without picture, 4..40 silent 5 s videos at 25/1.
 inline constexpr std::uint64_t kMediaCount = 40;
@@ -96,7 +98,11 @@ inline models::Project editing_project() {
   t.add_track(models::Track::make(TrackId(kFreeAudio), TrackKind::Audio, "Spare"));
 
   must(t.add_clip(TrackId(kMainVideo), media_clip(7, 1, 0, 60)).has_value());
-  must(t.add_clip(TrackId(kMainVideo), media_clip(8, 1, 60, 30)).has_value());
+  models::Clip with_effects = media_clip(8, 1, 60, 30);
+  with_effects.effects.push_back(models::EffectInstance::make("gaussian_blur"));
+  with_effects.effects.push_back(models::EffectInstance::make("color_overlay"));
+  with_effects.transform.opacity = models::Param<float>::keyframed({{0, 1.0F, {}, {}}, {20, 0.0F, {}, {}}});
+  must(t.add_clip(TrackId(kMainVideo), std::move(with_effects)).has_value());
   t.track_mut(TrackId(kMainVideo))->upsert_transition(models::Transition::make(ClipId(7), ClipId(8), "crossfade", 10));
 
   models::Clip linked_video = media_clip(9, 1, 0, 90);
@@ -110,6 +116,7 @@ inline models::Project editing_project() {
   frozen.freeze_frame = true;
   must(t.add_clip(TrackId(kVideo2), std::move(frozen)).has_value());
 
+  must(t.add_clip(TrackId(kFreeAudio), media_clip(14, 3, 300, 30)).has_value());
   must(t.add_clip(TrackId(kText), generated_clip(20, models::Generator::Text{"Hello", {}}, 0, 60)).has_value());
   must(t.add_clip(TrackId(kSticker), generated_clip(21, models::Generator::SolidColor{{10, 20, 30, 255}}, 0, 30))
            .has_value());

@@ -33,12 +33,9 @@ TEST(ValidateLookup, ListsIdsSortedAndCapped) {
   std::string first_32;
   for (int i = 1; i <= 32; ++i) first_32 += (i == 1 ? "" : ", ") + std::to_string(i);
   const std::vector<Case> cases{
-      {{}, "none"},
-      {{7, 3, 12}, "3, 7, 12"},
-      {{5, 5, 2}, "2, 5, 5"},
-      {{18446744073709551615ULL, 1}, "1, 18446744073709551615"},
-      {thirty_two, first_32},
-      {forty, first_32 + " (and 8 more)"},
+      {{}, "none"},           {{7, 3, 12}, "3, 7, 12"},
+      {{5, 5, 2}, "2, 5, 5"}, {{18446744073709551615ULL, 1}, "1, 18446744073709551615"},
+      {thirty_two, first_32}, {forty, first_32 + " (and 8 more)"},
   };
   for (const Case& c : cases) EXPECT_EQ(list_ids(c.ids), c.text);
 }
@@ -46,7 +43,7 @@ TEST(ValidateLookup, ListsIdsSortedAndCapped) {
 TEST(ValidateLookup, MissingObjectsListWhatExists) {
   const models::Project p = editing_project();
   EXPECT_EQ(refusal_of(clip_ref(p, 99)),
-            "clip 99 does not exist; clips on the timeline: 7, 8, 9, 10, 11, 12, 20, 21, 22, 23");
+            "clip 99 does not exist; clips on the timeline: 7, 8, 9, 10, 11, 12, 14, 20, 21, 22, 23");
   EXPECT_EQ(refusal_of(track_ref(p, 99)), "track 99 does not exist; tracks on the timeline: 1, 2, 3, 4, 5, 6, 13");
   EXPECT_EQ(refusal_of(marker_ref(p, 2)), "marker 2 does not exist; markers on the timeline: 1");
   std::string media;
@@ -69,10 +66,10 @@ TEST(ValidateLookup, EffectReferences) {
   clip.effects.push_back(models::EffectInstance::make("gaussian_blur"));
   clip.effects.push_back(models::EffectInstance::make("color_overlay"));
   clip.effects.push_back(models::EffectInstance::make("retired_effect"));
-  const models::Clip& bare = *p.clip(ClipId(8));
+  const models::Clip& bare = *p.clip(ClipId(9));
 
   EXPECT_EQ(refusal_of(validation::effect_index(clip, 3, 7)), "clip 7 has no effect at index 3 (chain length 3)");
-  EXPECT_EQ(refusal_of(validation::effect_index(bare, 0, 8)), "clip 8 has no effect at index 0 (chain length 0)");
+  EXPECT_EQ(refusal_of(validation::effect_index(bare, 0, 9)), "clip 9 has no effect at index 0 (chain length 0)");
   EXPECT_EQ(*validation::effect_index(clip, 2, 7), 2U);
 
   EXPECT_EQ(refusal_of(validation::effect_param_slot(clip, 0, "Radius", 7)),
@@ -106,8 +103,9 @@ TEST(ValidateLookup, LaneRules) {
 
   EXPECT_EQ(refusal_of(validation::reject_non_transition_lane(p, clip(12), 12)),
             "clip 12 is on a Audio lane; transitions need a lane that composites frames (video, sticker, or text)");
-  EXPECT_EQ(refusal_of(validation::reject_non_transition_lane(p, clip(23), 23)),
-            "clip 23 is on a Adjustment lane; transitions need a lane that composites frames (video, sticker, or text)");
+  EXPECT_EQ(
+      refusal_of(validation::reject_non_transition_lane(p, clip(23), 23)),
+      "clip 23 is on a Adjustment lane; transitions need a lane that composites frames (video, sticker, or text)");
   EXPECT_TRUE(validation::reject_non_transition_lane(p, clip(21), 21));
   EXPECT_TRUE(validation::reject_non_transition_lane(p, clip(20), 20));
 

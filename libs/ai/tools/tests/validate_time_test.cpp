@@ -30,8 +30,13 @@ TEST(ValidateTime, SecondsToTicks) {
     std::int64_t ticks;
   };
   const std::vector<Case> cases{
-      {{30, 1}, 1.0, 30},     {{30000, 1001}, 1.0, 30}, {{30, 1}, 0.05, 2},  {{30, 1}, -0.05, -2},
-      {{30, 1}, -0.02, -1},   {{30, 1}, 0.01, 0},       {{1, 1}, 9007199254740992.0, 9007199254740992},
+      {{30, 1}, 1.0, 30},
+      {{30000, 1001}, 1.0, 30},
+      {{30, 1}, 0.05, 2},
+      {{30, 1}, -0.05, -2},
+      {{30, 1}, -0.02, -1},
+      {{30, 1}, 0.01, 0},
+      {{1, 1}, 9007199254740992.0, 9007199254740992},
       {{24, 1}, 0.0625, 2},  // 1.5 ticks rounds away from zero
   };
   for (const Case& c : cases) {
@@ -46,7 +51,8 @@ TEST(ValidateTime, SecondsToTicks) {
   EXPECT_EQ(time_refusal(validation::seconds_to_ticks({30, 1}, "delta", std::nan(""))),
             "delta must be a finite number");
   EXPECT_EQ(time_refusal(validation::seconds_to_ticks({0, 0}, "at", 1.0)), "at of 1s is out of range");
-  EXPECT_EQ(time_refusal(validation::seconds_to_ticks({30, 1}, "at", 1e20)), "at of 100000000000000000000s is out of range");
+  EXPECT_EQ(time_refusal(validation::seconds_to_ticks({30, 1}, "at", 1e20)),
+            "at of 100000000000000000000s is out of range");
 }
 
 TEST(ValidateTime, RangesAndSigns) {
@@ -200,8 +206,10 @@ TEST(ValidateTime, ParamValueForms) {
       {ClipParam::crop(), &tiny_rect, "invalid parameter: crop: kept region must be at least 0.01 per axis"},
       {validation::EffectParamRef{0, "color"}, &value_only,
        "effect param 'color' is a color; pass 'rgba' as [red, green, blue, alpha]"},
-      {validation::EffectParamRef{0, "offset"}, &value_only, "effect param 'offset' is a vec2; pass 'position' as [x, y]"},
-      {validation::EffectParamRef{0, "amount"}, &rgba_only, "effect param 'amount' is a scalar; pass 'value' (a number)"},
+      {validation::EffectParamRef{0, "offset"}, &value_only,
+       "effect param 'offset' is a vec2; pass 'position' as [x, y]"},
+      {validation::EffectParamRef{0, "amount"}, &rgba_only,
+       "effect param 'amount' is a scalar; pass 'value' (a number)"},
       {validation::EffectParamRef{1, "amount"}, &value_only, "clip 7 has no effect at index 1 (chain length 1)"},
   };
   for (const Case& c : cases) EXPECT_EQ(time_refusal(validation::param_value(clip, 7, c.target, *c.args)), c.text);
@@ -245,7 +253,8 @@ TEST(ValidateLower, SlidersAndLooks) {
   EXPECT_EQ(time_refusal(validation::lower_filter("Vivid", std::nullopt)),
             "unknown filter 'Vivid'; available filters: vivid, warm, cool, mono, fade, chrome, noir, sunset, forest, "
             "berry");
-  EXPECT_EQ(time_refusal(validation::lower_filter("warm", -0.2)), "filter intensity must be between 0 and 1 (got -0.2)");
+  EXPECT_EQ(time_refusal(validation::lower_filter("warm", -0.2)),
+            "filter intensity must be between 0 and 1 (got -0.2)");
 }
 
 TEST(ValidateLower, GeneratorsKeepWhatTheyReplace) {

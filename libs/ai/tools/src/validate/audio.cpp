@@ -60,8 +60,7 @@ Lowered check_tool(const wire::ExtractAudio& r, const models::Project& p) {
   if (!home_id) return std::unexpected(Rejection(fmt::format("clip {} is not on the timeline", r.clip)));
   const models::Track* home = p.timeline.track(*home_id);
   if (home == nullptr) {
-    return std::unexpected(
-        Rejection(fmt::format("clip {} refers to missing track {}", r.clip, home_id->value())));
+    return std::unexpected(Rejection(fmt::format("clip {} refers to missing track {}", r.clip, home_id->value())));
   }
   const models::ClipSource::Media* played = clip.content.media();
   if (played == nullptr) {
@@ -73,8 +72,8 @@ Lowered check_tool(const wire::ExtractAudio& r, const models::Project& p) {
                                                  r.clip, lane_name(home->kind))));
   }
   if (home->locked) {
-    return std::unexpected(Rejection(fmt::format("video track {} is locked; unlock it before extracting clip {}'s audio",
-                                                 home->id.value(), r.clip)));
+    return std::unexpected(Rejection(fmt::format(
+        "video track {} is locked; unlock it before extracting clip {}'s audio", home->id.value(), r.clip)));
   }
   auto media = media_ref(p, played->media.value());
   if (!media) return std::unexpected(std::move(media.error()));
@@ -83,17 +82,17 @@ Lowered check_tool(const wire::ExtractAudio& r, const models::Project& p) {
         Rejection(fmt::format("clip {} does not reference video media; extract_audio requires a video file", r.clip)));
   }
   if (!(*media)->has_audio) {
-    return std::unexpected(Rejection(fmt::format("clip {} uses media {} with no audio stream to extract", r.clip,
-                                                 played->media.value())));
+    return std::unexpected(
+        Rejection(fmt::format("clip {} uses media {} with no audio stream to extract", r.clip, played->media.value())));
   }
   if (p.timeline.detached_to_audio_lane(clip.id)) {
-    return std::unexpected(Rejection(
-        fmt::format("clip {} already has extracted audio; use its linked audio-lane companion", r.clip)));
+    return std::unexpected(
+        Rejection(fmt::format("clip {} already has extracted audio; use its linked audio-lane companion", r.clip)));
   }
   if (std::vector<std::uint64_t> others = other_link_members(p, clip); !others.empty()) {
-    return std::unexpected(
-        Rejection(fmt::format("clip {} is already linked to clips {}; call unlink_clips first, then retry extract_audio",
-                              r.clip, list_ids(std::move(others)))));
+    return std::unexpected(Rejection(
+        fmt::format("clip {} is already linked to clips {}; call unlink_clips first, then retry extract_audio", r.clip,
+                    list_ids(std::move(others)))));
   }
   auto target = track_ref(p, r.track);
   if (!target) return std::unexpected(std::move(target.error()));
@@ -151,7 +150,8 @@ Lowered check_tool(const wire::params::SetClipSpeed& r, const models::Project& p
   if (r.speed) {
     const double s = *r.speed;
     if (!(std::isfinite(s) && s >= 0.05 && s <= 100.0)) {
-      return std::unexpected(Rejection(fmt::format("speed must be between 0.05 and 100 (got {})", core::format_f64(s))));
+      return std::unexpected(
+          Rejection(fmt::format("speed must be between 0.05 and 100 (got {})", core::format_f64(s))));
     }
     // Hundredths, reduced: 1.5 is 3/2, 0.125 is 13/100.
     const auto hundredths = static_cast<std::int32_t>(std::round(s * 100.0));

@@ -314,8 +314,8 @@ Lowered check_tool(const wire::timeline::SetMarker& r, const models::Project& p)
 
 Lowered check_tool(const wire::timeline::SetCanvas& r, const models::Project& p) {
   const models::CanvasSettings& canvas = p.timeline.canvas;
-  return EditCommand(EditCommand::SetCanvas{
-      r.aspect ? static_cast<models::CanvasAspect>(*r.aspect) : canvas.aspect, r.background.value_or(canvas.background)});
+  return EditCommand(EditCommand::SetCanvas{r.aspect ? static_cast<models::CanvasAspect>(*r.aspect) : canvas.aspect,
+                                            r.background.value_or(canvas.background)});
 }
 
 }  // namespace velmora::ai::validation

@@ -56,8 +56,8 @@ Lowered check_tool(const wire::look::SetAudioRole& r, const models::Project& p) 
   if (!clip) return std::unexpected(std::move(clip.error()));
   const models::Track* track = track_holding(p, **clip);
   if (track == nullptr || track->kind != models::TrackKind::Audio) {
-    return std::unexpected(Rejection(
-        fmt::format("clip {} is not on an audio lane; set_audio_role only works on audio clips", r.clip)));
+    return std::unexpected(
+        Rejection(fmt::format("clip {} is not on an audio lane; set_audio_role only works on audio clips", r.clip)));
   }
   std::optional<models::AudioRole> role;
   if (r.role) role = static_cast<models::AudioRole>(*r.role);
@@ -140,8 +140,7 @@ Lowered check_tool(const wire::look::SetClipStabilize& r, const models::Project&
   const models::ClipSource::Media* played = (*clip)->content.media();
   const models::MediaSource* media = played != nullptr ? p.media_source(played->media) : nullptr;
   if (media != nullptr && media->is_image) {
-    return std::unexpected(
-        Rejection(fmt::format("clip {} is a still image; stabilization requires video", r.clip)));
+    return std::unexpected(Rejection(fmt::format("clip {} is a still image; stabilization requires video", r.clip)));
   }
   std::optional<models::StabilizeLevel> level;
   if (r.level) level = static_cast<models::StabilizeLevel>(*r.level);
@@ -200,11 +199,12 @@ Lowered check_tool(const wire::look::SetClipLayerStyles& r, const models::Projec
         models::Param<models::Vec2>::constant(models::Vec2{s.shadow->offset[0], s.shadow->offset[1]}),
         fixed(s.shadow->blur)};
   }
-  if (s.glow) styles.glow = models::LayerGlow{fixed_colour(s.glow->rgba), fixed(s.glow->radius), fixed(s.glow->intensity)};
+  if (s.glow)
+    styles.glow = models::LayerGlow{fixed_colour(s.glow->rgba), fixed(s.glow->radius), fixed(s.glow->intensity)};
   if (s.outline) styles.outline = models::LayerOutline{fixed_colour(s.outline->rgba), fixed(s.outline->width)};
   if (s.background) {
     styles.background = models::LayerBackground{fixed_colour(s.background->rgba), fixed(s.background->padding),
-                                                 fixed(s.background->radius)};
+                                                fixed(s.background->radius)};
   }
   return EditCommand(EditCommand::SetClipLayerStyles{(*clip)->id, std::move(styles)});
 }

@@ -132,8 +132,7 @@ Checked<void> reject_audio_lane(const models::Project& project, const models::Cl
   return {};
 }
 
-Checked<void> reject_non_transition_lane(const models::Project& project, const models::Clip& clip,
-                                         std::uint64_t sent) {
+Checked<void> reject_non_transition_lane(const models::Project& project, const models::Clip& clip, std::uint64_t sent) {
   const models::Track* track = track_holding(project, clip);
   if (track == nullptr) return {};
   switch (track->kind) {
@@ -167,16 +166,16 @@ Checked<void> require_transition(const models::Project& project, const models::C
 
 Checked<void> require_media_lane(models::TrackKind kind, std::uint64_t sent) {
   if (models::track_accepts_media(kind)) return {};
-  return std::unexpected(Rejection(
-      fmt::format("track {} is a {} lane; media clips need a video or audio track", sent, lane_name(kind))));
+  return std::unexpected(
+      Rejection(fmt::format("track {} is a {} lane; media clips need a video or audio track", sent, lane_name(kind))));
 }
 
 Checked<void> require_generator_lane(const models::Track& track, const models::Generator& generator) {
   if (models::track_accepts_generator(track.kind, generator.kind())) return {};
   const std::string_view needs =
       generator.kind() == models::GeneratorKind::Text ? "a text track" : "a sticker (overlay) track";
-  return std::unexpected(Rejection(fmt::format("track {} is a {} lane; this generator needs {}", track.id.value(),
-                                               lane_name(track.kind), needs)));
+  return std::unexpected(Rejection(
+      fmt::format("track {} is a {} lane; this generator needs {}", track.id.value(), lane_name(track.kind), needs)));
 }
 
 std::vector<std::uint64_t> other_link_members(const models::Project& project, const models::Clip& clip) {
@@ -200,8 +199,8 @@ Checked<void> require_layer_quad(const models::Clip& clip, std::uint64_t sent, s
 
 Checked<void> require_media_clip(const models::Clip& clip, std::uint64_t sent, std::string_view tool) {
   if (clip.is_media()) return {};
-  return std::unexpected(Rejection(
-      fmt::format("clip {} is a generated clip; {} only works on media clips (footage with a source file)", sent, tool)));
+  return std::unexpected(Rejection(fmt::format(
+      "clip {} is a generated clip; {} only works on media clips (footage with a source file)", sent, tool)));
 }
 
 Checked<void> require_audible(const models::Project& project, const models::Clip& clip, std::uint64_t sent,
@@ -223,9 +222,9 @@ Checked<void> require_audible(const models::Project& project, const models::Clip
       }
     }
   }
-  return std::unexpected(Rejection(fmt::format(
-      "clip {} is not on an audio lane and has no linked audio companion; there is nothing audible to {}", sent,
-      nothing)));
+  return std::unexpected(Rejection(
+      fmt::format("clip {} is not on an audio lane and has no linked audio companion; there is nothing audible to {}",
+                  sent, nothing)));
 }
 
 }  // namespace velmora::ai::validation

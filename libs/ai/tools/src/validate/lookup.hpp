@@ -56,8 +56,7 @@ Checked<EffectSlot> effect_param_slot(const models::Clip& clip, std::uint32_t in
 Checked<void> reject_audio_lane(const models::Project& project, const models::Clip& clip, std::string_view reason,
                                 std::uint64_t sent);
 // Refuses a clip on a lane that does not composite frames.
-Checked<void> reject_non_transition_lane(const models::Project& project, const models::Clip& clip,
-                                         std::uint64_t sent);
+Checked<void> reject_non_transition_lane(const models::Project& project, const models::Clip& clip, std::uint64_t sent);
 // Whether another clip of its track starts on the tick where this one ends.
 bool has_right_neighbor(const models::Project& project, const models::Clip& clip);
 // Refuses a clip without a transition on its right cut.

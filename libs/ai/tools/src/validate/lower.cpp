@@ -128,8 +128,7 @@ models::Generator lower_generator(const wire::WireGenerator& generator, const mo
                         [&](const wire::WireGenerator::Text& t) { return lower_text(t.content, existing); },
                         [&](const wire::WireGenerator::Solid& s) { return lower_solid(s.rgba); },
                         [&](const wire::WireGenerator::Shape& s) {
-                          return lower_shape(s.shape == wire::WireShape::Ellipse, s.rgba, s.width, s.height,
-                                             existing);
+                          return lower_shape(s.shape == wire::WireShape::Ellipse, s.rgba, s.width, s.height, existing);
                         },
                     },
                     generator.value);

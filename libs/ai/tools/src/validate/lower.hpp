@@ -9,9 +9,9 @@
 
 #include "velmora/ai/tools/records.hpp"
 #include "velmora/ai/tools/rejection.hpp"
-#include "velmora/models/clip_param.hpp"
 #include "velmora/models/chroma.hpp"
 #include "velmora/models/clip.hpp"
+#include "velmora/models/clip_param.hpp"
 #include "velmora/models/generator.hpp"
 #include "velmora/models/look.hpp"
 #include "velmora/models/mask.hpp"

@@ -131,8 +131,9 @@ Lowered check_tool(const wire::params::MoveEffect& r, const models::Project& p) 
   if (auto at = effect_index(**clip, r.from_index, r.clip); !at) return std::unexpected(std::move(at.error()));
   if (auto at = effect_index(**clip, r.to_index, r.clip); !at) return std::unexpected(std::move(at.error()));
   if (r.from_index == r.to_index) {
-    return std::unexpected(Rejection(fmt::format("effect {} on clip {} is already at index {}; move_effect would make no change",
-                                                 r.from_index, r.clip, r.to_index)));
+    return std::unexpected(
+        Rejection(fmt::format("effect {} on clip {} is already at index {}; move_effect would make no change",
+                              r.from_index, r.clip, r.to_index)));
   }
   return EditCommand(EditCommand::MoveEffect{(*clip)->id, r.from_index, r.to_index});
 }
@@ -147,8 +148,8 @@ Lowered check_tool(const wire::params::SetEffectParam& r, const models::Project&
   switch (spec_entry.kind) {
     case models::EffectParamKind::Color:
       if (!r.rgba) {
-        return std::unexpected(Rejection(
-            fmt::format("effect param '{}' is a color; pass 'rgba' as [red, green, blue, alpha]", r.param)));
+        return std::unexpected(
+            Rejection(fmt::format("effect param '{}' is a color; pass 'rgba' as [red, green, blue, alpha]", r.param)));
       }
       return EditCommand(EditCommand::SetParamConstant{
           id, models::ClipParam::effect(slot->effect, slot->param),
@@ -162,10 +163,9 @@ Lowered check_tool(const wire::params::SetEffectParam& r, const models::Project&
       const auto y = static_cast<float>((*r.position)[1]);
       const auto inside = [&](float v) { return std::isfinite(v) && v >= spec_entry.min && v <= spec_entry.max; };
       if (!inside(x) || !inside(y)) {
-        return std::unexpected(Rejection(fmt::format("{} components must be between {} and {} (got [{}, {}])",
-                                                     r.param, core::format_f32(spec_entry.min),
-                                                     core::format_f32(spec_entry.max), core::format_f32(x),
-                                                     core::format_f32(y))));
+        return std::unexpected(Rejection(fmt::format("{} components must be between {} and {} (got [{}, {}])", r.param,
+                                                     core::format_f32(spec_entry.min), core::format_f32(spec_entry.max),
+                                                     core::format_f32(x), core::format_f32(y))));
       }
       return EditCommand(EditCommand::SetParamConstant{id, models::ClipParam::effect(slot->effect, slot->param),
                                                        models::ParamValue::vec2(models::Vec2{x, y})});
@@ -173,14 +173,13 @@ Lowered check_tool(const wire::params::SetEffectParam& r, const models::Project&
     case models::EffectParamKind::Scalar: break;
   }
   if (!r.value) {
-    return std::unexpected(
-        Rejection(fmt::format("effect param '{}' is a scalar; pass 'value' (a number)", r.param)));
+    return std::unexpected(Rejection(fmt::format("effect param '{}' is a scalar; pass 'value' (a number)", r.param)));
   }
   const double v = *r.value;
   if (!(std::isfinite(v) && v >= static_cast<double>(spec_entry.min) && v <= static_cast<double>(spec_entry.max))) {
-    return std::unexpected(Rejection(fmt::format("{} must be between {} and {} (got {})", r.param,
-                                                 core::format_f32(spec_entry.min), core::format_f32(spec_entry.max),
-                                                 core::format_f64(v))));
+    return std::unexpected(
+        Rejection(fmt::format("{} must be between {} and {} (got {})", r.param, core::format_f32(spec_entry.min),
+                              core::format_f32(spec_entry.max), core::format_f64(v))));
   }
   return EditCommand(EditCommand::SetEffectParam{id, slot->effect, slot->param, static_cast<float>(v)});
 }
@@ -192,12 +191,12 @@ Lowered check_tool(const wire::params::AddTransition& r, const models::Project& 
   if (!clip) return std::unexpected(std::move(clip.error()));
   if (auto ok = reject_non_transition_lane(p, **clip, r.clip); !ok) return std::unexpected(std::move(ok.error()));
   if (models::transition_spec(r.transition) == nullptr) {
-    return std::unexpected(Rejection(
-        fmt::format("unknown transition '{}'; available transitions: {}", r.transition, transition_ids())));
+    return std::unexpected(
+        Rejection(fmt::format("unknown transition '{}'; available transitions: {}", r.transition, transition_ids())));
   }
   if (!has_right_neighbor(p, **clip)) {
-    return std::unexpected(Rejection(
-        fmt::format("clip {} has no clip butting against its right edge to transition into", r.clip)));
+    return std::unexpected(
+        Rejection(fmt::format("clip {} has no clip butting against its right edge to transition into", r.clip)));
   }
   return EditCommand(EditCommand::AddTransition{(*clip)->id, r.transition});
 }
@@ -214,8 +213,8 @@ Lowered check_tool(const wire::params::SetTransition& r, const models::Project& 
   if (!clip) return std::unexpected(std::move(clip.error()));
   if (auto ok = require_transition(p, **clip, r.clip); !ok) return std::unexpected(std::move(ok.error()));
   if (!(std::isfinite(r.seconds) && r.seconds > 0.0)) {
-    return std::unexpected(Rejection(
-        fmt::format("transition duration must be positive (got {}s)", core::format_f64(r.seconds))));
+    return std::unexpected(
+        Rejection(fmt::format("transition duration must be positive (got {}s)", core::format_f64(r.seconds))));
   }
   auto ticks = seconds_to_ticks(p.timeline.frame_rate, "duration", r.seconds);
   if (!ticks) return std::unexpected(std::move(ticks.error()));

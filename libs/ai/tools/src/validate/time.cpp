@@ -53,8 +53,8 @@ Checked<models::ParamValue> effect_value(const models::Clip& clip, std::uint64_t
   switch (slot->param_spec->kind) {
     case models::EffectParamKind::Color:
       if (!args.rgba) {
-        return std::unexpected(Rejection(
-            fmt::format("effect param '{}' is a color; pass 'rgba' as [red, green, blue, alpha]", ref.name)));
+        return std::unexpected(
+            Rejection(fmt::format("effect param '{}' is a color; pass 'rgba' as [red, green, blue, alpha]", ref.name)));
       }
       return models::ParamValue::color(to_rgba(*args.rgba));
     case models::EffectParamKind::Vec2:
@@ -66,8 +66,7 @@ Checked<models::ParamValue> effect_value(const models::Clip& clip, std::uint64_t
     case models::EffectParamKind::Scalar: break;
   }
   if (!args.value) {
-    return std::unexpected(
-        Rejection(fmt::format("effect param '{}' is a scalar; pass 'value' (a number)", ref.name)));
+    return std::unexpected(Rejection(fmt::format("effect param '{}' is a scalar; pass 'value' (a number)", ref.name)));
   }
   return models::ParamValue::scalar(static_cast<float>(*args.value));
 }
@@ -103,8 +102,7 @@ Checked<void> require_non_negative(std::string_view label, double seconds) {
 Checked<core::TimeRange> timeline_range(const models::Project& project, double start, double duration) {
   if (start < 0.0) return std::unexpected(negative_text("start", start));
   if (duration <= 0.0) {
-    return std::unexpected(
-        Rejection(fmt::format("duration must be positive (got {}s)", core::format_f64(duration))));
+    return std::unexpected(Rejection(fmt::format("duration must be positive (got {}s)", core::format_f64(duration))));
   }
   auto from = timeline_time(project, "start", start);
   if (!from) return std::unexpected(std::move(from.error()));
@@ -131,9 +129,9 @@ Checked<MediaPlacement> media_placement(const models::Project& project, const mo
   *length = std::max<std::int64_t>(*length, 1);
   // Both are within 2^53, so the sum cannot overflow.
   if (*in + *length > media.duration.value) {
-    return std::unexpected(Rejection(fmt::format("source range {:.3f}s + {:.3f}s exceeds media {} which is {:.3f}s long",
-                                                 source_start, source_duration, media.id.value(),
-                                                 ticks_to_seconds(media.duration.value, media_rate))));
+    return std::unexpected(
+        Rejection(fmt::format("source range {:.3f}s + {:.3f}s exceeds media {} which is {:.3f}s long", source_start,
+                              source_duration, media.id.value(), ticks_to_seconds(media.duration.value, media_rate))));
   }
   auto at = timeline_time(project, start_label, start);
   if (!at) return std::unexpected(std::move(at.error()));
@@ -150,14 +148,13 @@ Checked<core::RationalTime> keyframe_position(const models::Project& project, co
   if (__builtin_add_overflow(start, duration, &end)) end = INT64_MAX;
   if (start <= tick->value && tick->value < end) return *tick;
   const core::Rational rate = project.timeline.frame_rate;
-  return std::unexpected(Rejection(fmt::format("keyframe position {:.3f}s is outside clip {} ({:.3f}s to {:.3f}s)", at,
-                                               clip.id.value(), ticks_to_seconds(start, rate),
-                                               ticks_to_seconds(end, rate))));
+  return std::unexpected(
+      Rejection(fmt::format("keyframe position {:.3f}s is outside clip {} ({:.3f}s to {:.3f}s)", at, clip.id.value(),
+                            ticks_to_seconds(start, rate), ticks_to_seconds(end, rate))));
 }
 
 Checked<std::optional<models::SpatialTangents>> spatial_tangents(const std::optional<WirePair>& out,
-                                                                 const std::optional<WirePair>& in,
-                                                                 bool on_position) {
+                                                                 const std::optional<WirePair>& in, bool on_position) {
   if (!out && !in) return std::optional<models::SpatialTangents>();
   if (!on_position) return std::unexpected(Rejection("spatial tangents are only supported on position"));
   struct Component {
@@ -165,7 +162,8 @@ Checked<std::optional<models::SpatialTangents>> spatial_tangents(const std::opti
     const std::optional<WirePair>* side;
     std::size_t axis;
   };
-  const std::array<Component, 4> components{{{"out.x", &out, 0}, {"out.y", &out, 1}, {"in.x", &in, 0}, {"in.y", &in, 1}}};
+  const std::array<Component, 4> components{
+      {{"out.x", &out, 0}, {"out.y", &out, 1}, {"in.x", &in, 0}, {"in.y", &in, 1}}};
   for (const Component& c : components) {
     if (!c.side->has_value()) continue;
     const double sent = (**c.side)[c.axis];
@@ -221,8 +219,8 @@ Checked<models::ParamValue> param_value(const models::Clip& clip, std::uint64_t 
     }
     case models::ValueKind::Color:
       if (!args.rgba) {
-        return std::unexpected(Rejection(fmt::format(
-            "param '{}' needs the 'rgba' argument as [red, green, blue, alpha]", lower_debug(param))));
+        return std::unexpected(Rejection(
+            fmt::format("param '{}' needs the 'rgba' argument as [red, green, blue, alpha]", lower_debug(param))));
       }
       return models::ParamValue::color(to_rgba(*args.rgba));
     case models::ValueKind::Scalar: break;
@@ -237,37 +235,38 @@ Checked<models::ParamValue> param_value(const models::Clip& clip, std::uint64_t 
 ParamTarget param_target(const wire::WireClipParam& param) {
   using models::ClipParam;
   using Unit = wire::WireClipParam::Unit;
-  return std::visit(
-      core::Overloaded{
-          [](Unit unit) -> ParamTarget {
-            switch (unit) {
-              case Unit::Position: return ClipParam::position();
-              case Unit::AnchorPoint: return ClipParam::anchor_point();
-              case Unit::Scale: return ClipParam::scale();
-              case Unit::Rotation: return ClipParam::rotation();
-              case Unit::Opacity: return ClipParam::opacity();
-              case Unit::Crop: return ClipParam::crop();
-              case Unit::Volume: return ClipParam::volume();
-              case Unit::Pan: return ClipParam::pan();
-              case Unit::Speed: return ClipParam::speed();
-            }
-            return ClipParam::position();
-          },
-          [](const wire::WireClipParam::Effect& e) -> ParamTarget { return EffectParamRef{e.index, e.param}; },
-          [](const wire::WireClipParam::Shape& s) -> ParamTarget {
-            return ClipParam::shape(static_cast<models::ShapeParam>(s.param));
-          },
-          [](const wire::WireClipParam::Text& t) -> ParamTarget {
-            return ClipParam::text(static_cast<models::TextParam>(t.param));
-          },
-          [](const wire::WireClipParam::Look& l) -> ParamTarget {
-            return ClipParam::look(static_cast<models::LookParam>(l.param));
-          },
-          [](const wire::WireClipParam::Style& s) -> ParamTarget {
-            return ClipParam::style(static_cast<models::StyleParam>(s.param));
-          },
-      },
-      param.value);
+  return std::visit(core::Overloaded{
+                        [](Unit unit) -> ParamTarget {
+                          switch (unit) {
+                            case Unit::Position: return ClipParam::position();
+                            case Unit::AnchorPoint: return ClipParam::anchor_point();
+                            case Unit::Scale: return ClipParam::scale();
+                            case Unit::Rotation: return ClipParam::rotation();
+                            case Unit::Opacity: return ClipParam::opacity();
+                            case Unit::Crop: return ClipParam::crop();
+                            case Unit::Volume: return ClipParam::volume();
+                            case Unit::Pan: return ClipParam::pan();
+                            case Unit::Speed: return ClipParam::speed();
+                          }
+                          return ClipParam::position();
+                        },
+                        [](const wire::WireClipParam::Effect& e) -> ParamTarget {
+                          return EffectParamRef{e.index, e.param};
+                        },
+                        [](const wire::WireClipParam::Shape& s) -> ParamTarget {
+                          return ClipParam::shape(static_cast<models::ShapeParam>(s.param));
+                        },
+                        [](const wire::WireClipParam::Text& t) -> ParamTarget {
+                          return ClipParam::text(static_cast<models::TextParam>(t.param));
+                        },
+                        [](const wire::WireClipParam::Look& l) -> ParamTarget {
+                          return ClipParam::look(static_cast<models::LookParam>(l.param));
+                        },
+                        [](const wire::WireClipParam::Style& s) -> ParamTarget {
+                          return ClipParam::style(static_cast<models::StyleParam>(s.param));
+                        },
+                    },
+                    param.value);
 }
 
 bool addresses_position(const wire::WireClipParam& param) {

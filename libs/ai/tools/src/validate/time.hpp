@@ -45,8 +45,7 @@ Checked<core::RationalTime> keyframe_position(const models::Project& project, co
 
 using WirePair = std::array<double, 2>;
 Checked<std::optional<models::SpatialTangents>> spatial_tangents(const std::optional<WirePair>& out,
-                                                                 const std::optional<WirePair>& in,
-                                                                 bool on_position);
+                                                                 const std::optional<WirePair>& in, bool on_position);
 
 // Checks an easing the wire named and reports it with the lead-in.
 Checked<models::Easing> checked_easing(models::Easing easing);
