@@ -42,8 +42,8 @@ TEST(ValidateLowering, TimelineToolsFillFromTheProject) {
   const auto canvas = lowered_as<EditCommand::SetCanvas>({tl::SetCanvas{}}, p);
   EXPECT_EQ(canvas.aspect, p.timeline.canvas.aspect);
   EXPECT_EQ(canvas.background, p.timeline.canvas.background);
-  const auto square = lowered_as<EditCommand::SetCanvas>(
-      {tl::SetCanvas{tl::WireCanvasAspect::Portrait4x5, w::Rgb8{1, 2, 3}}}, p);
+  const auto square =
+      lowered_as<EditCommand::SetCanvas>({tl::SetCanvas{tl::WireCanvasAspect::Portrait4x5, w::Rgb8{1, 2, 3}}}, p);
   EXPECT_EQ(square.aspect, models::CanvasAspect::Ratio4x5);
   EXPECT_EQ(square.background, (std::array<std::uint8_t, 3>{1, 2, 3}));
 
@@ -105,7 +105,8 @@ TEST(ValidateLowering, ClipPropertiesKeepWhatWasNotSent) {
   const auto blur = lowered_as<EditCommand::SetMotionBlur>({lk::SetMotionBlur{7, true, std::nullopt, std::nullopt}}, p);
   EXPECT_EQ(blur.motion_blur, (models::MotionBlur{true, 180.0F, 8}));
 
-  const auto grade = lowered_as<EditCommand::SetClipAdjustments>({lk::SetClipAdjustments{.clip = 7, .brightness = 0.5}}, p);
+  const auto grade =
+      lowered_as<EditCommand::SetClipAdjustments>({lk::SetClipAdjustments{.clip = 7, .brightness = 0.5}}, p);
   EXPECT_EQ(grade.adjust.brightness, models::Param<float>::constant(0.5F));
   EXPECT_EQ(grade.adjust.contrast, seven.adjust.contrast);
 
@@ -130,7 +131,7 @@ TEST(ValidateLowering, SpeedInHundredths) {
     double speed;
     Rational expected;
   };
-  const std::vector<Case> cases{{1.5, {3, 2}}, {2.0, {2, 1}}, {0.333, {33, 100}}, {0.125, {13, 100}},
+  const std::vector<Case> cases{{1.5, {3, 2}},   {2.0, {2, 1}},   {0.333, {33, 100}}, {0.125, {13, 100}},
                                 {1.005, {1, 1}}, {0.05, {1, 20}}, {100.0, {100, 1}}};
   for (const Case& c : cases) {
     const auto speed = lowered_as<EditCommand::SetClipSpeed>({pa::SetClipSpeed{7, c.speed, std::nullopt}}, p);
