@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "tool_names.hpp"
-#include "velmora/core/overloaded.hpp"
 #include "velmora/core/json_value.hpp"
+#include "velmora/core/overloaded.hpp"
 #include "wire_text.hpp"
 
 namespace velmora::ai::wire {
@@ -44,8 +44,8 @@ std::string_view display_name(WireTrackKind v) {
 }
 
 std::string_view display_name(timeline::WireMarkerColor v) {
-  static constexpr std::array<std::string_view, 8> kNames{"Teal",   "Blue",   "Purple", "Pink",
-                                                          "Red",    "Orange", "Yellow", "Green"};
+  static constexpr std::array<std::string_view, 8> kNames{"Teal", "Blue",   "Purple", "Pink",
+                                                          "Red",  "Orange", "Yellow", "Green"};
   return name_in(kNames, v);
 }
 

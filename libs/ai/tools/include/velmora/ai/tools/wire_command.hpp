@@ -16,21 +16,21 @@
 namespace velmora::ai::wire {
 
 // Variants in catalogue order; the index of a variant is its tool's position.
-using WireCommandVariant = std::variant<
-    AddTrack, AddClip, ExtractAudio, DuplicateClip, AddGenerated, SetGenerator,                       //
-    params::SetClipTransform, params::SetClipCrop, params::AddEffect, params::RemoveEffect,           //
-    params::MoveEffect, params::SetEffectParam, params::AddTransition, params::RemoveTransition,      //
-    params::SetTransition, params::SetParamKeyframe, params::RemoveParamKeyframe,                     //
-    params::SetParamConstant, params::ApplyEasingPreset, params::SetClipSpeed, params::SetSpeedCurve,  //
-    params::SetClipPitch, params::SetClipAudio, params::SetDenoise,                                   //
-    look::SetClipMask, look::SetClipChroma, look::SetClipStabilize, look::SetClipFilter,              //
-    look::SetClipBlendMode, look::SetMotionBlur, look::SetClipLayerStyles, look::SetClipAdjustments,  //
-    look::SetClipAnimation, look::SetAudioRole,                                                       //
-    timeline::SplitClip, timeline::TrimClip, timeline::MoveClip, timeline::RemoveClip,                //
-    timeline::RemoveTrack, timeline::SetTrackEnabled, timeline::SetTrackMuted,                        //
-    timeline::SetTrackLocked, timeline::RippleDelete, timeline::ShiftClips, timeline::RippleInsert,   //
-    timeline::LinkClips, timeline::UnlinkClips, timeline::AddMarker, timeline::RemoveMarker,          //
-    timeline::SetMarker, timeline::SetCanvas>;
+using WireCommandVariant =
+    std::variant<AddTrack, AddClip, ExtractAudio, DuplicateClip, AddGenerated, SetGenerator,                       //
+                 params::SetClipTransform, params::SetClipCrop, params::AddEffect, params::RemoveEffect,           //
+                 params::MoveEffect, params::SetEffectParam, params::AddTransition, params::RemoveTransition,      //
+                 params::SetTransition, params::SetParamKeyframe, params::RemoveParamKeyframe,                     //
+                 params::SetParamConstant, params::ApplyEasingPreset, params::SetClipSpeed, params::SetSpeedCurve,  //
+                 params::SetClipPitch, params::SetClipAudio, params::SetDenoise,  //
+                 look::SetClipMask, look::SetClipChroma, look::SetClipStabilize, look::SetClipFilter,  //
+                 look::SetClipBlendMode, look::SetMotionBlur, look::SetClipLayerStyles, look::SetClipAdjustments,  //
+                 look::SetClipAnimation, look::SetAudioRole,  //
+                 timeline::SplitClip, timeline::TrimClip, timeline::MoveClip, timeline::RemoveClip,  //
+                 timeline::RemoveTrack, timeline::SetTrackEnabled, timeline::SetTrackMuted,  //
+                 timeline::SetTrackLocked, timeline::RippleDelete, timeline::ShiftClips, timeline::RippleInsert,  //
+                 timeline::LinkClips, timeline::UnlinkClips, timeline::AddMarker, timeline::RemoveMarker,  //
+                 timeline::SetMarker, timeline::SetCanvas>;
 
 inline constexpr std::size_t kEditToolCount = 51;
 static_assert(std::variant_size_v<WireCommandVariant> == kEditToolCount);
