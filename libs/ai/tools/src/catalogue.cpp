@@ -15,7 +15,8 @@ namespace {
 using SchemaBuilder = core::json::Value (*)();
 
 constexpr auto kSchemaBuilders = []<std::size_t... I>(std::index_sequence<I...>) {
-  return std::array<SchemaBuilder, sizeof...(I)>{&argument_schema<std::variant_alternative_t<I, WireCommandVariant>>...};
+  return std::array<SchemaBuilder, sizeof...(I)>{
+      &argument_schema<std::variant_alternative_t<I, WireCommandVariant>>...};
 }(std::make_index_sequence<kEditToolCount>{});
 
 // What the model reads about each tool, in catalogue order. These are separate

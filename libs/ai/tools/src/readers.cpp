@@ -70,9 +70,9 @@ ReadError read_generator_rgba(const Value& v, Rgba8& out) {
 }
 
 ReadError read_generator_content(std::size_t tag, const GeneratorContent& c, WireGenerator& out) {
-  static constexpr std::array<std::string_view, 3> kStructTexts{
-      "struct variant WireGenerator::Text with 1 element", "struct variant WireGenerator::Solid with 1 element",
-      "struct variant WireGenerator::Shape with 4 elements"};
+  static constexpr std::array<std::string_view, 3> kStructTexts{"struct variant WireGenerator::Text with 1 element",
+                                                                "struct variant WireGenerator::Solid with 1 element",
+                                                                "struct variant WireGenerator::Shape with 4 elements"};
   static constexpr std::array<std::size_t, 3> kRequired{1, 1, 2};
   static constexpr std::array<std::size_t, 3> kFields{1, 1, 4};
   if (c.elements != nullptr) {

@@ -23,9 +23,9 @@ struct EnumTraits<WireTrackKind> {
       "Track lane categories the agent may create or target.\n\nThe engine has more kinds (effect / filter / "
       "adjustment lanes); the agent\ncannot create those yet — it applies effects, filters, and adjustments "
       "to\nclips directly instead.";
-  static constexpr std::array<std::string_view, 4> variant_descriptions{
-      "Footage and other imported picture media.", "Imported sound media.", "Titles and captions.",
-      "Graphic overlays: solid colors and shapes."};
+  static constexpr std::array<std::string_view, 4> variant_descriptions{"Footage and other imported picture media.",
+                                                                        "Imported sound media.", "Titles and captions.",
+                                                                        "Graphic overlays: solid colors and shapes."};
 };
 
 template <>
@@ -124,7 +124,11 @@ struct EnumTraits<timeline::WireCanvasAspect> {
   static constexpr std::array<std::string_view, 6> variant_descriptions{
       "Follow the footage: canvas shape and size derive from the largest\nvideo media on the timeline (the "
       "default).",
-      "", "", "", "", ""};
+      "",
+      "",
+      "",
+      "",
+      ""};
 };
 
 // ---------------------------------------------------------------- clip and track
@@ -780,7 +784,8 @@ struct RecordTraits<look::SetClipAdjustments> {
   static constexpr bool refuses_unknown = false;
   static constexpr std::string_view description =
       "Set manual color adjustments on any visual clip. Omitted sliders keep\ntheir current value; all-neutral clears "
-      "the grade. Signed sliders\n(brightness through shadows) range -1..1. Sharpness and vignette are\none-directional "
+      "the grade. Signed sliders\n(brightness through shadows) range -1..1. Sharpness and vignette "
+      "are\none-directional "
       "(0..1): softening and an inverse vignette are not\nsupported.";
   static constexpr auto fields = std::tuple{
       field("clip", &R::clip),
@@ -807,8 +812,7 @@ struct RecordTraits<look::SetClipAnimation> {
   static constexpr auto fields = std::tuple{
       field("clip", &R::clip),
       field("slot", &R::slot, "Which animation slot to set."),
-      needed("animation", &R::animation,
-             "Catalog animation id (e.g. \"fade_in\", \"pulse\"). `null` clears the slot."),
+      needed("animation", &R::animation, "Catalog animation id (e.g. \"fade_in\", \"pulse\"). `null` clears the slot."),
       field("speed", &R::speed,
             "Playback rate of the entrance/exit window or combo period (`1` = catalog).\nOmit or `null` for the "
             "default. Range `0.25..=4`."),

@@ -171,9 +171,8 @@ Value schema_of(SchemaTag<WireScale>) {
 
 Value schema_of(SchemaTag<WireEasing>) {
   Value names = typed("string");
-  const std::array<std::string_view, 8> unit_names{kEasingNames[0], kEasingNames[1], kEasingNames[2],
-                                                   kEasingNames[3], kEasingNames[4], kEasingNames[5],
-                                                   kEasingNames[6], kEasingNames[7]};
+  const std::array<std::string_view, 8> unit_names{kEasingNames[0], kEasingNames[1], kEasingNames[2], kEasingNames[3],
+                                                   kEasingNames[4], kEasingNames[5], kEasingNames[6], kEasingNames[7]};
   names.as_object().insert_or_assign("enum", string_list(unit_names));
   Value content = typed("object");
   add_property(content, "points", false,

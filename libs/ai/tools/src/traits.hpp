@@ -29,7 +29,7 @@ struct FieldDef {
   using Record = R;
   using Member = M;
   std::string_view key;
-  M R::* member;
+  M R::*member;
   Presence presence;
   std::string_view description;
   std::uint32_t min_items = 0;  // 0: no bound written
@@ -43,16 +43,16 @@ inline constexpr bool kIsOptional<std::optional<T>> = true;
 
 // Required unless the member is optional.
 template <typename R, typename M>
-constexpr FieldDef<R, M> field(std::string_view key, M R::* member, std::string_view description = {}) {
+constexpr FieldDef<R, M> field(std::string_view key, M R::*member, std::string_view description = {}) {
   return {key, member, kIsOptional<M> ? Presence::Optional : Presence::Required, description};
 }
 template <typename R, typename M>
-constexpr FieldDef<R, M> needed(std::string_view key, M R::* member, std::string_view description = {}) {
+constexpr FieldDef<R, M> needed(std::string_view key, M R::*member, std::string_view description = {}) {
   static_assert(kIsOptional<M>);
   return {key, member, Presence::OptionalNeeded, description};
 }
 template <typename R, typename M>
-constexpr FieldDef<R, M> bounded(std::string_view key, M R::* member, std::uint32_t min_items, std::uint32_t max_items,
+constexpr FieldDef<R, M> bounded(std::string_view key, M R::*member, std::uint32_t min_items, std::uint32_t max_items,
                                  std::string_view description) {
   return {key, member, kIsOptional<M> ? Presence::Optional : Presence::Required, description, min_items, max_items};
 }
