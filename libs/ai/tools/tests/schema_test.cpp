@@ -48,17 +48,23 @@ TEST(EditToolSchemas, WholeDocuments) {
   const std::string meta = R"("$schema": "https://json-schema.org/draft/2020-12/schema")";
   const std::vector<Document> cases = {
       {"remove_track", "{" + meta + R"(, "description": "Remove a track and any clips still on it.",
-          "properties": {"track": )" + std::string(kU64) + R"(}, "required": ["track"], "title": "RemoveTrack",
+          "properties": {"track": )" +
+                           std::string(kU64) + R"(}, "required": ["track"], "title": "RemoveTrack",
           "type": "object"})"},
       {"split_clip", "{" + meta + R"(, "description": "Split a clip at a timeline position into two abutting clips.",
           "properties": {"at": {"description": "Timeline position of the cut, in seconds. Must fall strictly inside\nthe clip.",
-          "format": "double", "type": "number"}, "clip": )" + std::string(kU64) + R"(},
+          "format": "double", "type": "number"}, "clip": )" +
+                         std::string(kU64) + R"(},
           "required": ["clip", "at"], "title": "SplitClip", "type": "object"})"},
-      {"link_clips", "{" + meta + R"(, "description": "Put two or more clips into one link group: linked clips select, move,\nand trim together. Replaces any previous links on those clips.",
+      {"link_clips",
+       "{" + meta +
+           R"(, "description": "Put two or more clips into one link group: linked clips select, move,\nand trim together. Replaces any previous links on those clips.",
           "properties": {"clips": {"description": "Ids of the clips to link (at least two).", "items": )" +
-                         std::string(kU64) + R"(, "maxItems": 64, "minItems": 2, "type": "array"}},
+           std::string(kU64) + R"(, "maxItems": 64, "minItems": 2, "type": "array"}},
           "required": ["clips"], "title": "LinkClips", "type": "object"})"},
-      {"set_canvas", "{" + meta + R"(, "description": "Set the project canvas: the aspect-ratio preset the composite renders\nat, and/or the background color shown where no clip covers the canvas.\nOmitted fields keep their current value.",
+      {"set_canvas",
+       "{" + meta +
+           R"(, "description": "Set the project canvas: the aspect-ratio preset the composite renders\nat, and/or the background color shown where no clip covers the canvas.\nOmitted fields keep their current value.",
           "properties": {
             "aspect": {"anyOf": [{"description": "Canvas aspect-ratio presets the agent may pick.", "oneOf": [
                 {"enum": ["16:9", "9:16", "1:1", "4:5", "21:9"], "type": "string"},
@@ -69,12 +75,18 @@ TEST(EditToolSchemas, WholeDocuments) {
               "items": {"format": "uint8", "maximum": 255, "minimum": 0, "type": "integer"}, "maxItems": 3, "minItems": 3,
               "type": ["array", "null"]}},
           "title": "SetCanvas", "type": "object"})"},
-      {"remove_effect", "{" + meta + R"(, "description": "Remove an effect from a clip's chain by its position (0 = the first\neffect). See `describe_project` for the current chain order.",
-          "properties": {"clip": )" + std::string(kU64) + R"(, "index": {"description": "Index of the effect in the clip's chain (0 = first).",
+      {"remove_effect",
+       "{" + meta +
+           R"(, "description": "Remove an effect from a clip's chain by its position (0 = the first\neffect). See `describe_project` for the current chain order.",
+          "properties": {"clip": )" +
+           std::string(kU64) + R"(, "index": {"description": "Index of the effect in the clip's chain (0 = first).",
           "format": "uint32", "minimum": 0, "type": "integer"}}, "required": ["clip", "index"], "title": "RemoveEffect",
           "type": "object"})"},
-      {"set_audio_role", "{" + meta + R"(, "description": "Tag (or untag) what an audio-lane clip is (music / sfx / voiceover / extracted).",
-          "properties": {"clip": )" + std::string(kU64) + R"(, "role": {"description": "Role to apply. `null` clears the tag.",
+      {"set_audio_role",
+       "{" + meta +
+           R"(, "description": "Tag (or untag) what an audio-lane clip is (music / sfx / voiceover / extracted).",
+          "properties": {"clip": )" +
+           std::string(kU64) + R"(, "role": {"description": "Role to apply. `null` clears the tag.",
           "enum": ["music", "sfx", "voiceover", "extracted", null], "type": ["string", "null"]}},
           "required": ["clip", "role"], "title": "SetAudioRole", "type": "object"})"},
       {"duplicate_clip", "{" + meta + R"(, "additionalProperties": false,
@@ -164,15 +176,17 @@ TEST(EditToolSchemas, UnionsAndNestedTypesAreWrittenInPlace) {
 
   // The property selector: fourteen alternatives, the shape one in full.
   const Value& param = property_of("set_param_keyframe", "param");
-  EXPECT_EQ(text_of(*param.find("description")),
-            R"("An animatable clip property the keyframe commands can address.")");
+  EXPECT_EQ(text_of(*param.find("description")), R"("An animatable clip property the keyframe commands can address.")");
   const auto& alternatives = param.find("oneOf")->as_array();
   ASSERT_EQ(alternatives.size(), 14u);
-  EXPECT_EQ(text_of(alternatives[0]),
-            text_of(parse_json(R"({"const": "position", "description": "Canvas placement of the content center (vec2: use the `position`\nargument, not `value`).", "type": "string"})")));
+  EXPECT_EQ(
+      text_of(alternatives[0]),
+      text_of(parse_json(
+          R"({"const": "position", "description": "Canvas placement of the content center (vec2: use the `position`\nargument, not `value`).", "type": "string"})")));
   EXPECT_NE(alternatives[9].find("properties")->find("effect"), nullptr);
   EXPECT_EQ(text_of(alternatives[10]),
-            text_of(parse_json(R"({"additionalProperties": false, "description": "A visual property of a generated shape clip.",
+            text_of(parse_json(
+                R"({"additionalProperties": false, "description": "A visual property of a generated shape clip.",
               "properties": {"shape": {"properties": {"param": {"description": "Animatable properties of a generated shape clip.",
                 "enum": ["width", "height", "corner_radius", "inner_ratio", "fill", "stroke_color", "stroke_width"], "type": "string"}},
                 "required": ["param"], "type": "object"}}, "required": ["shape"], "type": "object"})")));
@@ -331,9 +345,9 @@ TEST(EditToolSchemas, InvariantsOverEveryTool) {
     }
     EXPECT_EQ(listed, kRequired.at(spec.name));
     for (const auto& p : doc.find("properties")->as_object()) {
-      const bool is_required =
-          required != nullptr && std::ranges::any_of(required->as_array(),
-                                                     [&](const Value& k) { return k.as_string() == p.key(); });
+      const bool is_required = required != nullptr && std::ranges::any_of(required->as_array(), [&](const Value& k) {
+                                 return k.as_string() == p.key();
+                               });
       if (!is_required) {
         EXPECT_TRUE(admits_null(p.value())) << p.key();
       }
