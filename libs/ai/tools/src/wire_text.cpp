@@ -146,32 +146,32 @@ std::string name_list(std::span<const std::string_view> names) {
   return out;
 }
 
-std::string invalid_type(const core::json::Value& v, std::string_view expected) {
+std::string type_error(const core::json::Value& v, std::string_view expected) {
   std::string out = "invalid type: " + describe_value(v) + ", expected ";
   out += expected;
   return out;
 }
 
-std::string invalid_value(const core::json::Value& v, std::string_view expected) {
+std::string value_error(const core::json::Value& v, std::string_view expected) {
   std::string out = "invalid value: " + describe_value(v) + ", expected ";
   out += expected;
   return out;
 }
 
-std::string invalid_length(std::size_t count, std::string_view expected) {
+std::string length_error(std::size_t count, std::string_view expected) {
   std::string out = "invalid length " + std::to_string(count) + ", expected ";
   out += expected;
   return out;
 }
 
-std::string missing_field(std::string_view key) {
+std::string missing_error(std::string_view key) {
   std::string out = "missing field `";
   out += key;
   out += '`';
   return out;
 }
 
-std::string unknown_field(std::string_view key, std::span<const std::string_view> keys) {
+std::string unknown_field_error(std::string_view key, std::span<const std::string_view> keys) {
   std::string out = "unknown field `";
   out += key;
   out += "`, expected ";
@@ -179,7 +179,7 @@ std::string unknown_field(std::string_view key, std::span<const std::string_view
   return out;
 }
 
-std::string unknown_variant(std::string_view name, std::span<const std::string_view> names) {
+std::string unknown_variant_error(std::string_view name, std::span<const std::string_view> names) {
   std::string out = "unknown variant `";
   out += name;
   out += "`, expected ";

@@ -22,11 +22,11 @@ std::string describe_value(const core::json::Value& v);
 // "`a`", "`a` or `b`", or "one of `a`, `b`, `c`".
 std::string name_list(std::span<const std::string_view> names);
 
-std::string invalid_type(const core::json::Value& v, std::string_view expected);
-std::string invalid_value(const core::json::Value& v, std::string_view expected);
-std::string invalid_length(std::size_t count, std::string_view expected);
-std::string missing_field(std::string_view key);
-std::string unknown_field(std::string_view key, std::span<const std::string_view> keys);
-std::string unknown_variant(std::string_view name, std::span<const std::string_view> names);
+std::string type_error(const core::json::Value& v, std::string_view expected);
+std::string value_error(const core::json::Value& v, std::string_view expected);
+std::string length_error(std::size_t count, std::string_view expected);
+std::string missing_error(std::string_view key);
+std::string unknown_field_error(std::string_view key, std::span<const std::string_view> keys);
+std::string unknown_variant_error(std::string_view name, std::span<const std::string_view> names);
 
 }  // namespace velmora::ai::wire

@@ -25,23 +25,27 @@ using Rect = std::array<double, 4>;   // [x, y, w, h]
 enum class WireTrackKind : std::uint8_t { Video, Audio, Text, Sticker };
 enum class WireShape : std::uint8_t { Rectangle, Ellipse };
 
-// Content of a generated clip; tagged by "type" on the wire.
+// Content of a generated clip; tagged by "type" on the wire. The variants are
+// declared outside so they can be default-constructed inside the variant.
+struct WireGeneratorText {
+  std::string content;
+  friend bool operator==(const WireGeneratorText&, const WireGeneratorText&) = default;
+};
+struct WireGeneratorSolid {
+  Rgba8 rgba{};
+  friend bool operator==(const WireGeneratorSolid&, const WireGeneratorSolid&) = default;
+};
+struct WireGeneratorShape {
+  WireShape shape = WireShape::Rectangle;
+  Rgba8 rgba{};
+  std::optional<float> width;
+  std::optional<float> height;
+  friend bool operator==(const WireGeneratorShape&, const WireGeneratorShape&) = default;
+};
 struct WireGenerator {
-  struct Text {
-    std::string content;
-    friend bool operator==(const Text&, const Text&) = default;
-  };
-  struct Solid {
-    Rgba8 rgba{};
-    friend bool operator==(const Solid&, const Solid&) = default;
-  };
-  struct Shape {
-    WireShape shape = WireShape::Rectangle;
-    Rgba8 rgba{};
-    std::optional<float> width;
-    std::optional<float> height;
-    friend bool operator==(const Shape&, const Shape&) = default;
-  };
+  using Text = WireGeneratorText;
+  using Solid = WireGeneratorSolid;
+  using Shape = WireGeneratorShape;
   std::variant<Text, Solid, Shape> value;
   friend bool operator==(const WireGenerator&, const WireGenerator&) = default;
 };
@@ -96,32 +100,28 @@ enum class WireStyleParam : std::uint8_t {
   BackgroundRadius,
 };
 
+enum class WireUnitParam : std::uint8_t { Position, AnchorPoint, Scale, Rotation, Opacity, Crop, Volume, Pan, Speed };
+struct WireEffectParamRef {
+  std::uint32_t index = 0;
+  std::string param;
+  friend bool operator==(const WireEffectParamRef&, const WireEffectParamRef&) = default;
+};
+template <typename P>
+struct WireParamRef {
+  P param{};
+  friend bool operator==(const WireParamRef&, const WireParamRef&) = default;
+};
+
 // The animatable property a keyframe command addresses. The first nine
 // selectors carry nothing; the other five name a property inside something
 // the clip holds.
 struct WireClipParam {
-  enum class Unit : std::uint8_t { Position, AnchorPoint, Scale, Rotation, Opacity, Crop, Volume, Pan, Speed };
-  struct Effect {
-    std::uint32_t index = 0;
-    std::string param;
-    friend bool operator==(const Effect&, const Effect&) = default;
-  };
-  struct Shape {
-    WireShapeParam param{};
-    friend bool operator==(const Shape&, const Shape&) = default;
-  };
-  struct Text {
-    WireTextParam param{};
-    friend bool operator==(const Text&, const Text&) = default;
-  };
-  struct Look {
-    WireLookParam param{};
-    friend bool operator==(const Look&, const Look&) = default;
-  };
-  struct Style {
-    WireStyleParam param{};
-    friend bool operator==(const Style&, const Style&) = default;
-  };
+  using Unit = WireUnitParam;
+  using Effect = WireEffectParamRef;
+  using Shape = WireParamRef<WireShapeParam>;
+  using Text = WireParamRef<WireTextParam>;
+  using Look = WireParamRef<WireLookParam>;
+  using Style = WireParamRef<WireStyleParam>;
   std::variant<Unit, Effect, Shape, Text, Look, Style> value;
   friend bool operator==(const WireClipParam&, const WireClipParam&) = default;
 };
@@ -137,16 +137,18 @@ struct WireEasing {
 enum class WireEasingPreset : std::uint8_t { BounceOut, ElasticOut, BackOut };
 
 // A clip scale: one factor for both axes, or one per axis.
+struct WireScaleUniform {
+  double factor = 1.0;
+  friend bool operator==(const WireScaleUniform&, const WireScaleUniform&) = default;
+};
+struct WireScaleAxes {
+  double x = 1.0;
+  double y = 1.0;
+  friend bool operator==(const WireScaleAxes&, const WireScaleAxes&) = default;
+};
 struct WireScale {
-  struct Uniform {
-    double factor = 1.0;
-    friend bool operator==(const Uniform&, const Uniform&) = default;
-  };
-  struct Axes {
-    double x = 1.0;
-    double y = 1.0;
-    friend bool operator==(const Axes&, const Axes&) = default;
-  };
+  using Uniform = WireScaleUniform;
+  using Axes = WireScaleAxes;
   std::variant<Uniform, Axes> value;
   friend bool operator==(const WireScale&, const WireScale&) = default;
 };
