@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,24 @@ TEST(ValidateLowering, ClipPropertiesKeepWhatWasNotSent) {
 
   p.media.erase(MediaId(2));  // clip 10's still image record is gone
   EXPECT_TRUE(validate({lk::SetClipStabilize{10, lk::WireStabilizeLevel::Smooth}}, p));
+}
+
+// A clip read from a file may end past the tick range; its end saturates.
+TEST(ValidateLowering, ClipEndingPastTheTickRange) {
+  models::Project p = editing_project();
+  models::Clip& far = *p.timeline.clip_mut(ClipId(14));
+  far.timeline.duration.value = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(lowered_as<EditCommand::SplitClip>({tl::SplitClip{14, 11.0}}, p).at, (RationalTime{330, kRate}));
+  EXPECT_EQ(lowered_as<EditCommand::RemoveParamKeyframe>(
+                {pa::RemoveParamKeyframe{14, {w::WireClipParam::Unit::Volume}, 11.0}}, p)
+                .at,
+            (RationalTime{330, kRate}));
+  const auto refused = validate({w::DuplicateClip{14, kFreeAudio, 0}}, p);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(),
+            "track 13 has a clip overlapping duplicate of clip 14 in the exact destination range 0.000s to "
+            "307445734561825856.000s; choose another target track or a start with 307445734561825856.000s of free "
+            "space — duplicate_clip does not ripple or search for space");
 }
 
 TEST(ValidateLowering, SpeedInHundredths) {

@@ -164,8 +164,8 @@ Lowered check_tool(const wire::DuplicateClip& r, const models::Project& p) {
         "track {} has a clip overlapping duplicate of clip {} in the exact destination range {:.3f}s to {:.3f}s; "
         "choose another target track or a start with {:.3f}s of free space — duplicate_clip does not ripple or "
         "search for space",
-        r.to_track, r.clip, ticks_to_seconds(start->value, rate), ticks_to_seconds(start->value + length, rate),
-        ticks_to_seconds(length, rate))));
+        r.to_track, r.clip, ticks_to_seconds(start->value, rate),
+        ticks_to_seconds(saturating_add(start->value, length), rate), ticks_to_seconds(length, rate))));
   }
   return EditCommand(EditCommand::DuplicateClip{source.id, target.id, *start});
 }
@@ -190,7 +190,7 @@ Lowered check_tool(const wire::timeline::SplitClip& r, const models::Project& p)
   auto at = timeline_time(p, "at", r.at);
   if (!at) return std::unexpected(std::move(at.error()));
   const std::int64_t start = (*clip)->timeline.start.value;
-  const std::int64_t end = start + (*clip)->timeline.duration.value;
+  const std::int64_t end = saturating_add(start, (*clip)->timeline.duration.value);
   if (!(start < at->value && at->value < end)) {
     const core::Rational rate = p.timeline.frame_rate;
     return std::unexpected(

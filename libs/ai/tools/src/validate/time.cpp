@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -72,6 +73,12 @@ Checked<models::ParamValue> effect_value(const models::Clip& clip, std::uint64_t
 }
 
 }  // namespace
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
 
 double ticks_to_seconds(std::int64_t ticks, core::Rational rate) {
   if (rate.num == 0) return 0.0;
@@ -144,8 +151,7 @@ Checked<core::RationalTime> keyframe_position(const models::Project& project, co
   if (!tick) return std::unexpected(std::move(tick.error()));
   const std::int64_t start = clip.timeline.start.value;
   const std::int64_t duration = clip.timeline.duration.value;
-  std::int64_t end = 0;
-  if (__builtin_add_overflow(start, duration, &end)) end = INT64_MAX;
+  const std::int64_t end = saturating_add(start, duration);
   if (start <= tick->value && tick->value < end) return *tick;
   const core::Rational rate = project.timeline.frame_rate;
   return std::unexpected(

@@ -24,6 +24,10 @@ namespace velmora::ai::validation {
 // The largest tick count a 64-bit float holds exactly.
 inline constexpr double kMaxTicks = 9007199254740992.0;
 
+// a + b, held at the ends of the range instead of wrapping (clips read from a
+// file may lie anywhere).
+std::int64_t saturating_add(std::int64_t a, std::int64_t b);
+
 // ticks x den / num in seconds, den / num taken first; 0 when num is 0.
 double ticks_to_seconds(std::int64_t ticks, core::Rational rate);
 
