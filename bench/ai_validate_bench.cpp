@@ -56,7 +56,9 @@ void BM_ValidateTransformAccepted(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateTransformAccepted);
 
-void BM_ValidateMissingClipListsIds(benchmark::State& state) { run(state, {wire::timeline::RemoveClip{999999}}, false); }
+void BM_ValidateMissingClipListsIds(benchmark::State& state) {
+  run(state, {wire::timeline::RemoveClip{999999}}, false);
+}
 BENCHMARK(BM_ValidateMissingClipListsIds);
 
 }  // namespace
