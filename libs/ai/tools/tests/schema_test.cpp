@@ -321,9 +321,11 @@ TEST(EditToolSchemas, InvariantsOverEveryTool) {
       EXPECT_EQ(s.find("$defs"), nullptr);
       if (const Value* extra = s.find("additionalProperties")) {
         EXPECT_EQ(text_of(*extra), "false");
-        const auto& properties = s.find("properties")->as_object();
-        const auto& required = s.find("required")->as_array();
-        const bool keyed_variant = properties.size() == 1 && required.size() == 1;
+        const Value* properties_value = s.find("properties");
+        ASSERT_NE(properties_value, nullptr);
+        const auto& properties = properties_value->as_object();
+        const Value* required = s.find("required");  // absent where every field may be left out
+        const bool keyed_variant = properties.size() == 1 && required != nullptr && required->as_array().size() == 1;
         if (!keyed_variant) {
           std::string keys;
           for (const auto& p : properties) keys += std::string(p.key()) + ",";
