@@ -1,3 +1,4 @@
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -69,41 +70,45 @@ ReadError read_generator_rgba(const Value& v, Rgba8& out) {
   return std::nullopt;
 }
 
-ReadError read_generator_content(std::size_t tag, const GeneratorContent& c, WireGenerator& out) {
+// The count of positional content elements, checked once the elements that
+// are there have been read (a bad element is reported before a bad count).
+ReadError generator_count(std::size_t tag, const GeneratorContent& c) {
   static constexpr std::array<std::string_view, 3> kStructTexts{"struct variant WireGenerator::Text with 1 element",
                                                                 "struct variant WireGenerator::Solid with 1 element",
                                                                 "struct variant WireGenerator::Shape with 4 elements"};
   static constexpr std::array<std::size_t, 3> kRequired{1, 1, 2};
   static constexpr std::array<std::size_t, 3> kFields{1, 1, 4};
-  if (c.elements != nullptr) {
-    const std::size_t count = c.elements->size() - c.first;
-    if (count < kRequired[tag]) return length_error(count, kStructTexts[tag]);
-    if (count > kFields[tag]) {
-      return length_error(count, tag == 2 ? "4 elements in sequence" : "1 element in sequence");
-    }
-  }
+  if (c.elements == nullptr) return std::nullopt;
+  const std::size_t count = c.elements->size() - c.first;
+  if (count < kRequired[tag]) return length_error(count, kStructTexts[tag]);
+  if (count > kFields[tag]) return length_error(count, tag == 2 ? "4 elements in sequence" : "1 element in sequence");
+  return std::nullopt;
+}
+
+ReadError read_generator_content(std::size_t tag, const GeneratorContent& c, WireGenerator& out) {
   bool present = false;
-  const auto rgba_at = [&](std::size_t position, Rgba8& rgba) -> ReadError {
-    if (c.object != nullptr) {
-      const Value* v = c.object->find("rgba");
-      present = v != nullptr;
-      return v != nullptr ? read_generator_rgba(*v, rgba) : std::nullopt;
-    }
-    present = c.elements != nullptr && c.first + position < c.elements->size();
-    return present ? read_generator_rgba((*c.elements)[c.first + position], rgba) : std::nullopt;
-  };
   switch (tag) {
     case 0: {
       WireGenerator::Text text;
       if (auto err = generator_field(c, "content", 0, text.content, present)) return err;
+      if (auto err = generator_count(tag, c)) return err;
       if (!present) return missing_error("content");
       out.value = std::move(text);
       return std::nullopt;
     }
     case 1: {
       WireGenerator::Solid solid;
-      if (auto err = rgba_at(0, solid.rgba)) return err;
-      if (!present) return missing_error("rgba");
+      const Value* rgba = nullptr;
+      if (c.object != nullptr) {
+        rgba = c.object->find("rgba");
+      } else if (c.elements != nullptr && c.first < c.elements->size()) {
+        rgba = &(*c.elements)[c.first];
+      }
+      if (rgba != nullptr) {
+        if (auto err = read_generator_rgba(*rgba, solid.rgba)) return err;
+      }
+      if (auto err = generator_count(tag, c)) return err;
+      if (rgba == nullptr) return missing_error("rgba");
       out.value = solid;
       return std::nullopt;
     }
@@ -131,9 +136,14 @@ ReadError read_generator_content(std::size_t tag, const GeneratorContent& c, Wir
       } else if (c.elements != nullptr) {
         const auto& a = *c.elements;
         const std::size_t count = a.size() - c.first;
-        has_shape = has_rgba = true;
-        if (auto err = read_value(a[c.first], shape.shape)) return err;
-        if (auto err = read_generator_rgba(a[c.first + 1], shape.rgba)) return err;
+        has_shape = count > 0;
+        has_rgba = count > 1;
+        if (has_shape) {
+          if (auto err = read_value(a[c.first], shape.shape)) return err;
+        }
+        if (has_rgba) {
+          if (auto err = read_generator_rgba(a[c.first + 1], shape.rgba)) return err;
+        }
         if (count > 2) {
           if (auto err = read_member(a[c.first + 2], shape.width)) return err;
         }
@@ -141,6 +151,7 @@ ReadError read_generator_content(std::size_t tag, const GeneratorContent& c, Wir
           if (auto err = read_member(a[c.first + 3], shape.height)) return err;
         }
       }
+      if (auto err = generator_count(tag, c)) return err;
       if (!has_shape) return missing_error("shape");
       if (!has_rgba) return missing_error("rgba");
       out.value = std::move(shape);
@@ -200,7 +211,18 @@ ReadError read_value(const Value& v, double& out) {
 ReadError read_value(const Value& v, float& out) {
   const auto d = v.as_f64();
   if (!d) return type_error(v, "f32");
-  out = static_cast<float>(*d);  // beyond the f32 range this is an infinity of the same sign
+  // Beyond the f32 range the nearest value is an infinity of the same sign (or
+  // the largest float, for what still rounds down to it); the cast alone would
+  // be undefined there.
+  constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
+  const double magnitude = std::fabs(*d);
+  if (magnitude > std::numeric_limits<float>::max()) {
+    const float m =
+        magnitude >= kRoundsToInfinity ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
+    out = std::signbit(*d) ? -m : m;
+  } else {
+    out = static_cast<float>(*d);
+  }
   return std::nullopt;
 }
 

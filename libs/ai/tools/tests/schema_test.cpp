@@ -102,6 +102,20 @@ TEST(EditToolSchemas, WholeDocuments) {
   }
 }
 
+TEST(EditToolSchemas, KeysGoOutInByteOrderAndListsInFieldOrder) {
+  // The text the model provider receives, byte for byte.
+  EXPECT_EQ(text_of(parameters("split_clip")),
+            R"({"$schema":"https://json-schema.org/draft/2020-12/schema","description":"Split a clip at a timeline )"
+            R"(position into two abutting clips.","properties":{"at":{"description":"Timeline position of the cut, in )"
+            R"(seconds. Must fall strictly inside\nthe clip.","format":"double","type":"number"},"clip":{"format":)"
+            R"("uint64","minimum":0,"type":"integer"}},"required":["clip","at"],"title":"SplitClip","type":"object"})");
+  const Value& trim = parameters("trim_clip");
+  std::string order;
+  for (const auto& m : trim.find("properties")->as_object()) order += std::string(m.key()) + " ";
+  EXPECT_EQ(order, "clip duration start ");
+  EXPECT_EQ(text_of(*trim.find("required")), R"(["clip","start","duration"])");
+}
+
 struct PropertyCase {
   std::string_view tool;
   std::string_view property;
@@ -321,9 +335,11 @@ TEST(EditToolSchemas, InvariantsOverEveryTool) {
       EXPECT_EQ(s.find("$defs"), nullptr);
       if (const Value* extra = s.find("additionalProperties")) {
         EXPECT_EQ(text_of(*extra), "false");
-        const auto& properties = s.find("properties")->as_object();
-        const auto& required = s.find("required")->as_array();
-        const bool keyed_variant = properties.size() == 1 && required.size() == 1;
+        const Value* properties_value = s.find("properties");
+        ASSERT_NE(properties_value, nullptr);
+        const auto& properties = properties_value->as_object();
+        const Value* required = s.find("required");  // absent where every field may be left out
+        const bool keyed_variant = properties.size() == 1 && required != nullptr && required->as_array().size() == 1;
         if (!keyed_variant) {
           std::string keys;
           for (const auto& p : properties) keys += std::string(p.key()) + ",";
