@@ -12,7 +12,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="${VELMORA_FUZZ_BUILD:-$root/build-fuzz}"
-targets=(fuzz_bundle_manifest fuzz_project_reader fuzz_settings_splice fuzz_ai_streams)
+targets=(fuzz_bundle_manifest fuzz_project_reader fuzz_settings_splice fuzz_ai_streams fuzz_ai_tools)
 
 pick_clang() {
   local candidate version

@@ -24,9 +24,13 @@ import sys
 import tempfile
 from pathlib import Path
 
-# Libraries outside libs/: graph name -> (folder, own include prefix, CMake target).
+# Libraries outside libs/<name>: graph name -> (folder, own include prefix, CMake target).
 APP_LIBRARIES = {
     "desktop_worker": ("apps/velmora-desktop/src/worker", "worker/", "velmora_desktop_worker"),
+}
+# Libraries nested in another library's folder, with headers under its prefix.
+NESTED_LIBRARIES = {
+    "ai_tools": ("libs/ai/tools", "velmora/ai/tools/", "velmora_ai_tools"),
 }
 
 INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"]', re.MULTILINE)
@@ -143,6 +147,7 @@ def check(root):
                  for p in sorted((root / "libs").iterdir()) if (p / "CMakeLists.txt").exists() or
                  (p / "src").is_dir() or (p / "include").is_dir()}
     libraries.update({n: v for n, v in APP_LIBRARIES.items() if (root / v[0]).is_dir()})
+    libraries.update({n: v for n, v in NESTED_LIBRARIES.items() if (root / v[0]).is_dir()})
     for name in sorted(libraries.keys() - graph.keys()):
         problems.add(f"{libraries[name][0]}: library {name} is not in the layers graph of ARCHITECTURE.md")
 
@@ -162,7 +167,7 @@ def check(root):
                 m = re.match(r"velmora/([a-z_]+)/", header)
                 if header.startswith(own_prefix) or not m:
                     continue  # its own, relative, or a system header
-                dep = m.group(1)
+                dep = next((n for n, v in NESTED_LIBRARIES.items() if header.startswith(v[1])), m.group(1))
                 if dep == name:
                     continue
                 if dep not in graph:

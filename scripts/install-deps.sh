@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the library-graph check of the test command
   python3
+  # the JSON Schema check of the assistant's edit tools (ajv, installed below)
+  nodejs npm
   # UI
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-qpa-plugins qml6-module-qtquick qml6-module-qtquick-window
@@ -49,4 +51,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 else
   echo "all packages present"
+fi
+
+# The edit tools' schemas are checked by a real JSON Schema validator (ajv 8,
+# draft 2020-12), kept out of the source tree.
+AJV_PREFIX=/usr/local/lib/velmora-node
+if [ ! -f "$AJV_PREFIX/node_modules/ajv/dist/2020.js" ]; then
+  echo "installing ajv@8 into $AJV_PREFIX"
+  $SUDO npm install --prefix "$AJV_PREFIX" --no-save --no-audit --no-fund ajv@8
 fi

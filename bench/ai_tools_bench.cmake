@@ -1,0 +1,1 @@
+velmora_bench(ai_tools_bench velmora_ai_tools)
