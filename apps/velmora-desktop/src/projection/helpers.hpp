@@ -76,6 +76,10 @@ List<ParamKeyframe> keyframes_to_ui(const models::Param<T>& param, std::int64_t 
   return rows;
 }
 
+// The last path component without its extension, as std::filesystem::path's
+// stem() gives it ("a/.profile" keeps its dot, "a/b/" has none).
+std::string_view file_stem(std::string_view path);
+
 // The file stem of the media path, or "Media <id>".
 std::string media_name(const models::MediaSource& media);
 

@@ -296,6 +296,23 @@ TEST(ClipToUi, VolumeEnvelopePath) {
   EXPECT_EQ(ui.kf_volume.size(), 2U);
 }
 
+TEST(ClipToUi, VolumePathNumbersAreWrittenAsOneDecimalFormattingDoes) {
+  // Gains whose y values fall near and on ties of the second decimal.
+  const float gains[] = {0.0F, 2.5F, 1.9995F, 1.0001F, 0.0005F, 0.3333333F, 1.23456F, 0.999F, 1.5F, 0.1F, 1.7777F};
+  std::vector<models::Keyframe<float>> keys;
+  for (std::int64_t tick = 0; tick < 97; ++tick) keys.push_back({tick, gains[tick % std::size(gains)], {}, {}});
+  models::Clip clip = media_clip(7, 3, ticks(0, 97));
+  clip.volume = Param<float>::keyframed(keys);
+  const auto y = [](float gain) {
+    return (1.0 - std::min(1.0, std::max(0.0, static_cast<double>(gain) * 0.5))) * 1000.0;
+  };
+  std::string want = fmt::format("M 0.0 {:.1f}", y(keys[0].value));
+  for (int i = 1; i <= 48; ++i) {
+    want += fmt::format(" L {:.1f} {:.1f}", i / 48.0 * 1000.0, y(keys[static_cast<std::size_t>(2 * i)].value));
+  }
+  EXPECT_EQ(volume_path(clip), want);
+}
+
 TEST(ClipToUi, SpeedFallbacksAndTextShadowLists) {
   for (const core::Rational speed : {core::Rational{0, 1}, core::Rational{1, 0}}) {
     models::Clip clip = media_clip(7, 3, ticks(0, 90));

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -151,6 +152,13 @@ TEST(MediaName, StemOrFallback) {
                         {"/clips/\xff\xfe.mp4", "Media 3"}};
   for (const Case& c : cases) {
     EXPECT_EQ(media_name(testing::media_source(3, c.path, 1, 1, false)), c.name) << c.path;
+  }
+}
+
+TEST(FileStem, AgreesWithTheStandardLibrary) {
+  for (const char* path :
+       {"/a/b.mp4", "b.tar.gz", "/a/.profile", "/a/b/", "/a/..", ".", "", "noext", "/x.y/z", "/a/b.", "//c..d"}) {
+    EXPECT_EQ(file_stem(path), std::filesystem::path(path).stem().string()) << path;
   }
 }
 
