@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -78,6 +79,24 @@ void copy_animation(const look::AnimationLook& a, bool& has_intensity, bool& has
 
 // y of a volume gain in the envelope box: gain 2 at the top, 0 at the bottom.
 double envelope_y(float gain) { return (1.0 - std::min(1.0, std::max(0.0, static_cast<double>(gain) * 0.5))) * 1000.0; }
+
+// Every clip shows a blend mode: the texts are made once and shared.
+struct BlendTexts {
+  Text id;
+  Text label;
+};
+
+const BlendTexts& blend_texts(models::BlendMode mode) {
+  static const std::vector<BlendTexts> kTexts = [] {
+    std::vector<BlendTexts> texts;
+    for (const models::BlendMode m : models::blend_modes()) {
+      texts.push_back({Text(models::blend_mode_id(m)), Text(models::blend_mode_label(m))});
+    }
+    return texts;
+  }();
+  const auto index = static_cast<std::size_t>(mode);
+  return kTexts[index < kTexts.size() ? index : 0];
+}
 
 // `value` with exactly one decimal, as "{:.1f}" writes it. The path has 97
 // numbers per clip and is rebuilt on every publish, so the common case skips
@@ -212,8 +231,9 @@ Clip clip_to_ui(const models::Project& project, const models::Clip& clip, models
   ui.lut_label = lut.label;
   ui.lut_path = lut.path;
   ui.lut_intensity = lut.intensity;
-  ui.blend_mode = Text(models::blend_mode_id(clip.blend_mode));
-  ui.blend_label = Text(models::blend_mode_label(clip.blend_mode));
+  const BlendTexts& blend = blend_texts(clip.blend_mode);
+  ui.blend_mode = blend.id;
+  ui.blend_label = blend.label;
 
   look::MaskLook mask = look::clip_mask(clip, start);
   ui.mask_kind = mask.kind;

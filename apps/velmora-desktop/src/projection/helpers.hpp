@@ -15,6 +15,7 @@
 #include "projection/records.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/models/clip.hpp"
+#include "velmora/models/kinds.hpp"
 #include "velmora/models/marker.hpp"
 #include "velmora/models/media.hpp"
 #include "velmora/models/project.hpp"
@@ -28,6 +29,10 @@ constexpr std::int32_t clamp_i32(std::int64_t value) {
   return static_cast<std::int32_t>(value);
 }
 List<std::int32_t> clamp_i32(std::span<const std::int64_t> values);
+
+// Track kinds convert by index in both directions.
+constexpr TrackKind to_ui_kind(models::TrackKind kind) { return static_cast<TrackKind>(kind); }
+constexpr models::TrackKind to_model_kind(TrackKind kind) { return static_cast<models::TrackKind>(kind); }
 
 // A sum of ticks that saturates instead of wrapping.
 std::int64_t saturating_add(std::int64_t a, std::int64_t b);

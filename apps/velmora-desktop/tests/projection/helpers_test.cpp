@@ -155,6 +155,21 @@ TEST(MediaName, StemOrFallback) {
   }
 }
 
+TEST(TrackKinds, ConvertByIndexBothWays) {
+  const std::pair<models::TrackKind, projection::TrackKind> pairs[] = {
+      {models::TrackKind::Video, projection::TrackKind::Video},
+      {models::TrackKind::Audio, projection::TrackKind::Audio},
+      {models::TrackKind::Text, projection::TrackKind::Text},
+      {models::TrackKind::Sticker, projection::TrackKind::Sticker},
+      {models::TrackKind::Effect, projection::TrackKind::Effect},
+      {models::TrackKind::Filter, projection::TrackKind::Filter},
+      {models::TrackKind::Adjustment, projection::TrackKind::Adjustment}};
+  for (const auto& [model, ui] : pairs) {
+    EXPECT_EQ(to_ui_kind(model), ui);
+    EXPECT_EQ(to_model_kind(ui), model);
+  }
+}
+
 TEST(FileStem, AgreesWithTheStandardLibrary) {
   for (const char* path :
        {"/a/b.mp4", "b.tar.gz", "/a/.profile", "/a/b/", "/a/..", ".", "", "noext", "/x.y/z", "/a/b.", "//c..d"}) {
