@@ -27,6 +27,7 @@ from pathlib import Path
 # Libraries outside libs/: graph name -> (folder, own include prefix, CMake target).
 APP_LIBRARIES = {
     "desktop_worker": ("apps/velmora-desktop/src/worker", "worker/", "velmora_desktop_worker"),
+    "desktop_shell": ("apps/velmora-desktop/src/shell", "shell/", "velmora_desktop_shell"),
 }
 
 INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"]', re.MULTILINE)
