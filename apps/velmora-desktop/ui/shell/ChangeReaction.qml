@@ -1,0 +1,28 @@
+import QtQml
+
+// Watches one value and runs `reacted` once for each change it sees, after
+// the change, never inside the assignment that made it. The value present at
+// creation is recorded without reacting.
+QtObject {
+    id: root
+    property var value
+    property var last_seen
+    property bool armed: false
+    signal reacted()
+
+    function check() {
+        if (root.value === root.last_seen)
+            return
+        root.last_seen = root.value
+        root.reacted()
+    }
+
+    onValueChanged: {
+        if (armed)
+            Qt.callLater(check)
+    }
+    Component.onCompleted: {
+        last_seen = value
+        armed = true
+    }
+}

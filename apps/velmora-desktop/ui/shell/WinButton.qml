@@ -1,0 +1,5 @@
+import QtQuick
+
+// The launch screen's window button: the same design as the title bar's.
+CaptionButton {
+}

@@ -1,0 +1,11 @@
+import QtQuick
+
+// The inspector pane's panel; the inspectors come with their own work.
+PaneFrame {
+    objectName: "inspectorPanel"
+    title: "Inspector"
+    Item {
+        objectName: "inspectorPanelBody"
+        anchors.fill: parent
+    }
+}
