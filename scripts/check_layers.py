@@ -27,6 +27,7 @@ from pathlib import Path
 # Libraries outside libs/: graph name -> (folder, own include prefix, CMake target).
 APP_LIBRARIES = {
     "desktop_worker": ("apps/velmora-desktop/src/worker", "worker/", "velmora_desktop_worker"),
+    "desktop_projection": ("apps/velmora-desktop/src/projection", "projection/", "velmora_desktop_projection"),
 }
 
 INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"]', re.MULTILINE)
