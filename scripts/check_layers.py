@@ -28,6 +28,7 @@ from pathlib import Path
 APP_LIBRARIES = {
     "desktop_worker": ("apps/velmora-desktop/src/worker", "worker/", "velmora_desktop_worker"),
     "desktop_shell": ("apps/velmora-desktop/src/shell", "shell/", "velmora_desktop_shell"),
+    "desktop_projection": ("apps/velmora-desktop/src/projection", "projection/", "velmora_desktop_projection"),
 }
 
 INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"]', re.MULTILINE)

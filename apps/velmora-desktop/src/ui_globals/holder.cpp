@@ -1,0 +1,71 @@
+#include "ui_globals/holder.hpp"
+
+#include <QtQml/qqml.h>
+
+#include "ui_globals/catalogue_globals.hpp"
+#include "ui_globals/view_globals.hpp"
+
+namespace velmora::ui {
+
+namespace {
+
+template <class G>
+void register_holder_global(QObject* object, const char* name) {
+  qmlRegisterSingletonInstance<G>("Velmora", 1, 0, name, static_cast<G*>(object));
+}
+
+// The QML name: the class name without its namespace.
+const char* unqualified_global_name(const char* class_name) {
+  const char* name = class_name;
+  for (const char* c = class_name; *c != '\0'; ++c) {
+    if (*c == ':') name = c + 1;
+  }
+  return name;
+}
+
+}  // namespace
+
+template <class G>
+void GlobalHolder::make() {
+  auto global = std::make_unique<G>(*this);
+  slots_.at(G::kSlot) =
+      Slot{global.get(), unqualified_global_name(G::staticMetaObject.className()), &register_holder_global<G>};
+  owned_.at(G::kSlot) = std::move(global);
+}
+
+GlobalHolder::GlobalHolder() {
+  // Slot order is initialisation order.
+  make<AgentStore>();
+  make<AiBackend>();
+  make<CanvasBackend>();
+  make<CloudBackend>();
+  make<EffectsBackend>();
+  make<ExportBackend>();
+  make<LottieBackend>();
+  make<PreviewStore>();
+  make<RulerBackend>();
+  make<SettingsBackend>();
+  make<SfxBackend>();
+  make<StripBackend>();
+  make<TemplatesBackend>();
+  make<TextPresetsBackend>();
+  make<TimelineStore>();
+  make<TimelineViewState>();
+  make<TransportBackend>();
+  make<UpdateBackend>();
+  make<LibraryState>();
+}
+
+GlobalHolder::~GlobalHolder() {
+  // Globals go in reverse slot order, so a later one may still use an
+  // earlier one while it is destroyed.
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) it->reset();
+}
+
+void GlobalHolder::register_with_qml() const {
+  for (const Slot& slot : slots_) {
+    if (slot.object != nullptr) slot.register_fn(slot.object, slot.name);
+  }
+}
+
+}  // namespace velmora::ui
