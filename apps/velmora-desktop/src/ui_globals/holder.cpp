@@ -2,8 +2,11 @@
 
 #include <QtQml/qqml.h>
 
+#include "ui_globals/app_state.hpp"
+#include "ui_globals/app_store.hpp"
 #include "ui_globals/catalogue_globals.hpp"
 #include "ui_globals/view_globals.hpp"
+#include "ui_globals/window_backend.hpp"
 
 namespace velmora::ui {
 
@@ -37,6 +40,8 @@ GlobalHolder::GlobalHolder() {
   // Slot order is initialisation order.
   make<AgentStore>();
   make<AiBackend>();
+  make<AppState>();
+  make<AppStore>();
   make<CanvasBackend>();
   make<CloudBackend>();
   make<EffectsBackend>();
@@ -53,6 +58,7 @@ GlobalHolder::GlobalHolder() {
   make<TimelineViewState>();
   make<TransportBackend>();
   make<UpdateBackend>();
+  make<WindowBackend>();
   make<LibraryState>();
 }
 

@@ -45,7 +45,7 @@ void install_window_handlers(QQuickWindow& window, ui::GlobalHolder& globals) {
     } else {
       w.showMaximized();
     }
-    flag->set_maximized(!maximized);
+    flag->write_maximized(!maximized);
   }));
   backend.on_set_maximized(on_window(target, [flag](QQuickWindow& w, bool maximized) {
     if (maximized) {
@@ -53,7 +53,7 @@ void install_window_handlers(QQuickWindow& window, ui::GlobalHolder& globals) {
     } else {
       w.showNormal();
     }
-    flag->set_maximized(maximized);
+    flag->write_maximized(maximized);
   }));
   backend.on_begin_move(on_window(target, [](QQuickWindow& w) { w.startSystemMove(); }));
   ui::GlobalHolder* const holder = &globals;

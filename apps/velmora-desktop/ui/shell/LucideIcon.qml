@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora
 
 // A Lucide icon drawn in `tint` by the icon image provider.
 Image {

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora
 
 // The assistant pane's panel; transcript and composer come with the assistant.
 PaneFrame {

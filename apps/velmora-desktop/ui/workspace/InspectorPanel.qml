@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora
 
 // The inspector pane's panel; the inspectors come with their own work.
 PaneFrame {

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora
 
 // The library pane's panel. Its tabs and sections come with the library.
 PaneFrame {
