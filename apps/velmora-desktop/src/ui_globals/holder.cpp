@@ -2,7 +2,10 @@
 
 #include <QtQml/qqml.h>
 
+#include "ui_globals/backend_globals.hpp"
 #include "ui_globals/catalogue_globals.hpp"
+#include "ui_globals/editor_store.hpp"
+#include "ui_globals/timeline_actions.hpp"
 #include "ui_globals/view_globals.hpp"
 
 namespace velmora::ui {
@@ -37,13 +40,21 @@ GlobalHolder::GlobalHolder() {
   // Slot order is initialisation order.
   make<AgentStore>();
   make<AiBackend>();
+  // Slots 2 and 3 (AppState, AppStore) belong to the window shell.
   make<CanvasBackend>();
   make<CloudBackend>();
+  make<DragBackend>();
+  make<EditorStore>();
   make<EffectsBackend>();
   make<ExportBackend>();
+  make<GraphBackend>();
+  make<InspectorBackend>();
+  make<KeyframeBackend>();
   make<LottieBackend>();
+  make<PreviewBackend>();
   make<PreviewStore>();
   make<RulerBackend>();
+  make<SelectionBackend>();
   make<SettingsBackend>();
   make<SfxBackend>();
   make<StripBackend>();
@@ -52,7 +63,10 @@ GlobalHolder::GlobalHolder() {
   make<TimelineStore>();
   make<TimelineViewState>();
   make<TransportBackend>();
+  make<TimelineLib>();
+  make<TimelineActions>();
   make<UpdateBackend>();
+  // Slot 29 (WindowBackend) belongs to the window shell; 30 is the palette.
   make<LibraryState>();
 }
 
