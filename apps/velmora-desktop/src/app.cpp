@@ -6,7 +6,9 @@ Q_IMPORT_QML_PLUGIN(VelmoraPlugin)
 
 namespace velmora::desktop {
 
-bool load_main_window(QQmlApplicationEngine& engine) {
+bool load_main_window(QQmlApplicationEngine& engine, ui::GlobalHolder& globals) {
+  // Singletons are registered before any QML that names them is compiled.
+  globals.register_with_qml();
   engine.load(QUrl(QStringLiteral("qrc:/Velmora/ui/Main.qml")));
   return !engine.rootObjects().isEmpty();
 }

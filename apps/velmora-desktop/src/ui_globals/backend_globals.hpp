@@ -18,7 +18,6 @@
 // and the like); the project's records as their faces.
 namespace velmora::ui {
 
-
 class DragBackend : public UiGlobal {
   Q_OBJECT
   // [GroupGhost]
@@ -36,8 +35,8 @@ class DragBackend : public UiGlobal {
   // TransitionJunctionResolution
   VELMORA_CALLBACK4(QVariant, resolve_transition_junction, const velmora::ui::Sequence&, int, int, int)
   // SnapResult
-  VELMORA_CALLBACK7(QVariant, snap_clip_start, const velmora::ui::Sequence&, const QString&, const QString&, int, int, int,
-                    int)
+  VELMORA_CALLBACK7(QVariant, snap_clip_start, const velmora::ui::Sequence&, const QString&, const QString&, int, int,
+                    int, int)
 
  public:
   static constexpr int kSlot = 6;
@@ -186,9 +185,10 @@ class PreviewBackend : public UiGlobal {
   // Results: PreviewView, PreviewHit, MotionPath, PreviewDragResolution,
   // MotionPathDragResolution, PreviewSelectionBox, PreviewSpritePlacement.
   VELMORA_CALLBACK7(QVariant, clamp_view, float, float, float, float, float, float, float)
-  VELMORA_CALLBACK9(QVariant, hit_test, const velmora::ui::Sequence&, int, float, float, float, float, float, float, float)
-  VELMORA_CALLBACK13(QVariant, motion_path, const velmora::ui::Sequence&, const QString&, float, float, float, float, float,
-                     int, int, int, float, float, bool)
+  VELMORA_CALLBACK9(QVariant, hit_test, const velmora::ui::Sequence&, int, float, float, float, float, float, float,
+                    float)
+  VELMORA_CALLBACK13(QVariant, motion_path, const velmora::ui::Sequence&, const QString&, float, float, float, float,
+                     float, int, int, int, float, float, bool)
   VELMORA_CALLBACK4(void, motion_path_commit_keyframe, const QString&, int, float, float)
   VELMORA_CALLBACK6(void, motion_path_commit_tangents, const QString&, int, float, float, float, float)
   VELMORA_CALLBACK1(void, motion_path_select_keyframe, int)
@@ -196,18 +196,18 @@ class PreviewBackend : public UiGlobal {
   VELMORA_CALLBACK9(QVariant, pan_view, float, float, float, float, float, float, float, float, float)
   VELMORA_CALLBACK12(QVariant, resolve_anchor, const velmora::ui::Sequence&, const QString&, int, float, float, float,
                      float, float, float, float, float, float)
-  VELMORA_CALLBACK13(QVariant, resolve_drag, const velmora::ui::Sequence&, const QString&, int, float, float, float, float,
-                     float, float, float, float, float, float)
-  VELMORA_CALLBACK12(QVariant, resolve_motion_path_drag, const velmora::ui::Sequence&, const QString&, int, float, float,
-                     float, float, float, float, float, int, int)
+  VELMORA_CALLBACK13(QVariant, resolve_drag, const velmora::ui::Sequence&, const QString&, int, float, float, float,
+                     float, float, float, float, float, float, float)
+  VELMORA_CALLBACK12(QVariant, resolve_motion_path_drag, const velmora::ui::Sequence&, const QString&, int, float,
+                     float, float, float, float, float, float, int, int)
   VELMORA_CALLBACK13(QVariant, resolve_rotate, const velmora::ui::Sequence&, const QString&, int, float, float, float,
                      float, float, float, float, float, float, float)
-  VELMORA_CALLBACK12(QVariant, resolve_scale, const velmora::ui::Sequence&, const QString&, int, float, float, float, float,
-                     float, float, float, float, float)
-  VELMORA_CALLBACK10(bool, selected_contains, const velmora::ui::Sequence&, const QString&, int, float, float, float, float,
-                     float, float, float)
-  VELMORA_CALLBACK10(QVariant, selection_box, const velmora::ui::Sequence&, const QString&, int, float, float, float, float,
-                     float, bool, const QVariant&)
+  VELMORA_CALLBACK12(QVariant, resolve_scale, const velmora::ui::Sequence&, const QString&, int, float, float, float,
+                     float, float, float, float, float, float)
+  VELMORA_CALLBACK10(bool, selected_contains, const velmora::ui::Sequence&, const QString&, int, float, float, float,
+                     float, float, float, float)
+  VELMORA_CALLBACK10(QVariant, selection_box, const velmora::ui::Sequence&, const QString&, int, float, float, float,
+                     float, float, bool, const QVariant&)
   VELMORA_CALLBACK10(QVariant, sprite_placement, const velmora::ui::Sequence&, const QString&, int, float, float, float,
                      float, float, bool, const QVariant&)
   VELMORA_CALLBACK10(QVariant, zoom_to, float, float, float, float, float, float, float, float, float, float)
@@ -221,11 +221,12 @@ class SelectionBackend : public UiGlobal {
   Q_OBJECT
   VELMORA_CALLBACK2(bool, contains, const QStringList&, const QString&)
   VELMORA_CALLBACK2(bool, has_link, const velmora::ui::Sequence&, const QStringList&)
-  VELMORA_CALLBACK3(velmora::ui::SelectionUpdate, prune, const velmora::ui::Sequence&, const QStringList&, const QString&)
+  VELMORA_CALLBACK3(velmora::ui::SelectionUpdate, prune, const velmora::ui::Sequence&, const QStringList&,
+                    const QString&)
   VELMORA_CALLBACK6(velmora::ui::SelectionUpdate, resolve_marquee, const velmora::ui::Sequence&, int, int, float, float,
                     bool)
-  VELMORA_CALLBACK4(velmora::ui::SelectionUpdate, select_clip, const velmora::ui::Sequence&, const QString&, const QString&,
-                    bool)
+  VELMORA_CALLBACK4(velmora::ui::SelectionUpdate, select_clip, const velmora::ui::Sequence&, const QString&,
+                    const QString&, bool)
   VELMORA_CALLBACK5(velmora::ui::SelectionUpdate, toggle_clip, const velmora::ui::Sequence&, const QStringList&,
                     const QString&, const QString&, bool)
 

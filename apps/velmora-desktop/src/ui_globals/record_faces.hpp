@@ -668,15 +668,19 @@ class Clip {
   Q_PROPERTY(QVariantList kf_rotation READ read_kf_rotation WRITE write_kf_rotation)
   Q_PROPERTY(QVariantList kf_scale READ read_kf_scale WRITE write_kf_scale)
   Q_PROPERTY(QVariantList kf_speed READ read_kf_speed WRITE write_kf_speed)
-  Q_PROPERTY(QVariantList kf_style_background_padding READ read_kf_style_background_padding WRITE write_kf_style_background_padding)
-  Q_PROPERTY(QVariantList kf_style_background_radius READ read_kf_style_background_radius WRITE write_kf_style_background_radius)
+  Q_PROPERTY(QVariantList kf_style_background_padding READ read_kf_style_background_padding WRITE
+                 write_kf_style_background_padding)
+  Q_PROPERTY(QVariantList kf_style_background_radius READ read_kf_style_background_radius WRITE
+                 write_kf_style_background_radius)
   Q_PROPERTY(QVariantList kf_style_glow_intensity READ read_kf_style_glow_intensity WRITE write_kf_style_glow_intensity)
   Q_PROPERTY(QVariantList kf_style_glow_radius READ read_kf_style_glow_radius WRITE write_kf_style_glow_radius)
   Q_PROPERTY(QVariantList kf_style_outline_width READ read_kf_style_outline_width WRITE write_kf_style_outline_width)
   Q_PROPERTY(QVariantList kf_style_shadow_blur READ read_kf_style_shadow_blur WRITE write_kf_style_shadow_blur)
   Q_PROPERTY(QVariantList kf_style_shadow_offset READ read_kf_style_shadow_offset WRITE write_kf_style_shadow_offset)
-  Q_PROPERTY(QVariantList kf_text_background_color READ read_kf_text_background_color WRITE write_kf_text_background_color)
-  Q_PROPERTY(QVariantList kf_text_background_radius READ read_kf_text_background_radius WRITE write_kf_text_background_radius)
+  Q_PROPERTY(
+      QVariantList kf_text_background_color READ read_kf_text_background_color WRITE write_kf_text_background_color)
+  Q_PROPERTY(
+      QVariantList kf_text_background_radius READ read_kf_text_background_radius WRITE write_kf_text_background_radius)
   Q_PROPERTY(QVariantList kf_text_color READ read_kf_text_color WRITE write_kf_text_color)
   Q_PROPERTY(QVariantList kf_text_letter_spacing READ read_kf_text_letter_spacing WRITE write_kf_text_letter_spacing)
   Q_PROPERTY(QVariantList kf_text_line_spacing READ read_kf_text_line_spacing WRITE write_kf_text_line_spacing)
@@ -2581,26 +2585,26 @@ Q_DECLARE_METATYPE(velmora::ui::ScalarParamSample)
 Q_DECLARE_METATYPE(velmora::ui::CompensatedPosition)
 
 // The record lists, in declaration order, for code that walks every face.
-#define VELMORA_UI_RECORD_FACES(X) \
-  X(RationalTime, VELMORA_UI_RATIONAL_TIME_FIELDS) \
-  X(FrameRate, VELMORA_UI_FRAME_RATE_FIELDS) \
-  X(TimeRange, VELMORA_UI_TIME_RANGE_FIELDS) \
-  X(ParamKeyframe, VELMORA_UI_PARAM_KEYFRAME_FIELDS) \
-  X(TextClipStyle, VELMORA_UI_TEXT_CLIP_STYLE_FIELDS) \
-  X(ClipCapabilities, VELMORA_UI_CLIP_CAPABILITIES_FIELDS) \
-  X(EffectParamView, VELMORA_UI_EFFECT_PARAM_VIEW_FIELDS) \
-  X(EffectView, VELMORA_UI_EFFECT_VIEW_FIELDS) \
-  X(Clip, VELMORA_UI_CLIP_FIELDS) \
-  X(TransitionView, VELMORA_UI_TRANSITION_VIEW_FIELDS) \
-  X(Track, VELMORA_UI_TRACK_FIELDS) \
-  X(Media, VELMORA_UI_MEDIA_FIELDS) \
-  X(TimelineMarker, VELMORA_UI_TIMELINE_MARKER_FIELDS) \
-  X(Sequence, VELMORA_UI_SEQUENCE_FIELDS) \
-  X(Project, VELMORA_UI_PROJECT_FIELDS) \
-  X(ParamRowState, VELMORA_UI_PARAM_ROW_STATE_FIELDS) \
-  X(TransformSample, VELMORA_UI_TRANSFORM_SAMPLE_FIELDS) \
-  X(AudioSample, VELMORA_UI_AUDIO_SAMPLE_FIELDS) \
-  X(RulerTick, VELMORA_UI_RULER_TICK_FIELDS) \
-  X(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS) \
+#define VELMORA_UI_RECORD_FACES(X)                            \
+  X(RationalTime, VELMORA_UI_RATIONAL_TIME_FIELDS)            \
+  X(FrameRate, VELMORA_UI_FRAME_RATE_FIELDS)                  \
+  X(TimeRange, VELMORA_UI_TIME_RANGE_FIELDS)                  \
+  X(ParamKeyframe, VELMORA_UI_PARAM_KEYFRAME_FIELDS)          \
+  X(TextClipStyle, VELMORA_UI_TEXT_CLIP_STYLE_FIELDS)         \
+  X(ClipCapabilities, VELMORA_UI_CLIP_CAPABILITIES_FIELDS)    \
+  X(EffectParamView, VELMORA_UI_EFFECT_PARAM_VIEW_FIELDS)     \
+  X(EffectView, VELMORA_UI_EFFECT_VIEW_FIELDS)                \
+  X(Clip, VELMORA_UI_CLIP_FIELDS)                             \
+  X(TransitionView, VELMORA_UI_TRANSITION_VIEW_FIELDS)        \
+  X(Track, VELMORA_UI_TRACK_FIELDS)                           \
+  X(Media, VELMORA_UI_MEDIA_FIELDS)                           \
+  X(TimelineMarker, VELMORA_UI_TIMELINE_MARKER_FIELDS)        \
+  X(Sequence, VELMORA_UI_SEQUENCE_FIELDS)                     \
+  X(Project, VELMORA_UI_PROJECT_FIELDS)                       \
+  X(ParamRowState, VELMORA_UI_PARAM_ROW_STATE_FIELDS)         \
+  X(TransformSample, VELMORA_UI_TRANSFORM_SAMPLE_FIELDS)      \
+  X(AudioSample, VELMORA_UI_AUDIO_SAMPLE_FIELDS)              \
+  X(RulerTick, VELMORA_UI_RULER_TICK_FIELDS)                  \
+  X(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS)   \
   X(ScalarParamSample, VELMORA_UI_SCALAR_PARAM_SAMPLE_FIELDS) \
   X(CompensatedPosition, VELMORA_UI_COMPENSATED_POSITION_FIELDS)

@@ -154,9 +154,9 @@ void TimelineActions::playback_timer_tick() {
     return;
   }
   const FrameRate& rate = editor().get_project().sequence.frame_rate;
-  set_play_next_frame(holder().get<TransportBackend>().playback_tick(
-      get_play_start_frame(), get_play_start_ms(), now_ms(), rate.num, rate.den, store().get_play_rate(),
-      store().get_play_rate_den()));
+  set_play_next_frame(
+      holder().get<TransportBackend>().playback_tick(get_play_start_frame(), get_play_start_ms(), now_ms(), rate.num,
+                                                     rate.den, store().get_play_rate(), store().get_play_rate_den()));
   const tl::ClockStep step = tl::playback_clock_step({.playhead = store().get_playhead(),
                                                       .last_frame = get_play_last_frame(),
                                                       .next_frame = get_play_next_frame(),

@@ -102,9 +102,8 @@ worker::PostResult QtUiPort::post_session_epoch() {
 }
 
 worker::PostResult QtUiPort::post_session_error(std::string text) {
-  return gate_->post(guarded(editor_, [text = QString::fromStdString(text)](EditorStore& editor) {
-    editor.set_session_error(text);
-  }));
+  return gate_->post(
+      guarded(editor_, [text = QString::fromStdString(text)](EditorStore& editor) { editor.set_session_error(text); }));
 }
 
 worker::PostResult QtUiPort::post_preview_frame(worker::PreviewFrame frame) {
