@@ -10,6 +10,8 @@ record disagree on field names or count.
 """
 import pathlib
 import re
+import shutil
+import subprocess
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 RECORDS = ROOT / "apps/velmora-desktop/src/projection/records.hpp"
@@ -92,6 +94,10 @@ def main():
     out.append(" \\\n".join(f"  X({name}, {macro})" for name, macro, _ in lists))
     out.append("")
     OUT.write_text("\n".join(out))
+    # The repository's layout, so a regenerated file passes the format check.
+    formatter = shutil.which("clang-format-16") or shutil.which("clang-format")
+    if formatter:
+        subprocess.run([formatter, "-i", str(OUT)], check=True)
 
 
 if __name__ == "__main__":
