@@ -4,17 +4,13 @@
 
 #include <QQmlApplicationEngine>
 
-namespace velmora::ui {
-class GlobalHolder;
-}
+#include "ui_globals/holder.hpp"
 
 namespace velmora::desktop {
 
-// Loads the main window into `engine` with the window's UI globals, which
-// live as long as the engine; false when the QML could not be loaded.
-bool load_main_window(QQmlApplicationEngine& engine);
-
-// The UI globals of the window `engine` shows (null before load_main_window).
-ui::GlobalHolder* window_globals(const QQmlApplicationEngine& engine);
+// Loads the main window into `engine` with `globals` as its UI globals (they
+// must outlive the window), installs the window operations and switches the
+// system frame off; false when the QML could not be loaded.
+bool load_main_window(QQmlApplicationEngine& engine, ui::GlobalHolder& globals);
 
 }  // namespace velmora::desktop

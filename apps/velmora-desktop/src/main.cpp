@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
   }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
+  velmora::ui::GlobalHolder globals;
   QQmlApplicationEngine engine;
-  if (!velmora::desktop::load_main_window(engine)) {
+  if (!velmora::desktop::load_main_window(engine, globals)) {
     velmora::core::log::error("velmora_desktop", "main window could not be loaded");
     return 1;
   }

@@ -18,8 +18,9 @@ QGuiApplication& app() {
 
 TEST(MainWindow, OpensFramelessTitledAndSized) {
   app();
+  velmora::ui::GlobalHolder globals;
   QQmlApplicationEngine engine;
-  ASSERT_TRUE(velmora::desktop::load_main_window(engine));
+  ASSERT_TRUE(velmora::desktop::load_main_window(engine, globals));
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->title(), QStringLiteral("Velmora"));

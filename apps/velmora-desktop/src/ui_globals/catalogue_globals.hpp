@@ -134,9 +134,9 @@ class ExportBackend : public UiGlobal {
 };
 
 // The catalogue back ends share their three members; each is its own global.
-#define VELMORA_CATALOGUE_MEMBERS                                \
-  VELMORA_PROPERTY(QString, error_text, {})                     \
-  VELMORA_LIST(items)                                            \
+#define VELMORA_CATALOGUE_MEMBERS           \
+  VELMORA_PROPERTY(QString, error_text, {}) \
+  VELMORA_LIST(items)                       \
   VELMORA_PROPERTY(QString, state, QStringLiteral("idle"))
 
 class LottieBackend : public UiGlobal {

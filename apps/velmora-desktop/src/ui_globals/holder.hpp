@@ -56,9 +56,10 @@ class GlobalHolder {
   [[nodiscard]] const char* slot_name(int index) const { return slots_.at(index).name; }
 
   // Registers every global as a QML singleton of module "Velmora" under its
-  // name; must run before any QML that uses them is loaded. The registration
-  // is process-wide: one holder per process registers.
-  void register_with_qml() const;
+  // name, and the record types QML meets; must run before any QML that uses
+  // them is loaded. Registration is process-wide, so only the first holder
+  // that asks is registered: false for every later one.
+  bool register_with_qml() const;
 
  private:
   struct Slot {

@@ -13,18 +13,26 @@
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
 
+#include "projection/records.hpp"
 #include "worker/ui_port.hpp"
 
 namespace velmora::ui {
 
 class GlobalHolder;
 class EditorStore;
+struct ProjectRecords;
 class PreviewStore;
 class ExportBackend;
+
+// Makes the project's records from a publication; runs on the worker thread.
+using ProjectBuilder = std::function<projection::Project(const worker::Projection&)>;
 
 // The worker's shared pixels as a read-only image: no copy is made, and the
 // pixels live as long as any copy of the image does.
 QImage image_from_frame(const worker::PreviewFrame& frame);
+
+// Everything the editor store shows of a publication, built off the UI thread.
+ProjectRecords project_records(const worker::Projection& projection, const ProjectBuilder& build_project);
 
 // Whether the UI event loop still takes posts. Shared by the port and the
 // application object's signals; closed when the loop is about to quit or the
@@ -47,7 +55,7 @@ class UiLoopGate {
 class QtUiPort final : public worker::UiPort {
  public:
   // Made on the UI thread with the window's globals.
-  QtUiPort(const GlobalHolder& holder, std::shared_ptr<UiLoopGate> gate);
+  QtUiPort(const GlobalHolder& holder, std::shared_ptr<UiLoopGate> gate, ProjectBuilder build_project);
 
   worker::PostResult post_projection(worker::Projection projection) override;
   worker::PostResult post_session_epoch() override;
@@ -63,6 +71,7 @@ class QtUiPort final : public worker::UiPort {
   QPointer<PreviewStore> preview_;
   QPointer<ExportBackend> export_;
   std::shared_ptr<UiLoopGate> gate_;
+  ProjectBuilder build_project_;
 };
 
 }  // namespace velmora::ui
