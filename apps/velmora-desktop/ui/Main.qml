@@ -131,37 +131,10 @@ Window {
             confirm_delete_open: AppState.confirm_delete_dialog_open,
             relink_open: AppState.relink_dialog_open,
             export_open: AppState.export_dialog_open,
-            export_running: ExportBackend.job_running,
+            export_running: ExportBackend.running,
             canvas_open: AppState.canvas_dialog_open,
         })
         event.accepted = run_key_action(d) && (d.accepted || d.action === "nudge")
-    }
-
-    // One tick of the playback clock.
-    function clock_tick() {
-        const begin = ShellLogic.clock_begin(TimelineStore.playing, TimelineStore.playhead,
-                                             TimelineActions.play_last_frame)
-        if (begin === "idle")
-            return
-        if (begin === "restart") {
-            TimelineActions.start_clock()
-            return
-        }
-        const now = Math.min(2147483647, Math.floor(clock_timer.elapsed_ms()))
-        const target = TransportBackend.playback_tick(TimelineActions.play_start_frame, TimelineActions.play_start_ms,
-                                                      now, EditorStore.project.sequence.fps_num,
-                                                      EditorStore.project.sequence.fps_den,
-                                                      TimelineStore.play_rate, TimelineStore.play_rate_den)
-        TimelineActions.play_next_frame = target
-        const step = ShellLogic.clock_resolve(target, TimelineStore.play_rate, TimelineActions.play_start_bound(),
-                                              TimelineActions.play_end_bound(), TimelineStore.loop_enabled)
-        TimelineStore.playhead = step.playhead
-        if (step.restart_clock)
-            TimelineActions.start_clock()
-        if (step.set_clock_frame)
-            TimelineActions.play_last_frame = step.playhead
-        if (step.request_stop)
-            TransportBackend.request_stop()
     }
 
     onClosing: (close) => {
@@ -175,9 +148,7 @@ Window {
         interval: 8
         repeat: true
         running: TimelineStore.playing
-        function elapsed_ms() { return Date.now() - clock_origin }
-        property real clock_origin: Date.now()
-        onTriggered: root.clock_tick()
+        onTriggered: TimelineActions.playback_timer_tick()
     }
 
     ChangeReaction { value: root.layout_signature; onReacted: root.clamp_layout_sizes() }

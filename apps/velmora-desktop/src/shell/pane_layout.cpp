@@ -44,9 +44,8 @@ PaneLimits PaneLayout::limits(const PaneSizes& s) const {
     const auto available = static_cast<float>(base - others);
     return length_max(metrics.pane_min_width, length_min(metrics.pane_max_width, available));
   };
-  const auto timeline_available =
-      static_cast<float>(static_cast<double>(body_height) - metrics.bar_height - metrics.space_8 - metrics.grip_size -
-                         kPreviewReserveHeight);
+  const auto timeline_available = static_cast<float>(static_cast<double>(body_height) - metrics.bar_height -
+                                                     metrics.space_8 - metrics.grip_size - kPreviewReserveHeight);
   return PaneLimits{
       .library_width = side_limit(inspector + assistant),
       .inspector_width = side_limit(library + assistant),

@@ -7,8 +7,8 @@ namespace velmora::shell {
 float ScrollbarGeometry::max_offset() const { return std::max(content_length - visible_length, 0.0F); }
 
 float ScrollbarGeometry::thumb_length() const {
-  const auto proportional = static_cast<float>(static_cast<double>(track_length) * visible_length /
-                                               std::max(content_length, 1.0F));
+  const auto proportional =
+      static_cast<float>(static_cast<double>(track_length) * visible_length / std::max(content_length, 1.0F));
   return std::max(std::min(thumb_min_length, track_length), std::min(proportional, track_length));
 }
 
@@ -27,13 +27,13 @@ float ScrollbarGeometry::offset_after_press(float pointer_pos, float offset) con
   if (travel() <= 0 || on_thumb(pointer_pos, offset)) {
     return offset;
   }
-  const auto centred = static_cast<float>(-(static_cast<double>(pointer_pos) - thumb_length() / 2.0) * max_offset() /
-                                          travel());
+  const auto centred =
+      static_cast<float>(-(static_cast<double>(pointer_pos) - thumb_length() / 2.0) * max_offset() / travel());
   return std::max(-max_offset(), std::min(centred, 0.0F));
 }
 
 std::optional<float> ScrollbarGeometry::offset_during_drag(float drag_start_offset, float drag_start_pos,
-                                                          float pointer_pos) const {
+                                                           float pointer_pos) const {
   if (travel() <= 0) {
     return std::nullopt;
   }

@@ -31,8 +31,8 @@ struct Theme {
   float scrollbar_size;
   Argb scrollbar_thumb, scrollbar_thumb_pressed, scrollbar_thumb_hover;
   float scrollbar_thumb_width, scrollbar_thumb_min, scrollbar_thumb_radius;
-  Argb scrollbar_track, grip_active, grip, danger, surface, card, card_border, text_disabled, toggle_off,
-      hover_overlay, active_overlay, accent_soft, surface_raised, surface_high;
+  Argb scrollbar_track, grip_active, grip, danger, surface, card, card_border, text_disabled, toggle_off, hover_overlay,
+      active_overlay, accent_soft, surface_raised, surface_high;
   float radius_panel;
   Argb bg, media_bg, divider, text_muted, text, text_secondary, track_lane, spare_color;
   float clip_extent, clip_radius, spare_extent;

@@ -1,6 +1,5 @@
 #include "ui_globals/app_store.hpp"
 
-
 namespace velmora::ui {
 
 void AppStore::set_theme_index(int index) {

@@ -5,7 +5,6 @@
 #include "shell/keys.hpp"
 #include "shell/number_text.hpp"
 #include "shell/pane_layout.hpp"
-#include "shell/playback_clock.hpp"
 #include "shell/scrollbar.hpp"
 #include "shell/theme.hpp"
 
@@ -145,31 +144,11 @@ QVariantMap ShellLogic::clamp_pane_sizes(const QVariantMap& layout, const QVaria
 
 int ShellLogic::layout_signature(const QVariantMap& layout) const { return layout_from(layout).layout_signature(); }
 
-QString ShellLogic::clock_begin(bool playing, int playhead, int clock_frame) const {
-  switch (shell::clock_begin(playing, playhead, clock_frame)) {
-    case shell::ClockStart::idle: return QStringLiteral("idle");
-    case shell::ClockStart::restart: return QStringLiteral("restart");
-    case shell::ClockStart::advance: return QStringLiteral("advance");
-  }
-  return QStringLiteral("idle");
-}
-
-QVariantMap ShellLogic::clock_resolve(int target, int rate_numerator, int start, int end, bool loop) const {
-  const shell::ClockStep s = shell::clock_resolve(target, rate_numerator, {start, end, loop});
-  return QVariantMap{
-      {QStringLiteral("playhead"), s.playhead},
-      {QStringLiteral("restart_clock"), s.restart_clock},
-      {QStringLiteral("set_clock_frame"), s.set_clock_frame},
-      {QStringLiteral("request_stop"), s.request_stop},
-  };
-}
-
 qreal ShellLogic::scrollbar_thumb_length(qreal track, qreal content, qreal visible, qreal thumb_min) const {
   return bar_of(track, content, visible, thumb_min).thumb_length();
 }
 
-qreal ShellLogic::scrollbar_thumb_pos(qreal track, qreal content, qreal visible, qreal thumb_min,
-                                      qreal offset) const {
+qreal ShellLogic::scrollbar_thumb_pos(qreal track, qreal content, qreal visible, qreal thumb_min, qreal offset) const {
   return bar_of(track, content, visible, thumb_min).thumb_pos(static_cast<float>(offset));
 }
 
@@ -196,7 +175,8 @@ QVariant ShellLogic::read_number(const QString& text) const {
   const QString separator = QLocale().decimalPoint();
   const char point = separator.size() == 1 && separator.at(0).unicode() < 0x80 ? separator.at(0).toLatin1() : '.';
   const QByteArray utf8 = text.toUtf8();
-  const auto value = shell::read_number(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), point);
+  const auto value =
+      shell::read_number(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), point);
   return value ? QVariant(static_cast<double>(*value)) : QVariant();
 }
 

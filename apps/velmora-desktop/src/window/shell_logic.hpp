@@ -27,15 +27,9 @@ class ShellLogic : public QObject {
   Q_INVOKABLE QVariantMap clamp_pane_sizes(const QVariantMap& layout, const QVariantMap& sizes) const;
   Q_INVOKABLE int layout_signature(const QVariantMap& layout) const;
 
-  // Playback clock: "idle", "restart" or "advance"; then the step for a
-  // computed target: {playhead, restart_clock, set_clock_frame, request_stop}.
-  Q_INVOKABLE QString clock_begin(bool playing, int playhead, int clock_frame) const;
-  Q_INVOKABLE QVariantMap clock_resolve(int target, int rate_numerator, int start, int end, bool loop) const;
-
   // Scroll bar geometry along its axis.
   Q_INVOKABLE qreal scrollbar_thumb_length(qreal track, qreal content, qreal visible, qreal thumb_min) const;
-  Q_INVOKABLE qreal scrollbar_thumb_pos(qreal track, qreal content, qreal visible, qreal thumb_min,
-                                        qreal offset) const;
+  Q_INVOKABLE qreal scrollbar_thumb_pos(qreal track, qreal content, qreal visible, qreal thumb_min, qreal offset) const;
   Q_INVOKABLE qreal scrollbar_travel(qreal track, qreal content, qreal visible, qreal thumb_min) const;
   Q_INVOKABLE qreal scrollbar_press(qreal track, qreal content, qreal visible, qreal thumb_min, qreal offset,
                                     qreal pointer) const;

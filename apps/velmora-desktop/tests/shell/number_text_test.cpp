@@ -14,7 +14,7 @@ TEST(NumberText, ReadsDecimalLiterals) {
     float value;
   };
   const Case cases[] = {
-      {"7.25", 7.25F}, {"1e2", 100}, {"-.5", -0.5F}, {"+3", 3}, {"5.", 5}, {".5", 0.5F}, {"0", 0},
+      {"7.25", 7.25F}, {"1e2", 100},     {"-.5", -0.5F}, {"+3", 3},    {"5.", 5},     {".5", 0.5F},        {"0", 0},
       {"-12", -12},    {"2E-3", 0.002F}, {"1e+3", 1000}, {"1e-60", 0}, {"00012", 12}, {"3.4e38", 3.4e38F},
   };
   for (const auto& c : cases) {
@@ -26,8 +26,9 @@ TEST(NumberText, ReadsDecimalLiterals) {
 
 TEST(NumberText, RefusesEverythingElse) {
   const char* refused[] = {
-      "",     " 5",  "5 ",   "1 000", "\t5", "5px",    "abc", ".",   "-",   "+",    "1e",        "1e+",
-      "1.2.3", "--1", "+-1", "0x10",  "inf", "-Infinity", "NaN", "nan", "1e39", "1e400", "-1e9999999999", "1,5",
+      "",    " 5",        "5 ",  "1 000", "\t5",   "5px",   "abc",           ".",
+      "-",   "+",         "1e",  "1e+",   "1.2.3", "--1",   "+-1",           "0x10",
+      "inf", "-Infinity", "NaN", "nan",   "1e39",  "1e400", "-1e9999999999", "1,5",
   };
   for (const char* text : refused) {
     EXPECT_FALSE(read_number(text).has_value()) << '"' << text << '"';
@@ -59,8 +60,8 @@ TEST(NumberText, ExportLabel) {
     const char* text;
   };
   const Case cases[] = {
-      {false, 0.5, "Export"},         {true, 0.425, "Exporting 43%"}, {true, 1.7, "Exporting 100%"},
-      {true, -0.2, "Exporting 0%"},   {true, 0.005, "Exporting 1%"},
+      {false, 0.5, "Export"},       {true, 0.425, "Exporting 43%"}, {true, 1.7, "Exporting 100%"},
+      {true, -0.2, "Exporting 0%"}, {true, 0.005, "Exporting 1%"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(export_label(c.running, c.progress), c.text) << c.progress;

@@ -79,7 +79,9 @@ TEST(PaneLayout, Clamp) {
       {"too wide lowered", layout(1920, 1080), {900, 300, 300, 340}, {800, 300, 300, 340}},
       // 1904 - 360 - 15 - 600 - 300 leaves the library 629
       {"library gives way to the others", layout(1920, 1080), {700, 600, 300, 340}, {629, 600, 300, 340}},
-      {"hidden panes keep their sizes", layout(1280, 800, {false, true, true, false}), {100, 100, 900, 900},
+      {"hidden panes keep their sizes",
+       layout(1280, 800, {false, true, true, false}),
+       {100, 100, 900, 900},
        {100, 100, 800, 900}},
       // too little room: every shown pane sits at the minimum, overlapping the reserve
       {"minimum wins", layout(900, 600), {300, 300, 300, 340}, {260, 300, 260, 280}},

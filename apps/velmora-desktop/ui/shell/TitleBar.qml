@@ -9,7 +9,7 @@ Rectangle {
     id: root
     readonly property string display_name: EditorStore.project.name !== "" ? EditorStore.project.name
                                                                              : "Untitled project"
-    readonly property string export_label: ShellLogic.export_label(ExportBackend.job_running, ExportBackend.progress)
+    readonly property string export_label: ShellLogic.export_label(ExportBackend.running, ExportBackend.progress)
     readonly property bool window_chrome_shown: !AppState.system_chrome
 
     height: AppStore.theme.bar_height
