@@ -22,7 +22,9 @@ PACKAGES=(
   qt6-qpa-plugins qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-shapes qml6-module-qttest
+  qml6-module-qtquick-shapes qml6-module-qttest qt6-svg-dev
+  # the UI's icons come from npm; the smoke test runs the real window under Xvfb
+  nodejs xvfb xauth
   # text, images, archives, audio
   libicu-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-noto-color-emoji
   libcairo2-dev librlottie-dev libpng-dev libjpeg62-turbo-dev libgif-dev
@@ -49,4 +51,14 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 else
   echo "all packages present"
+fi
+
+# Lucide icons for the UI (npm package, not committed), at the version the UI uses.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ ! -f "$ROOT/third_party/lucide/node_modules/lucide-static/icons/sparkles.svg" ]; then
+  # Some node builds bring npm along; Debian's splits it out.
+  if ! command -v npm >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends npm
+  fi
+  npm install --no-save --no-audit --no-fund --prefix "$ROOT/third_party/lucide" lucide-static@0.525.0
 fi
