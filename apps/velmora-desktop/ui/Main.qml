@@ -123,6 +123,15 @@ Window {
         return d.accepted
     }
 
+    // Gives the keyboard to the key scope itself, ending any edit inside it
+    // (a scope would otherwise hand the focus straight back to its child).
+    function take_keyboard() {
+        const focused = root.activeFocusItem
+        if (focused && focused !== key_scope)
+            focused.focus = false
+        key_scope.forceActiveFocus()
+    }
+
     function handle_key(event) {
         const d = ShellLogic.decide_key(event.key, event.modifiers, {
             settings_open: AppState.settings_open,
@@ -155,7 +164,7 @@ Window {
     ChangeReaction { value: root.body_height; onReacted: root.clamp_layout_sizes() }
     ChangeReaction { value: root.window_width; onReacted: root.clamp_layout_sizes() }
     ChangeReaction { value: root.editor_visible; onReacted: WindowBackend.set_maximized(root.editor_visible) }
-    ChangeReaction { value: AppState.refocus_request; onReacted: key_scope.forceActiveFocus() }
+    ChangeReaction { value: AppState.refocus_request; onReacted: root.take_keyboard() }
     ChangeReaction { value: TimelineStore.playhead; onReacted: EditorStore.on_playhead_changed(TimelineStore.playhead) }
     ChangeReaction {
         value: EditorStore.projection_epoch
@@ -212,7 +221,7 @@ Window {
                 // A click anywhere in the content gives the keyboard back to
                 // the window, unless something above takes the click.
                 anchors.fill: parent
-                onPressed: (mouse) => { key_scope.forceActiveFocus(); mouse.accepted = false }
+                onPressed: (mouse) => { root.take_keyboard(); mouse.accepted = false }
             }
 
             Loader {
