@@ -20,9 +20,9 @@ Item {
         const menu = menu_component.createObject(anchor)
         for (const entry of root.entries()) {
             if (entry.separator)
-                menu.addItem(separator_component.createObject(menu))
+                menu.addItem(separator_component.createObject(null))
             else
-                menu.addItem(item_component.createObject(menu, { text: entry.title, action_fn: entry.action }))
+                menu.addItem(item_component.createObject(null, { text: entry.title, action_fn: entry.action }))
         }
         if (root.open_popup)
             root.open_popup.close()
