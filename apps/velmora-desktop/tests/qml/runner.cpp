@@ -3,9 +3,9 @@
 // file is compiled, as the program does.
 #include <memory>
 
-#include <QtQml/QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <QtQml/QQmlEngine>
 
 #include "ui_globals/holder.hpp"
 #include "window/window_setup.hpp"
