@@ -54,13 +54,12 @@ TEST(TimelineTransport, ShuttleDoublesUpToEightInItsDirection) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {false, 1, true, 1},  {true, 1, true, 2},    {true, 2, true, 4},    {true, 4, true, 8},
-      {true, 8, true, 8},   {true, -4, true, 1},   {false, -1, false, -1}, {true, -1, false, -2},
+      {false, 1, true, 1},   {true, 1, true, 2},   {true, 2, true, 4},     {true, 4, true, 8},
+      {true, 8, true, 8},    {true, -4, true, 1},  {false, -1, false, -1}, {true, -1, false, -2},
       {true, -8, false, -8}, {true, 8, false, -1}, {false, 4, true, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(shuttle_rate(c.playing, c.rate, c.forward), c.expected)
-        << c.playing << " " << c.rate << " " << c.forward;
+    EXPECT_EQ(shuttle_rate(c.playing, c.rate, c.forward), c.expected) << c.playing << " " << c.rate << " " << c.forward;
   }
 }
 

@@ -1,7 +1,7 @@
 #include <thread>
 
-#include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
+#include <QtTest/QSignalSpy>
 
 #include "qt_app.hpp"
 #include "ui_globals/backend_globals.hpp"
@@ -21,13 +21,13 @@ TEST(GlobalHolder, CreatesTheGlobalsInTheirSlots) {
   app();
   GlobalHolder holder;
   const std::pair<int, const char*> expected[] = {
-      {0, "AgentStore"},       {1, "AiBackend"},          {4, "CanvasBackend"},     {5, "CloudBackend"},
-      {6, "DragBackend"},      {7, "EditorStore"},        {8, "EffectsBackend"},    {9, "ExportBackend"},
-      {10, "GraphBackend"},    {11, "InspectorBackend"},  {12, "KeyframeBackend"},  {13, "LottieBackend"},
-      {14, "PreviewBackend"},  {15, "PreviewStore"},      {16, "RulerBackend"},     {17, "SelectionBackend"},
-      {18, "SettingsBackend"}, {19, "SfxBackend"},        {20, "StripBackend"},     {21, "TemplatesBackend"},
-      {22, "TextPresetsBackend"}, {23, "TimelineStore"},  {24, "TimelineViewState"}, {25, "TransportBackend"},
-      {26, "TimelineLib"},     {27, "TimelineActions"},   {28, "UpdateBackend"},    {31, "LibraryState"},
+      {0, "AgentStore"},          {1, "AiBackend"},         {4, "CanvasBackend"},      {5, "CloudBackend"},
+      {6, "DragBackend"},         {7, "EditorStore"},       {8, "EffectsBackend"},     {9, "ExportBackend"},
+      {10, "GraphBackend"},       {11, "InspectorBackend"}, {12, "KeyframeBackend"},   {13, "LottieBackend"},
+      {14, "PreviewBackend"},     {15, "PreviewStore"},     {16, "RulerBackend"},      {17, "SelectionBackend"},
+      {18, "SettingsBackend"},    {19, "SfxBackend"},       {20, "StripBackend"},      {21, "TemplatesBackend"},
+      {22, "TextPresetsBackend"}, {23, "TimelineStore"},    {24, "TimelineViewState"}, {25, "TransportBackend"},
+      {26, "TimelineLib"},        {27, "TimelineActions"},  {28, "UpdateBackend"},     {31, "LibraryState"},
   };
   for (const auto& [slot, name] : expected) {
     ASSERT_NE(holder.slot(slot), nullptr) << name;
@@ -203,8 +203,7 @@ TEST(TimelineStore, ApplySelectionStoresIdsTrackThenClip) {
   QObject::connect(&store, &TimelineStore::selected_ids_changed, [&] { order.emplace_back("ids"); });
   QObject::connect(&store, &TimelineStore::selected_track_id_changed, [&] { order.emplace_back("track"); });
   QObject::connect(&store, &TimelineStore::selected_clip_id_changed, [&] { order.emplace_back("clip"); });
-  const SelectionUpdate update =
-      holder.get<SelectionBackend>().make_selection_update("4", "2", QStringList{"4", "5"});
+  const SelectionUpdate update = holder.get<SelectionBackend>().make_selection_update("4", "2", QStringList{"4", "5"});
   store.apply_selection(update);
   EXPECT_EQ(order, (std::vector<std::string>{"ids", "track", "clip"}));
   EXPECT_EQ(store.get_selected_ids(), (QStringList{"4", "5"}));

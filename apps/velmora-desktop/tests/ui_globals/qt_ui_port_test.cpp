@@ -2,9 +2,9 @@
 #include <string_view>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QThread>
-#include <gtest/gtest.h>
 
 #include "qt_app.hpp"
 #include "ui_globals/catalogue_globals.hpp"
@@ -136,7 +136,8 @@ TEST_F(QtUiPortTest, GestureFramesThenClearedThenExit) {
   EXPECT_FALSE(preview.get_gesture_has_foreground());
   EXPECT_EQ(preview.get_gesture_sprite().pixelColor(0, 0).red(), 2);
   EXPECT_TRUE(preview.get_gesture_foreground().isNull());
-  ASSERT_TRUE(port->post_gesture_frames({solid_frame(2, 2, 1), solid_frame(2, 2, 2), solid_frame(2, 2, 3)}).has_value());
+  ASSERT_TRUE(
+      port->post_gesture_frames({solid_frame(2, 2, 1), solid_frame(2, 2, 2), solid_frame(2, 2, 3)}).has_value());
   run_posted();
   EXPECT_TRUE(preview.get_gesture_has_foreground());
   ASSERT_TRUE(port->post_gesture_ready_cleared().has_value());
