@@ -395,15 +395,7 @@
 namespace velmora::projection {
 
 // Track kinds in the project model's order; conversion is by index.
-enum class TrackKind : std::int32_t {
-  Video = 0,
-  Audio = 1,
-  Text = 2,
-  Sticker = 3,
-  Effect = 4,
-  Filter = 5,
-  Adjustment = 6
-};
+enum class TrackKind : std::int32_t { Video = 0, Audio = 1, Text = 2, Sticker = 3, Effect = 4, Filter = 5, Adjustment = 6 };
 
 #define VELMORA_UI_DECLARE_FIELD(type, name, init) type name = init;
 
