@@ -390,12 +390,25 @@
 #define VELMORA_UI_COMPENSATED_POSITION_FIELDS(X) \
   X(float, position_x, {}) \
   X(float, position_y, {})
+
+#define VELMORA_UI_SELECTION_UPDATE_FIELDS(X) \
+  X(Text, clip_id, {}) \
+  X(Text, track_id, {}) \
+  X(List<Text>, ids, {})
 // clang-format on
 
 namespace velmora::projection {
 
 // Track kinds in the project model's order; conversion is by index.
-enum class TrackKind : std::int32_t { Video = 0, Audio = 1, Text = 2, Sticker = 3, Effect = 4, Filter = 5, Adjustment = 6 };
+enum class TrackKind : std::int32_t {
+  Video = 0,
+  Audio = 1,
+  Text = 2,
+  Sticker = 3,
+  Effect = 4,
+  Filter = 5,
+  Adjustment = 6
+};
 
 #define VELMORA_UI_DECLARE_FIELD(type, name, init) type name = init;
 
@@ -533,6 +546,13 @@ struct CompensatedPosition {
   friend bool operator==(const CompensatedPosition&, const CompensatedPosition&) = default;
 };
 
+// The selection the timeline store takes: the focused clip, its track and every
+// selected clip id.
+struct SelectionUpdate {
+  VELMORA_UI_SELECTION_UPDATE_FIELDS(VELMORA_UI_DECLARE_FIELD)
+  friend bool operator==(const SelectionUpdate&, const SelectionUpdate&) = default;
+};
+
 #undef VELMORA_UI_DECLARE_FIELD
 
 // Field lists by record type, so generic code can walk any record.
@@ -573,6 +593,7 @@ VELMORA_UI_RECORD_FIELDS(RulerTick, VELMORA_UI_RULER_TICK_FIELDS)
 VELMORA_UI_RECORD_FIELDS(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS)
 VELMORA_UI_RECORD_FIELDS(ScalarParamSample, VELMORA_UI_SCALAR_PARAM_SAMPLE_FIELDS)
 VELMORA_UI_RECORD_FIELDS(CompensatedPosition, VELMORA_UI_COMPENSATED_POSITION_FIELDS)
+VELMORA_UI_RECORD_FIELDS(SelectionUpdate, VELMORA_UI_SELECTION_UPDATE_FIELDS)
 
 #undef VELMORA_UI_RECORD_FIELDS
 #undef VELMORA_UI_COUNT_FIELD
