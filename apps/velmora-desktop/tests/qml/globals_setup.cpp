@@ -1,8 +1,8 @@
 // Runs the QML tests of the UI globals with the application's real
 // singletons, registered before any test file is loaded.
-#include <QtQml/QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <QtQml/QQmlEngine>
 
 #include "ui_globals/holder.hpp"
 
