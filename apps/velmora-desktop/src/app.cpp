@@ -7,6 +7,8 @@
 #include "window/window_handlers.hpp"
 #include "window/window_setup.hpp"
 
+#include "wiring/projection_handlers.hpp"
+
 Q_IMPORT_QML_PLUGIN(VelmoraPlugin)
 
 namespace velmora::desktop {
@@ -14,6 +16,7 @@ namespace velmora::desktop {
 bool load_main_window(QQmlApplicationEngine& engine, ui::GlobalHolder& globals) {
   // Singletons are registered before any QML that names them is compiled.
   globals.register_with_qml();
+  ui::install_projection_handlers(globals);
   window::register_window_helpers(engine);
   engine.load(QUrl(QStringLiteral("qrc:/Velmora/ui/Main.qml")));
   if (engine.rootObjects().isEmpty()) {

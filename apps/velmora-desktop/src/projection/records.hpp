@@ -390,6 +390,11 @@
 #define VELMORA_UI_COMPENSATED_POSITION_FIELDS(X) \
   X(float, position_x, {}) \
   X(float, position_y, {})
+
+#define VELMORA_UI_SELECTION_UPDATE_FIELDS(X) \
+  X(Text, clip_id, {}) \
+  X(Text, track_id, {}) \
+  X(List<Text>, ids, {})
 // clang-format on
 
 namespace velmora::projection {
@@ -541,6 +546,13 @@ struct CompensatedPosition {
   friend bool operator==(const CompensatedPosition&, const CompensatedPosition&) = default;
 };
 
+// The selection the timeline store takes: the focused clip, its track and every
+// selected clip id.
+struct SelectionUpdate {
+  VELMORA_UI_SELECTION_UPDATE_FIELDS(VELMORA_UI_DECLARE_FIELD)
+  friend bool operator==(const SelectionUpdate&, const SelectionUpdate&) = default;
+};
+
 #undef VELMORA_UI_DECLARE_FIELD
 
 // Field lists by record type, so generic code can walk any record.
@@ -581,6 +593,7 @@ VELMORA_UI_RECORD_FIELDS(RulerTick, VELMORA_UI_RULER_TICK_FIELDS)
 VELMORA_UI_RECORD_FIELDS(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS)
 VELMORA_UI_RECORD_FIELDS(ScalarParamSample, VELMORA_UI_SCALAR_PARAM_SAMPLE_FIELDS)
 VELMORA_UI_RECORD_FIELDS(CompensatedPosition, VELMORA_UI_COMPENSATED_POSITION_FIELDS)
+VELMORA_UI_RECORD_FIELDS(SelectionUpdate, VELMORA_UI_SELECTION_UPDATE_FIELDS)
 
 #undef VELMORA_UI_RECORD_FIELDS
 #undef VELMORA_UI_COUNT_FIELD

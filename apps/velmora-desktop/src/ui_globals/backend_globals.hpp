@@ -9,7 +9,6 @@
 #include <QtCore/QVariant>
 
 #include "ui_globals/record_faces.hpp"
-#include "ui_globals/selection_update.hpp"
 #include "ui_globals/trim_resolution.hpp"
 #include "ui_globals/ui_global.hpp"
 

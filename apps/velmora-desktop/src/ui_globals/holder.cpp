@@ -29,7 +29,6 @@ void register_record_types() {
 #define VELMORA_UI_REGISTER_FACE(Record, LIST) qRegisterMetaType<Record>();
   VELMORA_UI_RECORD_FACES(VELMORA_UI_REGISTER_FACE)
 #undef VELMORA_UI_REGISTER_FACE
-  qRegisterMetaType<SelectionUpdate>();
   qRegisterMetaType<ClipTrimResolution>();
   qmlRegisterUncreatableMetaObject(track_kind::staticMetaObject, "Velmora", 1, 0, "TrackKind",
                                    QStringLiteral("TrackKind holds the track kinds only"));

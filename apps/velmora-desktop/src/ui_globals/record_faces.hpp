@@ -2559,6 +2559,37 @@ class CompensatedPosition {
   friend bool operator==(const CompensatedPosition& a, const CompensatedPosition& b);
 };
 
+class SelectionUpdate {
+  Q_GADGET
+  Q_PROPERTY(QString clip_id READ read_clip_id WRITE write_clip_id)
+  Q_PROPERTY(QString track_id READ read_track_id WRITE write_track_id)
+  Q_PROPERTY(QStringList ids READ read_ids WRITE write_ids)
+
+ public:
+  QString clip_id{};
+  QString track_id{};
+  QStringList ids{};
+  const QString& read_clip_id() const { return clip_id; }
+  void write_clip_id(const QString& new_value) {
+    clip_id = new_value;
+    source.reset();
+  }
+  const QString& read_track_id() const { return track_id; }
+  void write_track_id(const QString& new_value) {
+    track_id = new_value;
+    source.reset();
+  }
+  const QStringList& read_ids() const { return ids; }
+  void write_ids(const QStringList& new_value) {
+    ids = new_value;
+    source.reset();
+  }
+  // The record this face was made from; empty for a face QML made or changed.
+  std::shared_ptr<const projection::SelectionUpdate> source;
+
+  friend bool operator==(const SelectionUpdate& a, const SelectionUpdate& b);
+};
+
 }  // namespace velmora::ui
 
 Q_DECLARE_METATYPE(velmora::ui::RationalTime)
@@ -2583,28 +2614,30 @@ Q_DECLARE_METATYPE(velmora::ui::RulerTick)
 Q_DECLARE_METATYPE(velmora::ui::SelectedClipInfo)
 Q_DECLARE_METATYPE(velmora::ui::ScalarParamSample)
 Q_DECLARE_METATYPE(velmora::ui::CompensatedPosition)
+Q_DECLARE_METATYPE(velmora::ui::SelectionUpdate)
 
 // The record lists, in declaration order, for code that walks every face.
-#define VELMORA_UI_RECORD_FACES(X)                            \
-  X(RationalTime, VELMORA_UI_RATIONAL_TIME_FIELDS)            \
-  X(FrameRate, VELMORA_UI_FRAME_RATE_FIELDS)                  \
-  X(TimeRange, VELMORA_UI_TIME_RANGE_FIELDS)                  \
-  X(ParamKeyframe, VELMORA_UI_PARAM_KEYFRAME_FIELDS)          \
-  X(TextClipStyle, VELMORA_UI_TEXT_CLIP_STYLE_FIELDS)         \
-  X(ClipCapabilities, VELMORA_UI_CLIP_CAPABILITIES_FIELDS)    \
-  X(EffectParamView, VELMORA_UI_EFFECT_PARAM_VIEW_FIELDS)     \
-  X(EffectView, VELMORA_UI_EFFECT_VIEW_FIELDS)                \
-  X(Clip, VELMORA_UI_CLIP_FIELDS)                             \
-  X(TransitionView, VELMORA_UI_TRANSITION_VIEW_FIELDS)        \
-  X(Track, VELMORA_UI_TRACK_FIELDS)                           \
-  X(Media, VELMORA_UI_MEDIA_FIELDS)                           \
-  X(TimelineMarker, VELMORA_UI_TIMELINE_MARKER_FIELDS)        \
-  X(Sequence, VELMORA_UI_SEQUENCE_FIELDS)                     \
-  X(Project, VELMORA_UI_PROJECT_FIELDS)                       \
-  X(ParamRowState, VELMORA_UI_PARAM_ROW_STATE_FIELDS)         \
-  X(TransformSample, VELMORA_UI_TRANSFORM_SAMPLE_FIELDS)      \
-  X(AudioSample, VELMORA_UI_AUDIO_SAMPLE_FIELDS)              \
-  X(RulerTick, VELMORA_UI_RULER_TICK_FIELDS)                  \
-  X(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS)   \
-  X(ScalarParamSample, VELMORA_UI_SCALAR_PARAM_SAMPLE_FIELDS) \
-  X(CompensatedPosition, VELMORA_UI_COMPENSATED_POSITION_FIELDS)
+#define VELMORA_UI_RECORD_FACES(X)                               \
+  X(RationalTime, VELMORA_UI_RATIONAL_TIME_FIELDS)               \
+  X(FrameRate, VELMORA_UI_FRAME_RATE_FIELDS)                     \
+  X(TimeRange, VELMORA_UI_TIME_RANGE_FIELDS)                     \
+  X(ParamKeyframe, VELMORA_UI_PARAM_KEYFRAME_FIELDS)             \
+  X(TextClipStyle, VELMORA_UI_TEXT_CLIP_STYLE_FIELDS)            \
+  X(ClipCapabilities, VELMORA_UI_CLIP_CAPABILITIES_FIELDS)       \
+  X(EffectParamView, VELMORA_UI_EFFECT_PARAM_VIEW_FIELDS)        \
+  X(EffectView, VELMORA_UI_EFFECT_VIEW_FIELDS)                   \
+  X(Clip, VELMORA_UI_CLIP_FIELDS)                                \
+  X(TransitionView, VELMORA_UI_TRANSITION_VIEW_FIELDS)           \
+  X(Track, VELMORA_UI_TRACK_FIELDS)                              \
+  X(Media, VELMORA_UI_MEDIA_FIELDS)                              \
+  X(TimelineMarker, VELMORA_UI_TIMELINE_MARKER_FIELDS)           \
+  X(Sequence, VELMORA_UI_SEQUENCE_FIELDS)                        \
+  X(Project, VELMORA_UI_PROJECT_FIELDS)                          \
+  X(ParamRowState, VELMORA_UI_PARAM_ROW_STATE_FIELDS)            \
+  X(TransformSample, VELMORA_UI_TRANSFORM_SAMPLE_FIELDS)         \
+  X(AudioSample, VELMORA_UI_AUDIO_SAMPLE_FIELDS)                 \
+  X(RulerTick, VELMORA_UI_RULER_TICK_FIELDS)                     \
+  X(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS)      \
+  X(ScalarParamSample, VELMORA_UI_SCALAR_PARAM_SAMPLE_FIELDS)    \
+  X(CompensatedPosition, VELMORA_UI_COMPENSATED_POSITION_FIELDS) \
+  X(SelectionUpdate, VELMORA_UI_SELECTION_UPDATE_FIELDS)

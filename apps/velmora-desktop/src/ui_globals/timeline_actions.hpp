@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "ui_globals/record_faces.hpp"
-#include "ui_globals/selection_update.hpp"
 #include "ui_globals/ui_global.hpp"
 
 namespace velmora::ui {

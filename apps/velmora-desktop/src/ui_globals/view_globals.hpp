@@ -6,7 +6,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
-#include "ui_globals/selection_update.hpp"
+#include "ui_globals/record_faces.hpp"
 #include "ui_globals/ui_global.hpp"
 
 namespace velmora::ui {

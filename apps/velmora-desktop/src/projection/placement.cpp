@@ -1,0 +1,69 @@
+#include "projection/placement.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::projection {
+
+namespace {
+
+// How far a scaled text box moves to hug the canvas edge its alignment names.
+float text_align_offset(std::int32_t align, float canvas, float box) {
+  if (align == 2) return (canvas - box) / 2.0F;
+  if (align == 0) return (box - canvas) / 2.0F;
+  return 0.0F;
+}
+
+}  // namespace
+
+ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::uint32_t canvas_height) {
+  const auto cw = static_cast<float>(canvas_width);
+  const auto ch = static_cast<float>(canvas_height);
+  const bool natural = clip.media_width >= 1 && clip.media_height >= 1;
+  const auto nw = static_cast<float>(clip.media_width);
+  const auto nh = static_cast<float>(clip.media_height);
+  const bool is_media = !clip.media_id.empty();
+
+  float base_w = cw;
+  float base_h = ch;
+  if (is_media) {
+    if (natural) {
+      float fit = std::min(cw / nw, ch / nh);
+      if (std::isnan(fit)) fit = cw / nw;
+      base_w = nw * fit;
+      base_h = nh * fit;
+    }
+  } else {
+    const bool identity_crop =
+        clip.crop_width == 1.0F && clip.crop_height == 1.0F && clip.crop_x == 0.0F && clip.crop_y == 0.0F;
+    if (natural && (identity_crop || clip.crop_width <= 0.0F || clip.crop_height <= 0.0F)) {
+      base_w = nw;
+      base_h = nh;
+    }
+  }
+
+  const float width = clip.transform_scale_x * base_w;
+  const float height = clip.transform_scale_y * base_h;
+  float dx = 0.0F;
+  float dy = 0.0F;
+  if (!is_media && clip.generator == Text("text")) {
+    dx = text_align_offset(clip.text_style.align_h, cw, width);
+    dy = text_align_offset(clip.text_style.align_v, ch, height);
+  }
+
+  const float anchor_x = clip.transform_position_x * cw + cw / 2.0F + dx;
+  const float anchor_y = clip.transform_position_y * ch + ch / 2.0F + dy;
+  const float theta = clip.transform_rotation * kRadiansPerDegree;
+  const float u = (0.5F - clip.transform_anchor_x) * width;
+  const float v = (0.5F - clip.transform_anchor_y) * height;
+  const float cos_t = std::cos(theta);
+  const float sin_t = std::sin(theta);
+  return {.centre_x = anchor_x + (u * cos_t - v * sin_t),
+          .centre_y = anchor_y + (u * sin_t + v * cos_t),
+          .width = width,
+          .height = height,
+          .rotation = theta,
+          .opacity = std::clamp(clip.transform_opacity, 0.0F, 1.0F)};
+}
+
+}  // namespace velmora::projection
