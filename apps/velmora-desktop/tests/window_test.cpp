@@ -12,8 +12,10 @@ QGuiApplication& app() {
   static int argc = 1;
   static char name[] = "velmora_desktop_tests";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication instance(argc, argv);
-  return instance;
+  // Never destroyed: Qt Quick Controls' theme must not be torn down after the
+  // libraries' own statics at exit.
+  static auto* instance = new QGuiApplication(argc, argv);
+  return *instance;
 }
 
 TEST(MainWindow, OpensFramelessTitledAndSized) {

@@ -15,7 +15,7 @@ Window {
     minimumWidth: 1024
     minimumHeight: 700
     flags: AppState.frameless ? (Qt.Window | Qt.FramelessWindowHint) : Qt.Window
-    visibility: AppState.preview_maximized ? Window.FullScreen : Window.AutomaticVisibility
+    visible: true
     color: AppState.preview_maximized ? AppStore.theme.surface_raised : AppStore.theme.bg
 
     // Stored pane sizes: written by the grips and by clamp_layout_sizes.
@@ -144,6 +144,20 @@ Window {
             canvas_open: AppState.canvas_dialog_open,
         })
         event.accepted = run_key_action(d) && (d.accepted || d.action === "nudge")
+    }
+
+    // Maximising the preview also puts the window into full screen; leaving
+    // it restores the window's maximised state.
+    Connections {
+        target: AppState
+        function onPreview_maximizedChanged() {
+            if (AppState.preview_maximized)
+                root.showFullScreen()
+            else if (WindowBackend.maximized)
+                root.showMaximized()
+            else
+                root.showNormal()
+        }
     }
 
     onClosing: (close) => {
