@@ -8,7 +8,14 @@ QtObject {
     property var value
     property var last_seen
     property bool armed: false
+    // False: the watch starts when `arm()` is called rather than at creation.
+    property bool arm_at_start: true
     signal reacted()
+
+    function arm() {
+        last_seen = value
+        armed = true
+    }
 
     function check() {
         if (root.value === root.last_seen)
@@ -22,7 +29,7 @@ QtObject {
             Qt.callLater(check)
     }
     Component.onCompleted: {
-        last_seen = value
-        armed = true
+        if (arm_at_start)
+            arm()
     }
 }

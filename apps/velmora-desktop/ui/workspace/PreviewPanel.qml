@@ -29,7 +29,14 @@ PaneFrame {
     ChangeReaction {
         id: viewport_watch
         value: root.viewport_width + "x" + root.viewport_height
+        arm_at_start: false
         onReacted: PreviewStore.viewport_changed(root.viewport_width, root.viewport_height)
     }
-    Component.onCompleted: PreviewStore.viewport_changed(viewport_width, viewport_height)
+    // The first report waits until the workspace has laid itself out, then
+    // the watch starts from the size it reported.
+    function report_start() {
+        PreviewStore.viewport_changed(viewport_width, viewport_height)
+        viewport_watch.arm()
+    }
+    Component.onCompleted: Qt.callLater(report_start)
 }

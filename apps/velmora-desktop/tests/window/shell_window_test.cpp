@@ -1,0 +1,193 @@
+// The real main window on the offscreen platform, with recording handlers on
+// the callbacks it invokes: keys by code, the project name field, viewport
+// reports and the close request. One window serves the whole program, as the
+// UI globals are registered once per process.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include "app.hpp"
+#include "ui_globals/app_state.hpp"
+#include "ui_globals/editor_store.hpp"
+#include "ui_globals/view_globals.hpp"
+
+namespace velmora::desktop {
+namespace {
+
+struct Shell {
+  ui::GlobalHolder globals;
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = nullptr;
+};
+
+Shell& shell() {
+  static int argc = 1;
+  static char name[] = "velmora_desktop_window_tests";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: Qt Quick Controls' theme must outlive the statics.
+  static auto* app = new QGuiApplication(argc, argv);
+  static auto* instance = [] {
+    auto* s = new Shell;
+    EXPECT_TRUE(load_main_window(s->engine, s->globals));
+    s->window = qobject_cast<QQuickWindow*>(s->engine.rootObjects().first());
+    s->window->resize(1600, 1000);
+    s->window->requestActivate();
+    static_cast<void>(QTest::qWaitForWindowActive(s->window));
+    return s;
+  }();
+  static_cast<void>(app);
+  return *instance;
+}
+
+class ShellWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s_ = &shell();
+    state().set_launch_screen_open(false);
+    state().set_library_panel_open(true);
+    state().set_timeline_panel_open(true);
+    state().set_settings_open(false);
+    QTest::qWait(20);
+  }
+  void TearDown() override {
+    editor().on_on_save_requested({});
+    editor().on_on_new_requested({});
+    editor().on_on_rename_project({});
+    s_->globals.get<ui::PreviewStore>().on_viewport_changed({});
+  }
+  ui::AppState& state() { return s_->globals.get<ui::AppState>(); }
+  ui::EditorStore& editor() { return s_->globals.get<ui::EditorStore>(); }
+  // Items of the visual tree by object name (Loaders' items included).
+  static QQuickItem* find_item(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+      if (QQuickItem* found = find_item(child, name)) return found;
+    }
+    return nullptr;
+  }
+  QQuickItem* item(const char* name) { return find_item(s_->window->contentItem(), QString::fromUtf8(name)); }
+  // A key as X11 delivers it with Ctrl held: the text is a control character.
+  void key(int code, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QCoreApplication::sendEvent(s_->window, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+    QCoreApplication::sendEvent(s_->window, &release);
+  }
+  void give_keyboard_to_window() {
+    state().request_refocus();
+    QTest::qWait(20);
+  }
+
+  Shell* s_ = nullptr;
+};
+
+TEST_F(ShellWindow, ShortcutsMatchKeyCodesNotControlCharacters) {
+  std::vector<bool> saves;
+  editor().on_on_save_requested([&](bool shift) { saves.push_back(shift); });
+  give_keyboard_to_window();
+  key(Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+  key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x13"));
+  key(Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+  EXPECT_EQ(saves, (std::vector<bool>{false, true}));
+
+  int news = 0;
+  editor().on_on_new_requested([&] { ++news; });
+  state().set_launch_screen_open(true);
+  give_keyboard_to_window();
+  key(Qt::Key_N, Qt::MetaModifier, QStringLiteral("\x0e"));
+  key(Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+  EXPECT_EQ(news, 1);
+  EXPECT_EQ(saves.size(), 2U) << "the launch screen swallows the save shortcut";
+}
+
+TEST_F(ShellWindow, ProjectNameFieldRenamesOnReturnAndOnChangedFocusLoss) {
+  std::vector<QString> renames;
+  editor().on_on_rename_project([&](const QString& name) { renames.push_back(name); });
+  QTest::qWait(20);
+  auto* input = item("projectNameInput");
+  ASSERT_NE(input, nullptr);
+
+  // Return renames even without a change.
+  input->forceActiveFocus();
+  key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QTest::qWait(20);
+  ASSERT_EQ(renames.size(), 1U);
+  EXPECT_EQ(renames.back(), QStringLiteral("Untitled project"));
+  EXPECT_FALSE(input->hasActiveFocus());
+
+  // Leaving without a change sends nothing; leaving after one sends it once.
+  input->forceActiveFocus();
+  give_keyboard_to_window();
+  EXPECT_EQ(renames.size(), 1U);
+  input->forceActiveFocus();
+  input->setProperty("text", QStringLiteral("Holiday <img src=x.png>"));
+  give_keyboard_to_window();
+  ASSERT_EQ(renames.size(), 2U);
+  EXPECT_EQ(renames.back(), QStringLiteral("Holiday <img src=x.png>"));
+  EXPECT_EQ(input->property("text").toString(), QStringLiteral("Untitled project"));
+
+  // Escape abandons the edit.
+  input->forceActiveFocus();
+  input->setProperty("text", QStringLiteral("Draft"));
+  key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+  QTest::qWait(20);
+  EXPECT_EQ(renames.size(), 2U);
+  EXPECT_EQ(input->property("text").toString(), QStringLiteral("Untitled project"));
+}
+
+TEST_F(ShellWindow, ViewportIsReportedOncePerRealChange) {
+  std::vector<std::pair<float, float>> reports;
+  s_->globals.get<ui::PreviewStore>().on_viewport_changed(
+      [&](float w, float h) { reports.emplace_back(w, h); });
+  // A fresh workspace reports at start (the window also maximises as the
+  // editor opens, which is a real change of its own).
+  state().set_launch_screen_open(true);
+  QTest::qWait(50);
+  state().set_launch_screen_open(false);
+  QTest::qWait(100);
+  ASSERT_FALSE(reports.empty());
+  for (std::size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_NE(reports[i], reports[i - 1]) << "a report without a change";
+  }
+  const auto settled = reports.back();
+  reports.clear();
+
+  // Closing the library widens the preview: one report with both sizes.
+  state().set_library_panel_open(false);
+  QTest::qWait(50);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(reports.back().first, settled.first + 305);
+  EXPECT_EQ(reports.back().second, settled.second);
+
+  // Writing the same flag again changes nothing and reports nothing.
+  state().set_library_panel_open(false);
+  QTest::qWait(50);
+  EXPECT_EQ(reports.size(), 1U);
+
+  // Both dimensions changing at once is still one report.
+  state().set_library_panel_open(true);
+  state().set_timeline_panel_open(false);
+  QTest::qWait(50);
+  ASSERT_EQ(reports.size(), 2U);
+  EXPECT_EQ(reports.back().first, settled.first);
+  EXPECT_EQ(reports.back().second, settled.second + 345);
+  state().set_timeline_panel_open(true);
+}
+
+TEST_F(ShellWindow, CloseRequestFromTheEditorShowsTheLaunchScreen) {
+  QCloseEvent close;
+  QCoreApplication::sendEvent(s_->window, &close);
+  EXPECT_FALSE(close.isAccepted()) << "the window never closes itself";
+  EXPECT_TRUE(state().get_launch_screen_open());
+  EXPECT_TRUE(s_->window->isVisible());
+}
+
+}  // namespace
+}  // namespace velmora::desktop
