@@ -18,6 +18,9 @@ bool load_main_window(QQmlApplicationEngine& engine, ui::GlobalHolder& globals) 
   globals.register_with_qml();
   ui::install_projection_handlers(globals);
   window::register_window_helpers(engine);
+  // The QML module is built into the program: find it in the resources, not
+  // beside the executable (where only a build tree has it).
+  engine.addImportPath(QStringLiteral("qrc:/"));
   engine.load(QUrl(QStringLiteral("qrc:/Velmora/ui/Main.qml")));
   if (engine.rootObjects().isEmpty()) {
     return false;

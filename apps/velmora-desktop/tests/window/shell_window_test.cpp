@@ -144,8 +144,7 @@ TEST_F(ShellWindow, ProjectNameFieldRenamesOnReturnAndOnChangedFocusLoss) {
 
 TEST_F(ShellWindow, ViewportIsReportedOncePerRealChange) {
   std::vector<std::pair<float, float>> reports;
-  s_->globals.get<ui::PreviewStore>().on_viewport_changed(
-      [&](float w, float h) { reports.emplace_back(w, h); });
+  s_->globals.get<ui::PreviewStore>().on_viewport_changed([&](float w, float h) { reports.emplace_back(w, h); });
   // A fresh workspace reports at start (the window also maximises as the
   // editor opens, which is a real change of its own).
   state().set_launch_screen_open(true);
