@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtQuick/QQuickWindow>
 
 #include "app.hpp"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/app_icon.png")));
   velmora::ui::GlobalHolder globals;
   QQmlApplicationEngine engine;
   if (!velmora::desktop::load_main_window(engine, globals)) {

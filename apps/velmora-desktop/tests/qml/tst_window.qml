@@ -93,6 +93,17 @@ TestCase {
         tryVerify(() => item("menuRowHost").item !== null)
         verify(item("contentArea").y >= 40)
         compare(item("contentArea").height, win.height - item("contentArea").y)
+        // View > Library toggles the flag and its check mark follows it.
+        const row = item("menuRowHost").item
+        compare(row.menuAt(0).title, "File")
+        const library = row.menuAt(1).actionAt(0)
+        compare(library.text, "Library")
+        verify(library.checked)
+        library.trigger()
+        verify(!AppState.library_panel_open)
+        verify(!library.checked)
+        AppState.library_panel_open = true
+        verify(library.checked, "the mark follows the flag whoever changes it")
         AppState.system_chrome = false
         tryCompare(item("contentArea"), "y", 0)
     }
