@@ -259,6 +259,38 @@ TestCase {
         verify(press(Qt.Key_Equal, Qt.ControlModifier))
     }
 
+    function test_project_switch_resets_the_editor() {
+        AppState.launch_screen_open = true
+        TimelineStore.range_in = 4
+        TimelineStore.selected_ids = ["a"]
+        TimelineStore.selected_clip_id = "a"
+        PreviewStore.view_zoom = 2
+        PreviewStore.view_x = 30
+        EditorStore.missing_media_count = 2
+        EditorStore.session_epoch = EditorStore.session_epoch + 1
+        verify(AppState.launch_screen_open, "not inside the assignment")
+        tryCompare(AppState, "launch_screen_open", false)
+        compare(TimelineStore.range_in, -1)
+        compare(TimelineStore.selected_clip_id, "")
+        compare(TimelineStore.playhead, 0)
+        compare(PreviewStore.view_zoom, 1)
+        compare(PreviewStore.view_x, 0)
+        verify(AppState.relink_dialog_open, "media are missing")
+        EditorStore.missing_media_count = 0
+    }
+
+    function test_new_projection_settles_a_committed_drag() {
+        PreviewStore.override_active = true
+        PreviewStore.commit_pending = false
+        EditorStore.projection_epoch = EditorStore.projection_epoch + 1
+        wait(20)
+        verify(PreviewStore.override_active, "no committed drag waits: the flags stay")
+        PreviewStore.commit_pending = true
+        EditorStore.projection_epoch = EditorStore.projection_epoch + 1
+        tryCompare(PreviewStore, "commit_pending", false)
+        verify(!PreviewStore.override_active)
+    }
+
     function test_launch_screen_swallows_keys() {
         verify(press(Qt.Key_Space))
         verify(press(Qt.Key_S, Qt.ControlModifier))

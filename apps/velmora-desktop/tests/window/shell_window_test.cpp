@@ -15,8 +15,10 @@
 
 #include "app.hpp"
 #include "ui_globals/app_state.hpp"
+#include "ui_globals/backend_globals.hpp"
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/view_globals.hpp"
+#include "ui_globals/window_backend.hpp"
 
 namespace velmora::desktop {
 namespace {
@@ -178,6 +180,72 @@ TEST_F(ShellWindow, ViewportIsReportedOncePerRealChange) {
   EXPECT_EQ(reports.back().first, settled.first);
   EXPECT_EQ(reports.back().second, settled.second + 345);
   state().set_timeline_panel_open(true);
+}
+
+TEST_F(ShellWindow, ArrowsNudgeTheSelectedClipOrStepThePlayhead) {
+  auto& timeline = s_->globals.get<ui::TimelineStore>();
+  auto& preview = s_->globals.get<ui::PreviewBackend>();
+  struct Commit {
+    QString id;
+    float x, y;
+    int frame;
+  };
+  std::vector<Commit> commits;
+  editor().on_on_clip_transform_committed(
+      [&](const QString& id, float x, float y, float, float, float, float, float, float, int frame) {
+        commits.push_back({id, x, y, frame});
+      });
+  std::vector<std::pair<float, float>> asked;
+  preview.on_nudge([&](const ui::Sequence&, const QString&, int, float dx, float dy) {
+    asked.emplace_back(dx, dy);
+    return QVariant(QVariantMap{{QStringLiteral("valid"), true},
+                                {QStringLiteral("position_x"), 0.25 + dx},
+                                {QStringLiteral("position_y"), 0.5 + dy}});
+  });
+  timeline.set_selected_clip_id(QStringLiteral("clip-1"));
+  timeline.set_playhead(0);
+  give_keyboard_to_window();
+  key(Qt::Key_Left, Qt::ShiftModifier, {});
+  key(Qt::Key_Up, Qt::NoModifier, {});
+  ASSERT_EQ(asked.size(), 2U);
+  EXPECT_EQ(asked[0], (std::pair<float, float>{-10, 0}));
+  EXPECT_EQ(asked[1], (std::pair<float, float>{0, -1}));
+  ASSERT_EQ(commits.size(), 2U);
+  EXPECT_EQ(commits[0].id, QStringLiteral("clip-1"));
+  EXPECT_FLOAT_EQ(commits[0].x, -9.75F);
+  EXPECT_FLOAT_EQ(commits[1].y, -0.5F);
+
+  // Nothing selected: no nudge, no commit, the playhead is asked to step.
+  timeline.set_selected_clip_id({});
+  key(Qt::Key_Right, Qt::NoModifier, {});
+  EXPECT_EQ(asked.size(), 2U);
+  EXPECT_EQ(commits.size(), 2U);
+  preview.on_nudge({});
+  editor().on_on_clip_transform_committed({});
+}
+
+TEST_F(ShellWindow, PlayheadChangesReachTheEditorAfterTheChange) {
+  std::vector<int> frames;
+  editor().on_on_playhead_changed([&](int frame) { frames.push_back(frame); });
+  auto& timeline = s_->globals.get<ui::TimelineStore>();
+  timeline.set_playhead(5);
+  timeline.set_playhead(7);
+  EXPECT_TRUE(frames.empty()) << "never inside the assignment";
+  QTest::qWait(20);
+  EXPECT_EQ(frames, (std::vector<int>{7}));
+  editor().on_on_playhead_changed({});
+  timeline.set_playhead(0);
+}
+
+TEST_F(ShellWindow, OpeningTheEditorMaximisesTheWindow) {
+  auto& backend = s_->globals.get<ui::WindowBackend>();
+  EXPECT_TRUE(backend.get_maximized());
+  state().set_launch_screen_open(true);
+  QTest::qWait(50);
+  EXPECT_FALSE(backend.get_maximized());
+  state().set_launch_screen_open(false);
+  QTest::qWait(50);
+  EXPECT_TRUE(backend.get_maximized());
 }
 
 TEST_F(ShellWindow, CloseRequestFromTheEditorShowsTheLaunchScreen) {
