@@ -30,6 +30,7 @@ bool load_main_window(QQmlApplicationEngine& engine, ui::GlobalHolder& globals) 
     return false;
   }
   window::install_window_handlers(*window, globals);
+  window::follow_theme_font(*window, globals);
   // The title bar carries the menus and the window buttons; the system draws no frame.
   auto& state = globals.get<ui::AppState>();
   state.set_system_chrome(false);

@@ -3,8 +3,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
+#include <QtGui/QFont>
+#include <QtGui/QGuiApplication>
 
 #include "ui_globals/app_state.hpp"
+#include "ui_globals/app_store.hpp"
 #include "ui_globals/holder.hpp"
 #include "ui_globals/window_backend.hpp"
 
@@ -31,6 +34,19 @@ void request_close(ui::GlobalHolder& globals) {
     return;
   }
   state.set_launch_screen_open(true);
+}
+
+void follow_theme_font(QQuickWindow& window, ui::GlobalHolder& globals) {
+  auto& store = globals.get<ui::AppStore>();
+  const auto apply = [&store] {
+    const shell::TextStyle body = store.get_theme().values().typography.body;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(static_cast<int>(body.size));
+    font.setWeight(static_cast<QFont::Weight>(body.weight));
+    QGuiApplication::setFont(font);
+  };
+  apply();
+  QObject::connect(&store, &ui::AppStore::theme_changed, &window, apply);
 }
 
 void install_window_handlers(QQuickWindow& window, ui::GlobalHolder& globals) {

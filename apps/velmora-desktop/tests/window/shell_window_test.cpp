@@ -248,6 +248,11 @@ TEST_F(ShellWindow, OpeningTheEditorMaximisesTheWindow) {
   EXPECT_TRUE(backend.get_maximized());
 }
 
+TEST_F(ShellWindow, DefaultFontFollowsTheThemeBodyStyle) {
+  EXPECT_EQ(QGuiApplication::font().pixelSize(), 13);
+  EXPECT_EQ(QGuiApplication::font().weight(), QFont::Normal);
+}
+
 TEST_F(ShellWindow, CloseRequestFromTheEditorShowsTheLaunchScreen) {
   QCloseEvent close;
   QCoreApplication::sendEvent(s_->window, &close);
