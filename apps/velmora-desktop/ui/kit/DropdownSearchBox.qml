@@ -3,7 +3,7 @@ import Velmora
 
 // The search field at the top of a searchable dropdown's list; its text is
 // the dropdown's filter text.
-Rectangle {
+FieldFrame {
     id: root
     property string text: ""
     property real scroll_x: 0
@@ -11,17 +11,8 @@ Rectangle {
     readonly property alias input: search_input
 
     height: 26
-    radius: AppStore.theme.radius_control
-    border.width: 1
-    border.color: search_input.activeFocus ? AppStore.theme.accent : "#14FFFFFF"
-    color: search_input.activeFocus ? "#202020" : search_touch.containsMouse ? "#1E1E1E" : "#1A1A1A"
-    clip: true
-    Behavior on color {
-        ColorAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
-    }
-    Behavior on border.color {
-        ColorAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
-    }
+    focused: search_input.activeFocus
+    hovered: search_touch.containsMouse
 
     MouseArea {
         id: search_touch

@@ -44,22 +44,13 @@ Item {
             value_input.text = value_text
     }
 
-    Rectangle {
+    FieldFrame {
         id: box_frame
         objectName: "boxFrame"
         width: 92
         height: 28
-        radius: AppStore.theme.radius_control
-        border.width: 1
-        border.color: value_input.activeFocus ? AppStore.theme.accent : "#14FFFFFF"
-        color: value_input.activeFocus ? "#202020" : box_touch.containsMouse ? "#1E1E1E" : "#1A1A1A"
-        clip: true
-        Behavior on color {
-            ColorAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
-        }
-        Behavior on border.color {
-            ColorAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
-        }
+        focused: value_input.activeFocus
+        hovered: box_touch.containsMouse
 
         MouseArea {
             id: box_touch

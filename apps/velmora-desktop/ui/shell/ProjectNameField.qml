@@ -4,7 +4,7 @@ import Velmora
 // The project's name in the middle of the title bar, edited in place:
 // Return renames, leaving the field renames only when the text changed,
 // Escape abandons the edit.
-Rectangle {
+FieldFrame {
     id: root
     property string display_name: ""
     property string name_at_edit_start: input.text
@@ -14,17 +14,8 @@ Rectangle {
 
     width: 280
     height: 28
-    radius: AppStore.theme.radius_control
-    border.width: 1
-    border.color: input.activeFocus ? AppStore.theme.accent : "#14FFFFFF"
-    color: input.activeFocus ? "#202020" : touch.containsMouse ? "#1E1E1E" : "#1A1A1A"
-    clip: true
-    Behavior on color {
-        ColorAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
-    }
-    Behavior on border.color {
-        ColorAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
-    }
+    focused: input.activeFocus
+    hovered: touch.containsMouse
 
     function rename(text) {
         EditorStore.on_rename_project(text)
