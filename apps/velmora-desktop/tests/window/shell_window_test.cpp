@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include "app.hpp"
+#include "window/window_handlers.hpp"
 #include "ui_globals/app_state.hpp"
 #include "ui_globals/backend_globals.hpp"
 #include "ui_globals/editor_store.hpp"
@@ -246,6 +247,37 @@ TEST_F(ShellWindow, OpeningTheEditorMaximisesTheWindow) {
   state().set_launch_screen_open(false);
   QTest::qWait(50);
   EXPECT_TRUE(backend.get_maximized());
+}
+
+TEST_F(ShellWindow, TitleBarDragAreaRefocusesMovesAndMaximises) {
+  auto& backend = s_->globals.get<ui::WindowBackend>();
+  QTest::qWait(50);
+  // A point of the bar no control covers: the gap after the menu buttons.
+  const QPoint gap(400, 20);
+  const int counter = state().get_refocus_request();
+  QTest::mousePress(s_->window, Qt::RightButton, {}, gap);
+  QTest::mouseRelease(s_->window, Qt::RightButton, {}, gap);
+  EXPECT_EQ(state().get_refocus_request(), counter + 1) << "any button gives the keyboard back";
+
+  int moves = 0;
+  backend.on_begin_move([&] { ++moves; });
+  QTest::mousePress(s_->window, Qt::LeftButton, {}, gap);
+  QTest::mouseMove(s_->window, gap + QPoint(2, 2));
+  EXPECT_EQ(moves, 0) << "2 px is not yet a drag";
+  QTest::mouseMove(s_->window, gap + QPoint(3, 0));
+  EXPECT_EQ(moves, 1);
+  QTest::mouseRelease(s_->window, Qt::LeftButton, {}, gap + QPoint(3, 0));
+  window::install_window_handlers(*s_->window, s_->globals);
+
+  const bool before = backend.get_maximized();
+  QTest::qWait(400);  // no double click with the presses above
+  QTest::mouseDClick(s_->window, Qt::LeftButton, {}, gap);
+  QTest::qWait(20);
+  EXPECT_EQ(backend.get_maximized(), !before);
+  QTest::qWait(400);
+  QTest::mouseDClick(s_->window, Qt::LeftButton, {}, gap);
+  QTest::qWait(20);
+  EXPECT_EQ(backend.get_maximized(), before);
 }
 
 TEST_F(ShellWindow, DefaultFontFollowsTheThemeBodyStyle) {
