@@ -14,12 +14,12 @@
 #include <QtTest/QTest>
 
 #include "app.hpp"
-#include "window/window_handlers.hpp"
 #include "ui_globals/app_state.hpp"
 #include "ui_globals/backend_globals.hpp"
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/view_globals.hpp"
 #include "ui_globals/window_backend.hpp"
+#include "window/window_handlers.hpp"
 
 namespace velmora::desktop {
 namespace {
