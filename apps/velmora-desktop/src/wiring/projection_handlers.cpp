@@ -36,8 +36,7 @@ void install_projection_handlers(GlobalHolder& globals) {
   lib.on_sequence_duration(
       [](const Sequence& sequence) { return face_of(projection::sequence_duration(plain_of(sequence))); });
 
-  globals.get<RulerBackend>().on_ticks([](float offset, float width, float pixels_per_frame, int fps_num,
-                                          int fps_den) {
+  globals.get<RulerBackend>().on_ticks([](float offset, float width, float pixels_per_frame, int fps_num, int fps_den) {
     return ruler_tick_faces(projection::ticks_model(offset, width, pixels_per_frame, fps_num, fps_den));
   });
 
@@ -53,8 +52,8 @@ void install_projection_handlers(GlobalHolder& globals) {
   });
   inspector.on_compensate_anchor_position([](const Clip& clip, const Sequence& sequence, int tick, float anchor_x,
                                              float anchor_y, float scale_x, float scale_y, float rotation) {
-    return face_of(projection::compensate_anchor_position(plain_of(clip), plain_of(sequence), tick, anchor_x,
-                                                          anchor_y, scale_x, scale_y, rotation));
+    return face_of(projection::compensate_anchor_position(plain_of(clip), plain_of(sequence), tick, anchor_x, anchor_y,
+                                                          scale_x, scale_y, rotation));
   });
 
   auto& selection = globals.get<SelectionBackend>();
