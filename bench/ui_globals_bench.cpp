@@ -102,15 +102,22 @@ void BM_ReplaceProjectRecords(benchmark::State& state) {
   std::vector<double> micros;
   std::size_t next = 0;
   for (auto _ : state) {
+    // A fresh publication each time, as from the worker: the one it replaces
+    // is released on the UI thread inside the measured swap.
+    state.PauseTiming();
+    auto arriving = std::make_shared<velmora::ui::ProjectRecords>(records[next]);
+    arriving->project = velmora::ui::face_of(*records[next].project.source);
+    state.ResumeTiming();
     const auto begin = std::chrono::steady_clock::now();
-    editor.apply_projection(records[next]);
+    editor.apply_projection(*arriving);
+    arriving.reset();
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
     next ^= 1U;
   }
   state.counters["lanes"] = viewer->property("lanes").toInt();
   report_percentiles(state, micros);
 }
-BENCHMARK(BM_ReplaceProjectRecords)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplaceProjectRecords)->Arg(5000)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
 // What the worker thread spends turning the projected records into faces.
 void BM_BuildFacesOnWorker(benchmark::State& state) {
@@ -123,8 +130,8 @@ BENCHMARK(BM_BuildFacesOnWorker)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   runtime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
