@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuick/QSGRendererInterface>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "qt_app.hpp"
 #include "ui_globals/frame_item.hpp"
