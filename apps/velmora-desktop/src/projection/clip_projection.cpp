@@ -1,7 +1,10 @@
 #include "projection/clip_projection.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -77,6 +80,42 @@ void copy_animation(const look::AnimationLook& a, bool& has_intensity, bool& has
 // y of a volume gain in the envelope box: gain 2 at the top, 0 at the bottom.
 double envelope_y(float gain) { return (1.0 - std::min(1.0, std::max(0.0, static_cast<double>(gain) * 0.5))) * 1000.0; }
 
+// Every clip shows a blend mode: the texts are made once and shared.
+struct BlendTexts {
+  Text id;
+  Text label;
+};
+
+const BlendTexts& blend_texts(models::BlendMode mode) {
+  static const std::vector<BlendTexts> kTexts = [] {
+    std::vector<BlendTexts> texts;
+    for (const models::BlendMode m : models::blend_modes()) {
+      texts.push_back({Text(models::blend_mode_id(m)), Text(models::blend_mode_label(m))});
+    }
+    return texts;
+  }();
+  const auto index = static_cast<std::size_t>(mode);
+  return kTexts[index < kTexts.size() ? index : 0];
+}
+
+// `value` with exactly one decimal, as "{:.1f}" writes it. The path has 97
+// numbers per clip and is rebuilt on every publish, so the common case skips
+// the general float formatter; values near a tie, negative or huge take it.
+void append_one_decimal(std::string& out, double value) {
+  const double scaled = value * 10.0;
+  const double fraction = scaled - std::floor(scaled);
+  if (!(value >= 0.0 && value < 1e12) || std::fabs(fraction - 0.5) < 1e-6) {
+    fmt::format_to(std::back_inserter(out), "{:.1f}", value);
+    return;
+  }
+  const auto tenths = static_cast<std::uint64_t>(scaled + 0.5);  // not near a tie, so no double rounding
+  std::array<char, 24> digits{};
+  const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), tenths / 10);
+  out.append(digits.data(), end);
+  out += '.';
+  out += static_cast<char>('0' + tenths % 10);
+}
+
 }  // namespace
 
 std::string volume_path(const models::Clip& clip) {
@@ -84,11 +123,19 @@ std::string volume_path(const models::Clip& clip) {
   const std::int64_t n = std::max<std::int64_t>(clip.timeline.duration.value - 1, 0);
   std::string path;
   path.reserve(686);
-  fmt::format_to(std::back_inserter(path), "M {:.1f} {:.1f}", 0.0, envelope_y(clip.volume.sample(0)));
+  path += "M 0.0 ";
+  append_one_decimal(path, envelope_y(clip.volume.sample(0)));
+  // " L x " of the 48 later points, the same for every clip.
+  static const std::array<std::string, 49> kSegmentStarts = [] {
+    std::array<std::string, 49> starts;
+    for (int i = 1; i <= 48; ++i) starts[static_cast<std::size_t>(i)] = fmt::format(" L {:.1f} ", i / 48.0 * 1000.0);
+    return starts;
+  }();
   for (int i = 1; i <= 48; ++i) {
     const double f = i / 48.0;
     const std::int64_t tick = core::round_to_i64(f * static_cast<double>(n));
-    fmt::format_to(std::back_inserter(path), " L {:.1f} {:.1f}", f * 1000.0, envelope_y(clip.volume.sample(tick)));
+    path += kSegmentStarts[static_cast<std::size_t>(i)];
+    append_one_decimal(path, envelope_y(clip.volume.sample(tick)));
   }
   return path;
 }
@@ -184,8 +231,9 @@ Clip clip_to_ui(const models::Project& project, const models::Clip& clip, models
   ui.lut_label = lut.label;
   ui.lut_path = lut.path;
   ui.lut_intensity = lut.intensity;
-  ui.blend_mode = Text(models::blend_mode_id(clip.blend_mode));
-  ui.blend_label = Text(models::blend_mode_label(clip.blend_mode));
+  const BlendTexts& blend = blend_texts(clip.blend_mode);
+  ui.blend_mode = blend.id;
+  ui.blend_label = blend.label;
 
   look::MaskLook mask = look::clip_mask(clip, start);
   ui.mask_kind = mask.kind;

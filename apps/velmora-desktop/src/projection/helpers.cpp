@@ -1,8 +1,8 @@
 #include "projection/helpers.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -46,9 +46,9 @@ std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
 // The file name without its extension, when the path has one that is
 // well-formed text.
 std::optional<std::string> valid_stem(std::string_view path) {
-  std::string stem = std::filesystem::path(path).stem().string();
+  const std::string_view stem = file_stem(path);
   if (stem.empty() || !core::json::is_valid_utf8(stem)) return std::nullopt;
-  return stem;
+  return std::string(stem);
 }
 
 // Room in media ticks converted to timeline ticks, never overshooting the
@@ -96,7 +96,11 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   return out;
 }
 
-Text id_text(std::uint64_t id) { return Text(fmt::format("{}", id)); }
+Text id_text(std::uint64_t id) {
+  std::array<char, 24> digits{};
+  const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), id);
+  return Text(std::string(digits.data(), end));
+}
 
 std::string lossy_text(std::string_view bytes) {
   if (core::json::is_valid_utf8(bytes)) return std::string(bytes);
@@ -119,6 +123,15 @@ std::string lossy_text(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string_view file_stem(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "." || name == "..") return name;
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return name;
+  return name.substr(0, dot);
 }
 
 std::string media_name(const models::MediaSource& media) {

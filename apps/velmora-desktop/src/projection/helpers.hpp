@@ -15,6 +15,7 @@
 #include "projection/records.hpp"
 #include "velmora/core/time.hpp"
 #include "velmora/models/clip.hpp"
+#include "velmora/models/kinds.hpp"
 #include "velmora/models/marker.hpp"
 #include "velmora/models/media.hpp"
 #include "velmora/models/project.hpp"
@@ -28,6 +29,10 @@ constexpr std::int32_t clamp_i32(std::int64_t value) {
   return static_cast<std::int32_t>(value);
 }
 List<std::int32_t> clamp_i32(std::span<const std::int64_t> values);
+
+// Track kinds convert by index in both directions.
+constexpr TrackKind to_ui_kind(models::TrackKind kind) { return static_cast<TrackKind>(kind); }
+constexpr models::TrackKind to_model_kind(TrackKind kind) { return static_cast<models::TrackKind>(kind); }
 
 // A sum of ticks that saturates instead of wrapping.
 std::int64_t saturating_add(std::int64_t a, std::int64_t b);
@@ -75,6 +80,10 @@ List<ParamKeyframe> keyframes_to_ui(const models::Param<T>& param, std::int64_t 
   }
   return rows;
 }
+
+// The last path component without its extension, as std::filesystem::path's
+// stem() gives it ("a/.profile" keeps its dot, "a/b/" has none).
+std::string_view file_stem(std::string_view path);
 
 // The file stem of the media path, or "Media <id>".
 std::string media_name(const models::MediaSource& media);

@@ -1,7 +1,5 @@
 #include "projection/look.hpp"
 
-#include <filesystem>
-
 #include "projection/helpers.hpp"
 #include "velmora/models/look.hpp"
 #include "velmora/models/mask.hpp"
@@ -75,7 +73,7 @@ FilterLook clip_filter(const models::Clip& clip) {
 LutLook clip_lut(const models::Clip& clip) {
   if (!clip.lut) return {};
   const std::string& path = clip.lut->path;
-  std::string name = lossy_text(std::filesystem::path(path).stem().string());
+  std::string name = lossy_text(file_stem(path));
   if (name.empty()) name = path;
   std::string label = lut_label(name);
   return {

@@ -95,7 +95,7 @@ Track track_to_ui(const models::Project& project, const models::Track& track, co
           .id = id_text(track.id.value()),
           .name = track.name,
           .color = kLaneColors[std::min(kind_index, kLaneColors.size() - 1)],
-          .kind = static_cast<TrackKind>(kind_index),
+          .kind = to_ui_kind(track.kind),
           .duck_source = track.duck_source,
           .enabled = track.enabled,
           .is_main = track.main,

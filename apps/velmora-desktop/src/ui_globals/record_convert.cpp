@@ -21,6 +21,13 @@ VELMORA_UI_RECORD_FACES(VELMORA_UI_FACE_TYPE)
 template <class T>
 concept HasFace = requires { typename FaceType<T>::type; };
 
+// The records C++ handlers take back from QML keep the record they were made
+// from; the small ones are rebuilt on the rare way back instead, which spares
+// an allocation per keyframe row and time value when a project is published.
+template <class T>
+constexpr bool kKeepsSource = std::is_same_v<T, projection::Clip> || std::is_same_v<T, projection::Track> ||
+                              std::is_same_v<T, projection::Sequence> || std::is_same_v<T, projection::Project>;
+
 void release_owner(void* info) { delete static_cast<std::shared_ptr<const void>*>(info); }
 
 int qt_value(std::int32_t value) { return value; }
@@ -50,6 +57,7 @@ typename FaceType<T>::type qt_value(const T& record) {
 }
 template <class T>
 QVariantList qt_value(const projection::List<T>& list) {
+  if (list.empty()) return {};  // most keyframe lists: no allocation
   QVariantList out;
   out.reserve(static_cast<qsizetype>(list.size()));
   for (const auto& item : list) out.append(QVariant::fromValue(qt_value(item)));
@@ -133,19 +141,21 @@ QImage image_over_pixels(std::shared_ptr<const void> owner, const std::uint8_t* 
 #define VELMORA_UI_FACE_FIELD(type, name, init) face.name = qt_value(record.name);
 #define VELMORA_UI_PLAIN_FIELD(type, name, init) plain_assign(record.name, face.name);
 #define VELMORA_UI_EQUAL_FIELD(type, name, init) &&a.name == b.name
-#define VELMORA_UI_DEFINE_CONVERSIONS(Record, LIST)                   \
-  Record face_of(const projection::Record& record) {                  \
-    Record face;                                                      \
-    LIST(VELMORA_UI_FACE_FIELD)                                       \
-    face.source = std::make_shared<const projection::Record>(record); \
-    return face;                                                      \
-  }                                                                   \
-  projection::Record plain_of(const Record& face) {                   \
-    if (face.source) return *face.source;                             \
-    projection::Record record;                                        \
-    LIST(VELMORA_UI_PLAIN_FIELD)                                      \
-    return record;                                                    \
-  }                                                                   \
+#define VELMORA_UI_DEFINE_CONVERSIONS(Record, LIST)                     \
+  Record face_of(const projection::Record& record) {                    \
+    Record face;                                                        \
+    LIST(VELMORA_UI_FACE_FIELD)                                         \
+    if constexpr (kKeepsSource<projection::Record>) {                   \
+      face.source = std::make_shared<const projection::Record>(record); \
+    }                                                                   \
+    return face;                                                        \
+  }                                                                     \
+  projection::Record plain_of(const Record& face) {                     \
+    if (face.source) return *face.source;                               \
+    projection::Record record;                                          \
+    LIST(VELMORA_UI_PLAIN_FIELD)                                        \
+    return record;                                                      \
+  }                                                                     \
   bool operator==(const Record& a, const Record& b) { return true LIST(VELMORA_UI_EQUAL_FIELD); }
 
 using namespace projection;  // the field lists name their types unqualified

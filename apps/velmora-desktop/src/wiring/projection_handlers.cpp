@@ -1,6 +1,7 @@
 #include "wiring/projection_handlers.hpp"
 
 #include "projection/inspector.hpp"
+#include "projection/params.hpp"
 #include "projection/selection.hpp"
 #include "projection/timecode.hpp"
 #include "ui_globals/backend_globals.hpp"
@@ -47,6 +48,10 @@ void install_projection_handlers(GlobalHolder& globals) {
   inspector.on_sample_scalar_param([](const Clip& clip, const QString& key, int tick) {
     return face_of(projection::sample_scalar_param(plain_of(clip), key.toStdString(), tick));
   });
+  inspector.on_sample_transform(
+      [](const Clip& clip, int tick) { return face_of(projection::transform_sample(plain_of(clip), tick)); });
+  inspector.on_sample_audio(
+      [](const Clip& clip, int tick) { return face_of(projection::audio_sample(plain_of(clip), tick)); });
   inspector.on_can_duck_under_voice([](const Sequence& sequence, const QString& track_id) {
     return projection::can_duck_under_voice(plain_of(sequence), track_id.toStdString());
   });

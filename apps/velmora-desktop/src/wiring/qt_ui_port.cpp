@@ -1,5 +1,6 @@
 #include "wiring/qt_ui_port.hpp"
 
+#include <filesystem>
 #include <limits>
 
 #include <QtCore/QCoreApplication>
@@ -10,6 +11,7 @@
 #include "ui_globals/holder.hpp"
 #include "ui_globals/record_convert.hpp"
 #include "ui_globals/view_globals.hpp"
+#include "velmora/storage/drafts.hpp"
 
 namespace velmora::ui {
 
@@ -35,6 +37,15 @@ QImage image_from_frame(const worker::PreviewFrame& frame) {
                            QImage::Format_RGBA8888_Premultiplied);
 }
 
+std::string project_display_name(const worker::Projection& projection) {
+  if (!projection.has_project_file) return projection.file_stem;
+  // Every draft's file has the same name, so its stem says nothing: the
+  // draft's own name is in the meta file beside it.
+  const std::filesystem::path file(projection.project_file_path);
+  if (file.filename() == storage::kProjectFileName) return storage::read_name(file.parent_path());
+  return projection.file_stem;
+}
+
 ProjectRecords project_records(const worker::Projection& projection, const ProjectBuilder& build_project) {
   ProjectRecords records;
   records.project = face_of(build_project ? build_project(projection) : projection::Project{});
@@ -43,7 +54,7 @@ ProjectRecords project_records(const worker::Projection& projection, const Proje
   records.can_redo = projection.can_redo;
   records.project_dirty = projection.project_dirty;
   records.has_project_file = projection.has_project_file;
-  records.project_name = QString::fromStdString(projection.file_stem);
+  records.project_name = QString::fromStdString(project_display_name(projection));
   records.project_file_path = QString::fromStdString(projection.project_file_path);
   return records;
 }

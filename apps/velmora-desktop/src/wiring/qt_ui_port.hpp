@@ -31,6 +31,10 @@ using ProjectBuilder = std::function<projection::Project(const worker::Projectio
 // pixels live as long as any copy of the image does.
 QImage image_from_frame(const worker::PreviewFrame& frame);
 
+// The title the editor shows for the session's file: a draft's name from its
+// meta file, else the file's stem; empty without a file.
+std::string project_display_name(const worker::Projection& projection);
+
 // Everything the editor store shows of a publication, built off the UI thread.
 ProjectRecords project_records(const worker::Projection& projection, const ProjectBuilder& build_project);
 

@@ -7,6 +7,7 @@
 #include "ui_globals/backend_globals.hpp"
 #include "ui_globals/catalogue_globals.hpp"
 #include "ui_globals/editor_store.hpp"
+#include "ui_globals/frame_item.hpp"
 #include "ui_globals/holder.hpp"
 #include "ui_globals/record_convert.hpp"
 #include "ui_globals/timeline_actions.hpp"
@@ -252,6 +253,22 @@ TEST(InspectorBackend, TextStyleFactoryTakesKnownFieldsFromAMap) {
   const projection::TextClipStyle plain = plain_of(style);
   EXPECT_EQ(plain.font.str(), "Inter");
   EXPECT_EQ(plain.color, (projection::Color{255, 0, 0, 255}));
+}
+
+TEST(FrameItem, FitsThePictureKeepingItsAspect) {
+  struct Case {
+    QSizeF picture;
+    QRectF bounds;
+    QRectF expected;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, {0, 0, 960, 540}, {0, 0, 960, 540}},
+      {{1920, 1080}, {0, 0, 1000, 1000}, {0, 218.75, 1000, 562.5}},  // letterboxed
+      {{1080, 1920}, {10, 0, 1000, 960}, {240, 0, 540, 960}},       // pillarboxed, offset kept
+      {{0, 0}, {0, 0, 100, 100}, {}},
+      {{100, 100}, {0, 0, 0, 100}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitted_rect(c.picture, c.bounds), c.expected) << c.picture.width();
 }
 
 }  // namespace

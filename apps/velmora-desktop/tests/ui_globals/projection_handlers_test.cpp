@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "projection/params.hpp"
 #include "qt_app.hpp"
 #include "ui_globals/backend_globals.hpp"
 #include "ui_globals/catalogue_globals.hpp"
@@ -77,6 +78,23 @@ TEST_F(ProjectionHandlersTest, SelectionIsResolvedAndPruned) {
   EXPECT_EQ(pruned.clip_id, QStringLiteral("1"));
   EXPECT_EQ(pruned.track_id, QStringLiteral("5"));
   EXPECT_FALSE(globals.get<SelectionBackend>().has_link(sequence, {"1", "3"}));
+}
+
+TEST_F(ProjectionHandlersTest, InspectorSamplesTheClipAtThePlayhead) {
+  projection::Clip clip = clip_on("1", 0, 90);
+  clip.volume = 0.5F;
+  clip.kf_volume = projection::List<projection::ParamKeyframe>(
+      {projection::ParamKeyframe{.tick = 0, .value_x = 0.0F}, projection::ParamKeyframe{.tick = 30, .value_x = 1.0F}});
+  const Clip face = face_of(clip);
+  auto& inspector = globals.get<InspectorBackend>();
+  const AudioSample at_key = inspector.sample_audio(face, 30);
+  EXPECT_FLOAT_EQ(at_key.volume, 1.0F);
+  EXPECT_TRUE(at_key.volume_row.keyed);
+  const AudioSample between = inspector.sample_audio(face, 15);
+  EXPECT_GT(between.volume, 0.0F);
+  EXPECT_LT(between.volume, 1.0F);
+  EXPECT_FALSE(between.volume_row.keyed);
+  EXPECT_EQ(inspector.sample_transform(face, 10), face_of(projection::transform_sample(clip, 10)));
 }
 
 }  // namespace

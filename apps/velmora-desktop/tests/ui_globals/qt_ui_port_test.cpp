@@ -12,7 +12,9 @@
 #include "ui_globals/holder.hpp"
 #include "ui_globals/record_convert.hpp"
 #include "ui_globals/view_globals.hpp"
+#include "velmora/storage/drafts.hpp"
 #include "wiring/qt_ui_port.hpp"
+#include "worker_fixture.hpp"
 
 namespace velmora::ui {
 namespace {
@@ -88,8 +90,8 @@ TEST_F(QtUiPortTest, ProjectionIsBuiltOnTheWorkerAndSwappedInWhole) {
   projection.can_undo = true;
   projection.project_dirty = true;
   projection.has_project_file = true;
-  projection.file_stem = "project";
-  projection.project_file_path = "/drafts/7/project.velmora";
+  projection.file_stem = "holiday";
+  projection.project_file_path = "/films/holiday.velmora";
   std::thread::id worker_thread;
   std::thread worker([&] {
     worker_thread = std::this_thread::get_id();
@@ -105,9 +107,26 @@ TEST_F(QtUiPortTest, ProjectionIsBuiltOnTheWorkerAndSwappedInWhole) {
   EXPECT_FALSE(editor.get_can_redo());
   EXPECT_TRUE(editor.get_project_dirty());
   EXPECT_TRUE(editor.get_has_project_file());
-  EXPECT_EQ(editor.get_project_name(), QStringLiteral("project"));
-  EXPECT_EQ(editor.get_project_file_path(), QStringLiteral("/drafts/7/project.velmora"));
+  EXPECT_EQ(editor.get_project_name(), QStringLiteral("holiday"));
+  EXPECT_EQ(editor.get_project_file_path(), QStringLiteral("/films/holiday.velmora"));
   EXPECT_EQ(editor.get_projection_epoch(), std::numeric_limits<int>::max());  // saturates
+}
+
+TEST(ProjectDisplayName, ADraftShowsItsOwnNameNotTheFileStem) {
+  const worker::testing::TempDirFile draft("velmora-display-name", "project.velmora");
+  worker::testing::write_file(draft.path());
+  worker::testing::write_file(draft.dir() / storage::kMetaFileName, R"({"name":"Summer cut"})");
+  worker::Projection projection;
+  projection.has_project_file = true;
+  projection.file_stem = "project";
+  projection.project_file_path = draft.path().string();
+  EXPECT_EQ(project_display_name(projection), "Summer cut");
+  projection.project_file_path = (draft.dir() / "cut.velmora").string();
+  projection.file_stem = "cut";
+  EXPECT_EQ(project_display_name(projection), "cut");  // not a draft's file
+  projection.has_project_file = false;
+  projection.file_stem.clear();
+  EXPECT_EQ(project_display_name(projection), "");
 }
 
 TEST_F(QtUiPortTest, PreviewFrameSharesTheWorkersPixels) {

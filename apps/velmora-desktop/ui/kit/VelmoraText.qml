@@ -63,6 +63,8 @@ Text {
                 x: area.pointer.x
                 y: area.pointer.y + 8
                 closePolicy: Popup.NoAutoClose
+                // Kept inside the window: shifted, never flipped to the other side.
+                margins: 0
                 text: root.tooltip
                 contentItem: Text {
                     text: bubble.text

@@ -1,0 +1,1 @@
+velmora_bench(projection_bench velmora_desktop_projection)
