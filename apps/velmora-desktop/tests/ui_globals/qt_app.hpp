@@ -10,8 +10,10 @@ inline QGuiApplication& app() {
   static int argc = 1;
   static char name[] = "velmora_desktop_globals_tests";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication instance(argc, argv);
-  return instance;
+  // Never destroyed: a window shown by a test leaves Qt state that must not
+  // be torn down after the libraries' own statics at exit.
+  static auto* instance = new QGuiApplication(argc, argv);
+  return *instance;
 }
 
 // Runs the posted tasks that are waiting.
