@@ -149,6 +149,19 @@ TestCase {
         tryCompare(win, "library_width", 800)
     }
 
+    function test_theme_switch_recolours_and_reclamps() {
+        open_editor(1920, 1080)
+        win.library_width = 100
+        wait(20)
+        compare(win.library_width, 100, "no trigger yet")
+        AppStore.theme_index = 0
+        compare(win.color, "#141414")
+        compare(findChild(item("previewPane"), "header").color, "#303030")
+        tryCompare(win, "library_width", 260)
+        AppStore.theme_index = 2
+        compare(win.color, "#12161f")
+    }
+
     function test_grip_drag_data() {
         return [
             { tag: "library wider", grip: "libraryGrip", size: "library_width", dx: 100, dy: 0, result: 400 },
