@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "large_project.hpp"
 #include "projection/project_projection.hpp"
@@ -23,6 +24,20 @@ void BM_ProjectToUi(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ProjectToUi)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same without freeing the previous records (the UI thread drops those
+// when it swaps in the new ones).
+void BM_ProjectToUiBuildOnly(benchmark::State& state) {
+  const velmora::models::Project project = velmora::bench_fixture::make_project(state.range(0));
+  for (auto _ : state) {
+    velmora::projection::Project ui = project_to_ui(project, {}, {});
+    benchmark::DoNotOptimize(ui);
+    state.PauseTiming();
+    { const velmora::projection::Project dropped = std::move(ui); }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ProjectToUiBuildOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_FormatTimecodeDropFrame(benchmark::State& state) {
   std::int64_t frame = 0;

@@ -131,13 +131,9 @@ CompensatedPosition compensate_anchor_position(const Clip& clip, const Sequence&
   const auto w_f = static_cast<float>(canvas_w);
   const auto h_f = static_cast<float>(canvas_h);
 
+  // Anchor, position and opacity as at the tick; rotation and scale as asked.
   Clip posed = clip;
-  const SampledTransform sampled = sampled_transform(clip, tick);
-  posed.transform_anchor_x = sampled.anchor_x;
-  posed.transform_anchor_y = sampled.anchor_y;
-  posed.transform_position_x = sampled.position_x;
-  posed.transform_position_y = sampled.position_y;
-  posed.transform_opacity = sampled.opacity;
+  apply_sampled_transform(posed, tick);
   posed.transform_rotation = rotation;
   posed.transform_scale_x = scale_x;
   posed.transform_scale_y = scale_y;

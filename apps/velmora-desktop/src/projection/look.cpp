@@ -112,7 +112,8 @@ LayerStylesLook clip_layer_styles(const models::Clip& clip, std::int64_t clip_st
   const models::LayerStyles& styles = clip.styles;
   LayerStylesLook out;
 
-  const models::LayerShadow shadow = styles.shadow.value_or(default_shadow());
+  static const models::LayerShadow kDefaultShadow = default_shadow();
+  const models::LayerShadow& shadow = styles.shadow ? *styles.shadow : kDefaultShadow;
   const models::Vec2 offset = first_frame(shadow.offset);
   out.shadow_offset_x = offset.x;
   out.shadow_offset_y = offset.y;
@@ -124,7 +125,8 @@ LayerStylesLook clip_layer_styles(const models::Clip& clip, std::int64_t clip_st
     out.shadow_blur_keyframes = keyframes_to_ui(shadow.blur, clip_start);
   }
 
-  const models::LayerGlow glow = styles.glow.value_or(default_glow());
+  static const models::LayerGlow kDefaultGlow = default_glow();
+  const models::LayerGlow& glow = styles.glow ? *styles.glow : kDefaultGlow;
   out.glow_color = first_frame(glow.rgba);
   out.glow_radius = first_frame(glow.radius);
   out.glow_intensity = first_frame(glow.intensity);
@@ -134,13 +136,15 @@ LayerStylesLook clip_layer_styles(const models::Clip& clip, std::int64_t clip_st
     out.glow_intensity_keyframes = keyframes_to_ui(glow.intensity, clip_start);
   }
 
-  const models::LayerOutline outline = styles.outline.value_or(default_outline());
+  static const models::LayerOutline kDefaultOutline = default_outline();
+  const models::LayerOutline& outline = styles.outline ? *styles.outline : kDefaultOutline;
   out.outline_color = first_frame(outline.rgba);
   out.outline_width = first_frame(outline.width);
   out.outline_on = styles.outline.has_value();
   if (styles.outline) out.outline_width_keyframes = keyframes_to_ui(outline.width, clip_start);
 
-  const models::LayerBackground background = styles.background.value_or(default_background());
+  static const models::LayerBackground kDefaultBackground = default_background();
+  const models::LayerBackground& background = styles.background ? *styles.background : kDefaultBackground;
   out.background_color = first_frame(background.rgba);
   out.background_padding = first_frame(background.padding);
   out.background_radius = first_frame(background.radius);

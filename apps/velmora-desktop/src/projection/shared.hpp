@@ -28,7 +28,8 @@ class Text {
   Text() = default;
   Text(std::string value)  // NOLINT(google-explicit-constructor): records are filled from std::string
       : value_(value.empty() ? nullptr : std::make_shared<const std::string>(std::move(value))) {}
-  Text(const char* value) : Text(std::string(value)) {}  // NOLINT(google-explicit-constructor)
+  Text(const char* value)
+      : Text(value != nullptr ? std::string(value) : std::string()) {}  // NOLINT(google-explicit-constructor)
   explicit Text(std::string_view value) : Text(std::string(value)) {}
 
   [[nodiscard]] const std::string& str() const { return value_ ? *value_ : empty_string(); }

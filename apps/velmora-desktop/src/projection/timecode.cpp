@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "projection/helpers.hpp"
 #include "velmora/core/time.hpp"
 
 namespace velmora::projection {
@@ -17,7 +18,7 @@ namespace {
 __extension__ typedef __int128 TimecodeWide;
 
 // ceil(num / den) for positive parts.
-std::int64_t nominal_rate(std::int64_t num, std::int64_t den) { return (num + den - 1) / den; }
+std::int64_t nominal_rate(std::int64_t num, std::int64_t den) { return num / den + (num % den != 0 ? 1 : 0); }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -54,14 +55,19 @@ std::string format_timecode(std::int64_t frame, std::int64_t fps_num, std::int64
   const std::int64_t n = nominal_rate(fps_num, fps_den);
   if (!drop_frame) return timecode_text(floor_div(frame, n), floor_mod(frame, n), ':');
 
-  const std::int64_t d = core::round_to_i64(static_cast<double>(fps_num) / static_cast<double>(fps_den) * 0.066666);
-  const std::int64_t m10 = n * 600 - 9 * d;
-  const std::int64_t m1 = n * 60 - d;
+  // Counted in 128 bits: the ints the UI sends cannot overflow, odd callers
+  // saturate instead.
+  const TimecodeWide d = core::round_to_i64(static_cast<double>(fps_num) / static_cast<double>(fps_den) * 0.066666);
+  const TimecodeWide m10 = static_cast<TimecodeWide>(n) * 600 - 9 * d;
+  const TimecodeWide m1 = static_cast<TimecodeWide>(n) * 60 - d;
   if (m10 <= 0 || m1 <= 0) return timecode_text(floor_div(frame, n), floor_mod(frame, n), ';');
-  std::int64_t f = frame + (frame / m10) * 9 * d;
-  const std::int64_t r = frame % m10;
+  TimecodeWide f = frame + (frame / m10) * 9 * d;
+  const TimecodeWide r = frame % m10;
   if (r > d) f += ((r - d) / m1) * d;
-  return timecode_text(f / n, f % n, ';');
+  constexpr auto kMax = static_cast<TimecodeWide>(std::numeric_limits<std::int64_t>::max());
+  constexpr auto kMin = static_cast<TimecodeWide>(std::numeric_limits<std::int64_t>::min());
+  const auto counted = static_cast<std::int64_t>(std::clamp(f, kMin, kMax));
+  return timecode_text(counted / n, counted % n, ';');
 }
 
 List<RulerTick> ticks_model(float offset, float width, float pixels_per_frame, std::int32_t fps_num,
@@ -99,20 +105,30 @@ List<RulerTick> ticks_model(float offset, float width, float pixels_per_frame, s
     }
   }
 
-  const auto margin = static_cast<std::int64_t>(std::ceil(60.0 / z));
-  const std::int64_t first = saturating_i64(std::floor(-static_cast<double>(offset) / z)) - margin;
-  const std::int64_t last = saturating_i64(std::ceil((static_cast<double>(width) - offset) / z)) + margin;
+  const std::int64_t margin = saturating_i64(std::ceil(60.0 / z));
+  const std::int64_t first = saturating_add(saturating_i64(std::floor(-static_cast<double>(offset) / z)), -margin);
+  const std::int64_t last =
+      saturating_add(saturating_i64(std::ceil((static_cast<double>(width) - offset) / z)), margin);
 
   std::vector<RulerTick> ticks;
   ticks.reserve(128);
-  std::int64_t v = floor_div(first, minor) * minor;
-  if (v < first) v += minor;
-  v = std::max<std::int64_t>(v, 0);  // frames left of 0 have no tick; 0 is on every step
-  for (; v <= last && ticks.size() < kMaxRulerTicks; v += minor) {
+  // The first multiple of the minor step not below `first`; frames left of 0
+  // have no tick, and 0 is on every step.
+  std::int64_t v = 0;
+  if (first > 0) {
+    v = first / minor * minor;
+    if (v < first) {
+      if (v > std::numeric_limits<std::int64_t>::max() - minor) return {};
+      v += minor;
+    }
+  }
+  while (v <= last && ticks.size() < kMaxRulerTicks) {
     RulerTick tick{
         .label = {}, .x = static_cast<float>(std::round(static_cast<double>(v) * z + offset)), .major = v % major == 0};
     if (tick.major) tick.label = v % n == 0 ? ruler_label(v / n) : fmt::format("{}f", v % n);
     ticks.push_back(std::move(tick));
+    if (v > last - minor) break;  // the next step would pass the end (or the i64 range)
+    v += minor;
   }
   return ticks;
 }

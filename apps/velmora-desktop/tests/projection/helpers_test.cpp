@@ -305,6 +305,36 @@ TEST(Looks, DefaultsWhenAbsentAndRowsOnlyForPresentBlocks) {
   EXPECT_EQ(look::clip_animation(std::nullopt).speed, 1.0F);
 }
 
+TEST(Looks, PresentMaskAndChromaKey) {
+  models::Clip clip = plain_media_clip();
+  models::Mask mask(models::MaskKind::Star);
+  mask.feather = Param<float>::keyframed({{0, 0.1F, {}, {}}, {8, 0.3F, Easing::ease_out(), {}}});
+  mask.size = Param<models::Vec2>::constant({0.4F, 0.6F});
+  mask.invert = true;
+  clip.mask = mask;
+  const look::MaskLook shown = look::clip_mask(clip, 50);
+  EXPECT_EQ(shown.kind, "star");
+  EXPECT_EQ(shown.label, "Star");
+  EXPECT_EQ(shown.feather, 0.1F);
+  EXPECT_EQ(shown.size_w, 0.4F);
+  EXPECT_EQ(shown.size_h, 0.6F);
+  EXPECT_TRUE(shown.invert);
+  ASSERT_EQ(shown.feather_keyframes.size(), 2U);
+  EXPECT_EQ(shown.feather_keyframes[1].tick, 58);
+  EXPECT_EQ(shown.feather_keyframes[1].easing, 2);
+  EXPECT_TRUE(shown.size_keyframes.empty());
+
+  models::ChromaKey key({10, 200, 30});
+  key.strength = Param<float>::keyframed({{0, 0.25F, {}, {}}, {4, 0.5F, {}, {}}});
+  clip.chroma_key = key;
+  const look::ChromaLook chroma = look::clip_chroma(clip, 50);
+  EXPECT_TRUE(chroma.enabled);
+  EXPECT_EQ(chroma.key_color, (Color{10, 200, 30, 255}));
+  EXPECT_EQ(chroma.strength, 0.25F);
+  EXPECT_EQ(chroma.strength_keyframes[0].tick, 50);
+  EXPECT_TRUE(chroma.shadow_keyframes.empty());
+}
+
 TEST(Looks, LutNameAndLabel) {
   struct Case {
     const char* stem;

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ TEST(FormatTimecode, Table) {
       {3600, 60000, 1001, true, "00:01:00;04"},  // 59.94 drops four per minute
       {360000 * 24, 24, 1, false, "100:00:00:00"},  // hours grow past two digits
   };
+  // Rates and frames no caller sends give some text without overflowing.
+  EXPECT_FALSE(format_timecode(std::numeric_limits<std::int64_t>::max(), 30000, 1001, true).empty());
+  EXPECT_FALSE(format_timecode(5, std::numeric_limits<std::int64_t>::max(), 1, true).empty());
+  EXPECT_EQ(format_timecode(5, 0, 1, false), "00:00:00:00");
   for (const TimecodeCase& c : cases) {
     EXPECT_EQ(format_timecode(c.frame, c.num, c.den, c.drop), c.text) << c.frame << " at " << c.num << "/" << c.den;
   }
@@ -89,6 +94,10 @@ TEST(RulerTicks, LongLabelsAndCapAndRejectedInputs) {
   const List<RulerTick> wide = ticks_model(0.0F, 1.0e7F, 13.0F, 24, 1);
   EXPECT_EQ(wide.size(), kMaxRulerTicks);
 
+  // Extreme scroll and zoom stay within the 64-bit frame range.
+  EXPECT_LE(ticks_model(-1.0e30F, 1920.0F, 1.0e-30F, 24, 1).size(), kMaxRulerTicks);
+  EXPECT_LE(ticks_model(-1.0e30F, 1920.0F, 1.0e30F, 24, 1).size(), kMaxRulerTicks);
+  EXPECT_LE(ticks_model(1.0e30F, 1920.0F, 1.0e-30F, 24, 1).size(), kMaxRulerTicks);
   EXPECT_TRUE(ticks_model(0.0F, 1920.0F, 0.0F, 24, 1).empty());
   EXPECT_TRUE(ticks_model(0.0F, 0.0F, 3.0F, 24, 1).empty());
   EXPECT_TRUE(ticks_model(0.0F, 1920.0F, 3.0F, 0, 1).empty());

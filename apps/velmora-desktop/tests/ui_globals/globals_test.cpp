@@ -174,6 +174,25 @@ TEST(RecordListModel, ReplacesRowByRow) {
   EXPECT_EQ(reset.count(), 0);
 }
 
+TEST(RecordListModel, RecordsEqualByValueAreNotReplaced) {
+  app();
+  projection::Media media;
+  media.id = "3";
+  media.name = "clip.mp4";
+  RecordListModel model;
+  model.replace({QVariant::fromValue(face_of(media)), QVariant::fromValue(face_of(media))});
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  media.name = "renamed.mp4";
+  projection::Media same;
+  same.id = "3";
+  same.name = "clip.mp4";
+  // A fresh publication: the first row is equal in value, the second differs.
+  model.replace({QVariant::fromValue(face_of(same)), QVariant::fromValue(face_of(media))});
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+  EXPECT_EQ(model.get(1).value<Media>().name, QStringLiteral("renamed.mp4"));
+}
+
 TEST(ExportBackend, ResetKeepsTheChosenOutput) {
   app();
   GlobalHolder holder;
