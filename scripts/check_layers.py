@@ -27,6 +27,7 @@ from pathlib import Path
 # Libraries outside libs/<name>: graph name -> (folder, own include prefix, CMake target).
 APP_LIBRARIES = {
     "desktop_worker": ("apps/velmora-desktop/src/worker", "worker/", "velmora_desktop_worker"),
+    "desktop_shell": ("apps/velmora-desktop/src/shell", "shell/", "velmora_desktop_shell"),
     "desktop_projection": ("apps/velmora-desktop/src/projection", "projection/", "velmora_desktop_projection"),
 }
 # Libraries nested in another library's folder, with headers under its prefix.

@@ -24,7 +24,9 @@ PACKAGES=(
   qt6-qpa-plugins qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-shapes qml6-module-qttest
+  qml6-module-qtquick-shapes qml6-module-qttest qt6-svg-dev
+  # the smoke test runs the real window under Xvfb (the icons come from npm, below)
+  xvfb xauth
   # text, images, archives, audio
   libicu-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-noto-color-emoji
   libcairo2-dev librlottie-dev libpng-dev libjpeg62-turbo-dev libgif-dev
@@ -59,4 +61,14 @@ AJV_PREFIX=/usr/local/lib/velmora-node
 if [ ! -f "$AJV_PREFIX/node_modules/ajv/dist/2020.js" ]; then
   echo "installing ajv@8 into $AJV_PREFIX"
   $SUDO npm install --prefix "$AJV_PREFIX" --no-save --no-audit --no-fund ajv@8
+fi
+
+# Lucide icons for the UI (npm package, not committed), at the version the UI uses.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ ! -f "$ROOT/third_party/lucide/node_modules/lucide-static/icons/sparkles.svg" ]; then
+  # Some node builds bring npm along; Debian's splits it out.
+  if ! command -v npm >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends npm
+  fi
+  npm install --no-save --no-audit --no-fund --prefix "$ROOT/third_party/lucide" lucide-static@0.525.0
 fi

@@ -1,8 +1,42 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QtCore/QTimer>
+#include <QtGui/QIcon>
+#include <QtQuick/QQuickWindow>
 
 #include "app.hpp"
+#include "ui_globals/app_state.hpp"
+#include "ui_globals/app_store.hpp"
+#include "ui_globals/window_backend.hpp"
 #include "velmora/core/log.hpp"
+#include "velmora/settings/settings.hpp"
+
+namespace {
+
+// The smoke test's road through the real window (VELMORA_UI_SMOKE_SHOT=<png>):
+// show the editor body, save the first drawn frame to the file, then leave
+// through the window's close request twice: editor to launch screen, then out.
+void run_smoke_road(QQuickWindow& window, velmora::ui::GlobalHolder& globals, const QString& shot) {
+  globals.get<velmora::ui::AppState>().set_launch_screen_open(false);
+  auto* done = new bool(false);
+  QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, &globals, shot, done] {
+    if (*done) {
+      return;
+    }
+    *done = true;
+    // One more frame so the editor body is laid out and drawn.
+    QTimer::singleShot(200, &window, [&window, &globals, shot, done] {
+      const bool saved = window.grabWindow().save(shot);
+      velmora::core::log::info("velmora_desktop", saved ? "smoke screenshot saved" : "smoke screenshot failed");
+      delete done;
+      auto& backend = globals.get<velmora::ui::WindowBackend>();
+      backend.invoke_close();
+      backend.invoke_close();
+    });
+  });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The filter comes first so start-up itself is logged under it.
@@ -11,10 +45,25 @@ int main(int argc, char** argv) {
   }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/app_icon.png")));
+  velmora::ui::GlobalHolder globals;
   QQmlApplicationEngine engine;
-  if (!velmora::desktop::load_main_window(engine)) {
+  if (!velmora::desktop::load_main_window(engine, globals)) {
     velmora::core::log::error("velmora_desktop", "main window could not be loaded");
     return 1;
+  }
+  // An unreadable settings file leaves the defaults, whose theme is dark blue.
+  const auto settings = velmora::settings::load(velmora::settings::default_config_path());
+  if (!settings) {
+    velmora::core::log::warn("velmora_desktop", settings.error());
+  }
+  const auto theme = settings ? settings->theme : velmora::settings::Settings{}.theme;
+  globals.get<velmora::ui::AppStore>().set_theme_index(static_cast<int>(theme));
+
+  const QString shot = qEnvironmentVariable("VELMORA_UI_SMOKE_SHOT");
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (!shot.isEmpty() && window != nullptr) {
+    run_smoke_road(*window, globals, shot);
   }
   return QGuiApplication::exec();
 }

@@ -1,0 +1,7 @@
+import QtQuick
+import Velmora
+
+Rectangle {
+    height: AppStore.theme.hairline
+    color: AppStore.theme.divider
+}
