@@ -17,8 +17,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the library-graph check of the test command
   python3
-  # the JSON Schema check of the assistant's edit tools (ajv, installed below)
-  nodejs npm
+  # the JSON Schema check of the assistant's edit tools and the UI's icons
+  # (npm packages, installed below)
+  nodejs
   # UI
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-qpa-plugins qml6-module-qtquick qml6-module-qtquick-window
@@ -55,6 +56,12 @@ else
   echo "all packages present"
 fi
 
+# Some Node builds bring npm along; Debian's splits it out (and a Node that
+# bundles it conflicts with Debian's npm package).
+if ! command -v npm >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends npm
+fi
+
 # The edit tools' schemas are checked by a real JSON Schema validator (ajv 8,
 # draft 2020-12), kept out of the source tree.
 AJV_PREFIX=/usr/local/lib/velmora-node
@@ -66,9 +73,5 @@ fi
 # Lucide icons for the UI (npm package, not committed), at the version the UI uses.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ ! -f "$ROOT/third_party/lucide/node_modules/lucide-static/icons/sparkles.svg" ]; then
-  # Some node builds bring npm along; Debian's splits it out.
-  if ! command -v npm >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends npm
-  fi
   npm install --no-save --no-audit --no-fund --prefix "$ROOT/third_party/lucide" lucide-static@0.525.0
 fi
