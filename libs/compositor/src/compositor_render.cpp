@@ -125,14 +125,14 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   // Canvas texture and readback buffer, kept while the size stays.
   if (!target_ || target_->width != w || target_->height != h) {
     target_.reset();
-    auto texture = device.create_texture(
-        {"velmora.canvas",
-         {w, h, 1},
-         1,
-         1,
-         gpu::TextureDimension::D2,
-         gpu::TextureFormat::Rgba8Unorm,
-         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc});
+    auto texture = device.create_texture({"velmora.canvas",
+                                          {w, h, 1},
+                                          1,
+                                          1,
+                                          gpu::TextureDimension::D2,
+                                          gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding |
+                                              gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst});
     if (!texture) return gpu_failure(texture.error());
     const std::uint32_t padded = gpu::padded_bytes_per_row(4 * w);
     auto readback = device.create_buffer(
@@ -193,6 +193,17 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     draw_layer(pass, built);
     pass.end();
     frame.layers.push_back(std::move(built));
+  };
+  // The part of an opaque bitmap that lies on the canvas, copied over it.
+  auto copy_onto_canvas = [&](const PixelCopy& c) {
+    const std::int64_t x0 = std::max<std::int64_t>(c.left, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(c.top, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(c.left + c.width, w);
+    const std::int64_t y1 = std::min<std::int64_t>(c.top + c.height, h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
+    encoder.copy_texture_to_texture({c.texture, 0, {u(x0 - c.left), u(y0 - c.top), 0}},
+                                    {target.texture, 0, {u(x0), u(y0), 0}}, {u(x1 - x0), u(y1 - y0), 1});
   };
   auto pool = [&](std::size_t i) -> const PoolTarget& { return passes.pool_target(i); };
   auto slot_of = [&](const gpu::TextureView& view) -> std::size_t {
@@ -257,7 +268,12 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     if (!is_complex(layer, passes)) {
       auto built = build_layer(ctx, w, h, layer);
       if (!built) return std::unexpected(built.error());
-      draw_into(std::move(*built), canvas_view, "velmora.pass", false);
+      if (built->copy) {
+        copy_onto_canvas(*built->copy);
+        frame.layers.push_back(std::move(*built));
+      } else {
+        draw_into(std::move(*built), canvas_view, "velmora.pass", false);
+      }
       continue;
     }
 

@@ -185,7 +185,14 @@ class Compositor {
   // The texture of a bitmap layer's image: uploaded (premultiplied, shrunk
   // to the device limit) or, when the same image was drawn in the previous or
   // this frame, the upload made then.
-  [[nodiscard]] std::expected<std::pair<gpu::Texture, gpu::TextureView>, CompositorError> rgba_texture(
+  struct RgbaTexture {
+    gpu::Texture texture;
+    gpu::TextureView view;
+    std::uint32_t width = 0;  // of the upload, smaller than the image's beyond the device limit
+    std::uint32_t height = 0;
+    bool opaque = false;
+  };
+  [[nodiscard]] std::expected<RgbaTexture, CompositorError> rgba_texture(
       const gpu::GpuContext& ctx, const std::shared_ptr<const core::RgbaImage>& image, std::size_t byte_count) const;
 
   [[nodiscard]] std::expected<const CachedAtlas*, CompositorError> atlas_for(
@@ -209,6 +216,9 @@ class Compositor {
     std::weak_ptr<const core::RgbaImage> image;  // expired: another image may have its address
     gpu::Texture texture;
     gpu::TextureView view;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool opaque = false;
     std::uint64_t frame = 0;  // the latest frame that drew it
   };
   mutable std::unordered_map<const core::RgbaImage*, CachedUpload> uploads_;
