@@ -184,8 +184,9 @@ std::string composition_xml(const fs::path& still, const fs::path& colour, int f
       cut - 16, frames - cut + 14);
   xml += fmt::format("  <playlist id=\"titles\">\n    <entry producer=\"title\" in=\"0\" out=\"{}\"/>\n  </playlist>\n",
                      frames - 1);
-  xml += "  <tractor id=\"root\">\n    <multitrack>\n      <track producer=\"main\"/>\n"
-         "      <track producer=\"titles\"/>\n    </multitrack>\n";
+  xml +=
+      "  <tractor id=\"root\">\n    <multitrack>\n      <track producer=\"main\"/>\n"
+      "      <track producer=\"titles\"/>\n    </multitrack>\n";
   xml += transition("qtblend", 0, 1, 0, frames - 1);
   xml += "  </tractor>\n</mlt>\n";
   return xml;
@@ -213,8 +214,8 @@ bool write_text(const fs::path& path, const std::string& text) {
 }
 
 std::vector<std::string> melt_args(const std::string& melt, const fs::path& xml, std::optional<int> threads) {
-  std::vector<std::string> args{melt, "-quiet", xml.string(), "-consumer", "avformat:/dev/null", "f=rawvideo",
-                                "pix_fmt=rgba", "an=1"};
+  std::vector<std::string> args{melt,         "-quiet",       xml.string(), "-consumer", "avformat:/dev/null",
+                                "f=rawvideo", "pix_fmt=rgba", "an=1"};
   if (threads) args.push_back(fmt::format("real_time=-{}", *threads));
   return args;
 }
@@ -256,8 +257,8 @@ int main(int argc, char** argv) {
   }
   const fs::path self = fs::canonical("/proc/self/exe");
   const std::string ours = (self.parent_path() / "velmora_peer_render").string();
-  const fs::path dir = keep.empty() ? fs::temp_directory_path() / fmt::format("velmora-peer-{}", ::getpid())
-                                    : fs::absolute(keep);
+  const fs::path dir =
+      keep.empty() ? fs::temp_directory_path() / fmt::format("velmora-peer-{}", ::getpid()) : fs::absolute(keep);
   fs::create_directories(dir);
   const fs::path still = dir / "still.png";
   const fs::path colour = dir / "colour.png";
@@ -279,20 +280,22 @@ int main(int argc, char** argv) {
   };
   const std::string frame_text = std::to_string(frames);
   std::vector<Scenario> scenarios;
-  scenarios.push_back({"composition", {ours, "composition", still, colour, frame_text},
-                       composition_xml(still, colour, frames)});
+  scenarios.push_back(
+      {"composition", {ours, "composition", still, colour, frame_text}, composition_xml(still, colour, frames)});
   for (const int layers : {1, 5, 10}) {
     scenarios.push_back({fmt::format("stack{}", layers),
                          {ours, "stack", still, std::to_string(layers), frame_text},
                          stack_xml(still, layers, frames)});
   }
 
-  std::printf("%d frames at 1920x1080, median of %d runs, load %s\n", frames, runs, [] {
-    std::ifstream in("/proc/loadavg");
-    std::string a;
-    std::getline(in, a);
-    return a;
-  }().c_str());
+  std::printf("%d frames at 1920x1080, median of %d runs, load %s\n", frames, runs,
+              [] {
+                std::ifstream in("/proc/loadavg");
+                std::string a;
+                std::getline(in, a);
+                return a;
+              }()
+                  .c_str());
   for (const auto& s : scenarios) {
     if (!write_text(dir / (s.name + ".mlt"), s.xml)) return 1;
   }

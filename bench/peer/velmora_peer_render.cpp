@@ -77,10 +77,10 @@ models::Project stack(const std::string& still, std::uint32_t layers, std::int64
   models::Project p = empty_project();
   add_still(p, MediaId{1}, still, frames);
   for (std::uint32_t i = 0; i < layers; ++i) {
-    const TrackId track = p.timeline.add_track(
-        models::Track::make(TrackId{i + 1}, TrackKind::Video, "still " + std::to_string(i + 1)));
-    (void)p.timeline.add_clip(track, Clip(ClipId{100 + i}, ClipSource::Media{MediaId{1}, frames_range(0, frames)},
-                                          frames_range(0, frames)));
+    const TrackId track =
+        p.timeline.add_track(models::Track::make(TrackId{i + 1}, TrackKind::Video, "still " + std::to_string(i + 1)));
+    (void)p.timeline.add_clip(
+        track, Clip(ClipId{100 + i}, ClipSource::Media{MediaId{1}, frames_range(0, frames)}, frames_range(0, frames)));
   }
   return p;
 }
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     // One byte per frame keeps the readback from being optimised away.
     checksum += image->pixels[image->pixels.size() / 2];
   }
-  std::printf("%lld frames, checksum %llu\n", static_cast<long long>(frames), static_cast<unsigned long long>(checksum));
+  std::printf("%lld frames, checksum %llu\n", static_cast<long long>(frames),
+              static_cast<unsigned long long>(checksum));
   return 0;
 }
