@@ -4,6 +4,7 @@
 //
 //   velmora_peer_render composition STILL.png COLOUR.png [frames]
 //   velmora_peer_render stack STILL.png LAYERS [frames]
+//   velmora_peer_render dissolve|titled STILL.png COLOUR.png [frames]  (a part of the composition)
 
 #include <charconv>
 #include <cstdint>
@@ -54,7 +55,8 @@ void add_still(models::Project& p, MediaId id, const std::string& path, std::int
 }
 
 // A still alone, a one-second dissolve into a colour, a title over it all.
-models::Project composition(const std::string& still, const std::string& colour, std::int64_t frames) {
+models::Project composition(const std::string& still, const std::string& colour, std::int64_t frames,
+                            bool with_dissolve = true, bool with_title = true) {
   models::Project p = empty_project();
   add_still(p, MediaId{1}, still, frames);
   add_still(p, MediaId{2}, colour, frames);
@@ -62,10 +64,15 @@ models::Project composition(const std::string& still, const std::string& colour,
   const TrackId titles = p.timeline.add_track(models::Track::make(TrackId{2}, TrackKind::Text, "titles"));
   const std::int64_t cut = frames / 2 + 15;
   const TimeRange source = frames_range(0, frames);
-  (void)p.timeline.add_clip(main, Clip(ClipId{10}, ClipSource::Media{MediaId{1}, source}, frames_range(0, cut)));
-  (void)p.timeline.add_clip(main,
-                            Clip(ClipId{11}, ClipSource::Media{MediaId{2}, source}, frames_range(cut, frames - cut)));
-  p.timeline.track_mut(main)->transitions.push_back(models::Transition::make(ClipId{10}, ClipId{11}, "crossfade", 30));
+  const std::int64_t first = with_dissolve ? cut : frames;
+  (void)p.timeline.add_clip(main, Clip(ClipId{10}, ClipSource::Media{MediaId{1}, source}, frames_range(0, first)));
+  if (with_dissolve) {
+    (void)p.timeline.add_clip(main,
+                              Clip(ClipId{11}, ClipSource::Media{MediaId{2}, source}, frames_range(cut, frames - cut)));
+    p.timeline.track_mut(main)->transitions.push_back(
+        models::Transition::make(ClipId{10}, ClipId{11}, "crossfade", 30));
+  }
+  if (!with_title) return p;
   models::Generator::Text title;
   title.content = "Summer in the city";
   (void)p.timeline.add_clip(titles, Clip(ClipId{30}, ClipSource::Generated{title}, frames_range(0, frames)));
@@ -93,7 +100,8 @@ bool parse_count(std::string_view text, std::int64_t& out) {
 int usage() {
   std::fputs(
       "usage: velmora_peer_render composition STILL COLOUR [frames]\n"
-      "       velmora_peer_render stack STILL LAYERS [frames]\n",
+      "       velmora_peer_render stack STILL LAYERS [frames]\n"
+      "       velmora_peer_render dissolve|titled STILL COLOUR [frames]\n",
       stderr);
   return 2;
 }
@@ -108,6 +116,9 @@ int main(int argc, char** argv) {
   models::Project project;
   if (scenario == "composition") {
     project = composition(argv[2], argv[3], frames);
+  } else if (scenario == "dissolve" || scenario == "titled") {
+    // Parts of the composition alone, to see what each costs.
+    project = composition(argv[2], argv[3], frames, scenario == "dissolve", scenario == "titled");
   } else if (std::int64_t layers = 0; scenario == "stack" && parse_count(argv[3], layers) && layers <= 64) {
     project = stack(argv[2], static_cast<std::uint32_t>(layers), frames);
   } else {

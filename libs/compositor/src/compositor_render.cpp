@@ -179,13 +179,18 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   const TargetCache& target = *target_;
   const gpu::TextureView& canvas_view = target.view;
   auto encoder = device.create_command_encoder({"velmora.encoder"});
-  {
+  // The background is cleared before the first thing that shows it; an
+  // opaque copy over the whole canvas first hides it and saves the pass.
+  bool background_pending = true;
+  auto clear_background = [&] {
+    if (!background_pending) return;
+    background_pending = false;
     const auto& bg = canvas.background;
     auto pass = encoder.begin_render_pass(
         {"velmora.clear",
          {{canvas_view, Operations::clear({bg[0] / 255.0, bg[1] / 255.0, bg[2] / 255.0, bg[3] / 255.0})}}});
     pass.end();
-  }
+  };
 
   auto draw_into = [&](LayerGpu built, const gpu::TextureView& view, const char* label, bool clear) {
     auto pass = encoder.begin_render_pass(
@@ -194,16 +199,29 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     pass.end();
     frame.layers.push_back(std::move(built));
   };
-  // The part of an opaque bitmap that lies on the canvas, copied over it.
-  auto copy_onto_canvas = [&](const PixelCopy& c) {
+  // The part of an opaque bitmap that lies on a canvas-sized target, copied
+  // over it.
+  auto copy_onto = [&](const PixelCopy& c, const gpu::Texture& into) {
     const std::int64_t x0 = std::max<std::int64_t>(c.left, 0);
     const std::int64_t y0 = std::max<std::int64_t>(c.top, 0);
     const std::int64_t x1 = std::min<std::int64_t>(c.left + c.width, w);
     const std::int64_t y1 = std::min<std::int64_t>(c.top + c.height, h);
     if (x1 <= x0 || y1 <= y0) return;
     const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
-    encoder.copy_texture_to_texture({c.texture, 0, {u(x0 - c.left), u(y0 - c.top), 0}},
-                                    {target.texture, 0, {u(x0), u(y0), 0}}, {u(x1 - x0), u(y1 - y0), 1});
+    encoder.copy_texture_to_texture({c.texture, 0, {u(x0 - c.left), u(y0 - c.top), 0}}, {into, 0, {u(x0), u(y0), 0}},
+                                    {u(x1 - x0), u(y1 - y0), 1});
+  };
+  const auto covers_target = [&](const PixelCopy& c) {
+    return c.left <= 0 && c.top <= 0 && c.left + c.width >= w && c.top + c.height >= h;
+  };
+  // A layer alone on a cleared pool target: a copy that covers the target
+  // needs no clear and no draw.
+  auto draw_alone = [&](LayerGpu built, const PoolTarget& into, const char* label) {
+    if (!built.copy) return draw_into(std::move(built), into.view, label, true);
+    if (!covers_target(*built.copy))
+      encoder.begin_render_pass({label, {{into.view, Operations::clear(kTransparent)}}}).end();
+    copy_onto(*built.copy, into.texture);
+    frame.layers.push_back(std::move(built));
   };
   auto pool = [&](std::size_t i) -> const PoolTarget& { return passes.pool_target(i); };
   auto slot_of = [&](const gpu::TextureView& view) -> std::size_t {
@@ -222,6 +240,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   for (const auto& entry : layers) {
     if (const auto* adjustment = std::get_if<compositor_layer::Adjustment>(&entry)) {
       if (!adjustment_runs(*adjustment, passes)) continue;
+      clear_background();
       const auto& a = pool(0).view;
       if (auto r = passes.blit_replace(device, encoder, canvas_view, a); !r) return gpu_failure(r.error());
       gpu::TextureView current = a;
@@ -247,12 +266,13 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
 
     if (const auto* transition = std::get_if<compositor_layer::Transition>(&entry)) {
+      clear_background();
       auto outgoing = build_layer(ctx, w, h, transition->outgoing.get());
       if (!outgoing) return std::unexpected(outgoing.error());
       auto incoming = build_layer(ctx, w, h, transition->incoming.get());
       if (!incoming) return std::unexpected(incoming.error());
-      draw_into(std::move(*outgoing), pool(0).view, "velmora.transition.out", true);
-      draw_into(std::move(*incoming), pool(1).view, "velmora.transition.in", true);
+      draw_alone(std::move(*outgoing), pool(0), "velmora.transition.out");
+      draw_alone(std::move(*incoming), pool(1), "velmora.transition.in");
       if (auto r = passes.run_transition_pass(device, encoder, pool(0).view, pool(1).view, pool(2).view,
                                               transition->kind, transition->progress, w, h);
           !r) {
@@ -269,14 +289,21 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       auto built = build_layer(ctx, w, h, layer);
       if (!built) return std::unexpected(built.error());
       if (built->copy) {
-        copy_onto_canvas(*built->copy);
+        if (covers_target(*built->copy)) {
+          background_pending = false;
+        } else {
+          clear_background();
+        }
+        copy_onto(*built->copy, target.texture);
         frame.layers.push_back(std::move(*built));
       } else {
+        clear_background();
         draw_into(std::move(*built), canvas_view, "velmora.pass", false);
       }
       continue;
     }
 
+    clear_background();
     // Base image in A.
     if (!layer.motion_blur_samples.empty()) {
       if (auto r = passes.accumulate_motion_blur_samples(*this, ctx, encoder, w, h, layer); !r) {
@@ -285,7 +312,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     } else {
       auto built = build_layer(ctx, w, h, layer);
       if (!built) return std::unexpected(built.error());
-      draw_into(std::move(*built), pool(0).view, "velmora.offscreen.base", true);
+      draw_alone(std::move(*built), pool(0), "velmora.offscreen.base");
     }
     auto chained =
         passes.run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h, EffectFrame::of(layer.placement));
@@ -336,6 +363,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
   }
 
+  clear_background();
   encoder.copy_texture_to_buffer({target.texture}, {target.readback, {0, target.padded_row, h}}, {w, h, 1});
   auto commands = encoder.finish();
   if (!commands) return gpu_failure(commands.error());
