@@ -201,8 +201,10 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     const std::array<Vec4, 6> placement = {
         affine.linear, affine.trans_opacity, to_vec4(layer.uv_rect), grade[0], grade[1], grade[2]};
     if (!fx) {
-      if (!out.graded)
+      if (!out.graded) {
         out.copy = pixel_copy_of(layer, texture->opaque, texture->texture, texture->width, texture->height);
+        if (!out.copy) out.placed = placed_bitmap_of(layer, texture->opaque, width, height);
+      }
       auto uniforms = make_uniform("velmora.rgba.uniforms", placement);
       if (!uniforms) return gpu_failure(uniforms.error());
       return finish_group(PipelineKind::Rgba, "velmora.rgba.bg",

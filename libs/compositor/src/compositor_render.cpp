@@ -179,10 +179,16 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   const TargetCache& target = *target_;
   const gpu::TextureView& canvas_view = target.view;
   auto encoder = device.create_command_encoder({"velmora.encoder"});
-  // The background is cleared before the first thing that shows it; an
-  // opaque copy over the whole canvas first hides it and saves the pass.
+  // Nothing is written to the canvas that a later opaque copy over all of it
+  // would overwrite unseen: the background is cleared, and such a copy made,
+  // only before the next thing that draws over them.
   bool background_pending = true;
-  auto clear_background = [&] {
+  std::optional<PixelCopy> pending_cover;
+  auto prepare_canvas = [&] {
+    if (pending_cover) {
+      encoder.copy_texture_to_texture({pending_cover->texture}, {target.texture}, {w, h, 1});
+      pending_cover.reset();
+    }
     if (!background_pending) return;
     background_pending = false;
     const auto& bg = canvas.background;
@@ -190,6 +196,11 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
         {"velmora.clear",
          {{canvas_view, Operations::clear({bg[0] / 255.0, bg[1] / 255.0, bg[2] / 255.0, bg[3] / 255.0})}}});
     pass.end();
+  };
+  // An opaque texture of the canvas size to copy over the whole canvas.
+  auto cover_canvas = [&](PixelCopy copy) {
+    background_pending = false;
+    pending_cover = std::move(copy);
   };
 
   auto draw_into = [&](LayerGpu built, const gpu::TextureView& view, const char* label, bool clear) {
@@ -223,6 +234,34 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     copy_onto(*built.copy, into.texture);
     frame.layers.push_back(std::move(built));
   };
+  // The canvas-sized texture an opaque covering bitmap was drawn into at this
+  // placement: drawn now when the image, its placement or the canvas size
+  // changed, reused as it is otherwise. New ones are cached only once their
+  // drawing is submitted.
+  std::vector<std::pair<const core::RgbaImage*, CachedPlacement>> fresh_placements;
+  auto placed_copy = [&](LayerGpu built) -> gpu::GpuResult<PixelCopy> {
+    const PlacedBitmap& placed = *built.placed;
+    const auto image = placed.image.lock();
+    const auto it = placed_.find(image.get());
+    if (it != placed_.end() && it->second.placed.image.lock() == image &&
+        it->second.placed.placement == placed.placement && it->second.placed.uv_rect == placed.uv_rect &&
+        it->second.texture.width() == w && it->second.texture.height() == h) {
+      it->second.frame = frame_;
+      return PixelCopy{it->second.texture, 0, 0, w, h};
+    }
+    auto texture = device.create_texture(
+        {"velmora.placed",
+         {w, h, 1},
+         1,
+         1,
+         gpu::TextureDimension::D2,
+         gpu::TextureFormat::Rgba8Unorm,
+         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc});
+    if (!texture) return std::unexpected(texture.error());
+    fresh_placements.emplace_back(image.get(), CachedPlacement{placed, *texture, frame_});
+    draw_into(std::move(built), texture->create_view(), "velmora.placed", true);
+    return PixelCopy{std::move(*texture), 0, 0, w, h};
+  };
   auto pool = [&](std::size_t i) -> const PoolTarget& { return passes.pool_target(i); };
   auto slot_of = [&](const gpu::TextureView& view) -> std::size_t {
     for (std::size_t i = 0; i < 3; ++i) {
@@ -240,7 +279,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   for (const auto& entry : layers) {
     if (const auto* adjustment = std::get_if<compositor_layer::Adjustment>(&entry)) {
       if (!adjustment_runs(*adjustment, passes)) continue;
-      clear_background();
+      prepare_canvas();
       const auto& a = pool(0).view;
       if (auto r = passes.blit_replace(device, encoder, canvas_view, a); !r) return gpu_failure(r.error());
       gpu::TextureView current = a;
@@ -266,7 +305,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
 
     if (const auto* transition = std::get_if<compositor_layer::Transition>(&entry)) {
-      clear_background();
+      prepare_canvas();
       auto outgoing = build_layer(ctx, w, h, transition->outgoing.get());
       if (!outgoing) return std::unexpected(outgoing.error());
       auto incoming = build_layer(ctx, w, h, transition->incoming.get());
@@ -288,22 +327,30 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     if (!is_complex(layer, passes)) {
       auto built = build_layer(ctx, w, h, layer);
       if (!built) return std::unexpected(built.error());
+      if (!built->copy && built->placed) {
+        auto drawn = placed_copy(std::move(*built));
+        if (!drawn) return gpu_failure(drawn.error());
+        cover_canvas(std::move(*drawn));
+        continue;
+      }
       if (built->copy) {
-        if (covers_target(*built->copy)) {
-          background_pending = false;
+        const PixelCopy& copy = *built->copy;
+        if (copy.left == 0 && copy.top == 0 && copy.width == w && copy.height == h) {
+          cover_canvas(copy);
         } else {
-          clear_background();
+          if (covers_target(copy)) background_pending = false;
+          prepare_canvas();
+          copy_onto(copy, target.texture);
         }
-        copy_onto(*built->copy, target.texture);
         frame.layers.push_back(std::move(*built));
       } else {
-        clear_background();
+        prepare_canvas();
         draw_into(std::move(*built), canvas_view, "velmora.pass", false);
       }
       continue;
     }
 
-    clear_background();
+    prepare_canvas();
     // Base image in A.
     if (!layer.motion_blur_samples.empty()) {
       if (auto r = passes.accumulate_motion_blur_samples(*this, ctx, encoder, w, h, layer); !r) {
@@ -363,7 +410,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
   }
 
-  clear_background();
+  prepare_canvas();
   encoder.copy_texture_to_buffer({target.texture}, {target.readback, {0, target.padded_row, h}}, {w, h, 1});
   auto commands = encoder.finish();
   if (!commands) return gpu_failure(commands.error());
@@ -373,6 +420,10 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   frame = {};
   std::erase_if(uploads_,
                 [this](const auto& entry) { return entry.second.frame != frame_ || entry.second.image.expired(); });
+  for (auto& [image, placement] : fresh_placements) placed_.insert_or_assign(image, std::move(placement));
+  std::erase_if(placed_, [this](const auto& entry) {
+    return entry.second.frame != frame_ || entry.second.placed.image.expired();
+  });
 
   auto read = map_readback(ctx, target.readback, target.padded_row, w, h, sink);
   if (!read) {

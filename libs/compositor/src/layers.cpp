@@ -139,4 +139,23 @@ std::optional<PixelCopy> pixel_copy_of(const CompositeLayer& layer, bool opaque,
                    texture_height};
 }
 
+std::optional<PlacedBitmap> placed_bitmap_of(const CompositeLayer& layer, bool opaque, std::uint32_t width,
+                                             std::uint32_t height) {
+  const auto* rgba = std::get_if<content::Rgba>(&layer.content);
+  const auto& p = layer.placement;
+  if (rgba == nullptr || !rgba->image || !opaque || layer.mask || layer.chroma_key || p.opacity != 1.0F ||
+      p.rotation != 0.0F) {
+    return std::nullopt;
+  }
+  const double half_w = static_cast<double>(p.width) / 2.0;
+  const double half_h = static_cast<double>(p.height) / 2.0;
+  const double cx = static_cast<double>(p.center_x);
+  const double cy = static_cast<double>(p.center_y);
+  // Every pixel centre inside the quad (NaN fails every comparison).
+  if (!(cx - half_w <= 0.0 && cx + half_w >= width && cy - half_h <= 0.0 && cy + half_h >= height)) {
+    return std::nullopt;
+  }
+  return PlacedBitmap{rgba->image, p, layer.uv_rect};
+}
+
 }  // namespace velmora::compositor

@@ -335,5 +335,76 @@ TEST_F(CompositorTest, OpaqueBitmapsOnWholePixelsLandTexelForPixel) {
   }
 }
 
+// An opaque bitmap scaled over the whole canvas is drawn once into a texture
+// of the canvas size and copied while image and placement stay; every frame
+// must still equal the layer drawn straight onto the canvas.
+TEST_F(CompositorTest, OpaqueBitmapsCoveringTheCanvasAreDrawnOnceThenCopied) {
+  constexpr std::uint32_t kW = 16;
+  constexpr std::uint32_t kH = 12;
+  auto pattern = core::RgbaImage::transparent(7, 5);
+  for (std::uint32_t i = 0; i < 35; ++i) {
+    pattern.pixels[i * 4] = static_cast<std::uint8_t>(i * 7);
+    pattern.pixels[i * 4 + 1] = static_cast<std::uint8_t>(255 - i * 5);
+    pattern.pixels[i * 4 + 2] = static_cast<std::uint8_t>(i % 4 * 80);
+    pattern.pixels[i * 4 + 3] = 255;
+  }
+  const auto image = std::make_shared<const core::RgbaImage>(pattern);
+  const Rgba8 background{9, 19, 29, 255};
+  // The layer drawn by hand onto a canvas cleared to the background.
+  const auto drawn_straight = [&](const CompositeLayer& layer) {
+    auto canvas = ctx().device.create_texture({"velmora.test.canvas",
+                                               {kW, kH, 1},
+                                               1,
+                                               1,
+                                               gpu::TextureDimension::D2,
+                                               gpu::TextureFormat::Rgba8Unorm,
+                                               gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+    if (!canvas) throw std::runtime_error(canvas.error().message());
+    auto built = compositor().build_layer(ctx(), kW, kH, layer);
+    if (!built) throw std::runtime_error(built.error().message());
+    auto encoder = ctx().device.create_command_encoder({"velmora.encoder"});
+    {
+      auto pass = encoder.begin_render_pass(
+          {"velmora.pass",
+           {{canvas->create_view(), gpu::Operations::clear({9 / 255.0, 19 / 255.0, 29 / 255.0, 1.0})}}});
+      compositor().draw_layer(pass, *built);
+    }
+    auto commands = encoder.finish();
+    if (!commands || !ctx().queue.submit(*commands)) throw std::runtime_error("submit failed");
+    return read(*canvas);
+  };
+  const auto frame_of = [&](const CompositeLayer& layer) {
+    return must_render({kW, kH, background}, {compositor_layer::Layer{layer}}).pixels;
+  };
+
+  const auto stretched = image_layer(image, {8, 6, 17.5F, 12.5F, 0, 1});
+  auto built = compositor().build_layer(ctx(), kW, kH, stretched);
+  ASSERT_TRUE(built) << built.error().message();
+  ASSERT_TRUE(built->placed.has_value());
+  const auto expected = drawn_straight(stretched);
+  EXPECT_EQ(frame_of(stretched), expected) << "drawn into the cache";
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 1U);
+  EXPECT_EQ(frame_of(stretched), expected) << "copied from the cache";
+
+  // A new placement draws again; a frame without the image lets it go.
+  const auto moved = image_layer(image, {7.5F, 6, 18, 14, 0, 1});
+  EXPECT_EQ(frame_of(moved), drawn_straight(moved));
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 1U);
+  frame_of(solid_layer({1, 2, 3, 255}, {8, 6, 4, 4, 0, 1}));
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 0U);
+
+  // Anything that leaves a pixel uncovered or translucent is drawn each time.
+  const std::pair<const char*, CompositeLayer> drawn[] = {
+      {"short of the right edge", image_layer(image, {8, 6, 15, 13, 0, 1})},
+      {"faded", image_layer(image, {8, 6, 18, 14, 0, 0.5F})},
+      {"rotated", image_layer(image, {8, 6, 40, 40, 0.2F, 1})},
+  };
+  for (const auto& [name, layer] : drawn) {
+    auto plain = compositor().build_layer(ctx(), kW, kH, layer);
+    ASSERT_TRUE(plain) << name;
+    EXPECT_FALSE(plain->placed.has_value()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::compositor::testing

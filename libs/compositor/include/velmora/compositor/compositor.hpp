@@ -177,6 +177,8 @@ class Compositor {
   [[nodiscard]] std::size_t glyph_atlas_cache_len() const { return atlases_.size(); }
   // Bitmap uploads kept for the next frame: those the latest frame drew.
   [[nodiscard]] std::size_t rgba_upload_cache_len() const { return uploads_.size(); }
+  // Opaque bitmaps covering the canvas, kept drawn at their placement.
+  [[nodiscard]] std::size_t placed_bitmap_cache_len() const { return placed_.size(); }
   [[nodiscard]] const CachedAtlas* cached_atlas(std::uint64_t key) const;
 
  private:
@@ -222,6 +224,14 @@ class Compositor {
     std::uint64_t frame = 0;  // the latest frame that drew it
   };
   mutable std::unordered_map<const core::RgbaImage*, CachedUpload> uploads_;
+  // By image, while the frames keep drawing it at one placement on one canvas
+  // size; the texture has the canvas size.
+  struct CachedPlacement {
+    PlacedBitmap placed;
+    gpu::Texture texture;
+    std::uint64_t frame = 0;  // the latest frame that drew it
+  };
+  std::unordered_map<const core::RgbaImage*, CachedPlacement> placed_;
   std::uint64_t frame_ = 0;
 };
 

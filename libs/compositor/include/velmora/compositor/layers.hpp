@@ -290,6 +290,21 @@ struct PixelCopy {
 std::optional<PixelCopy> pixel_copy_of(const CompositeLayer& layer, bool opaque, const gpu::Texture& texture,
                                        std::uint32_t texture_width, std::uint32_t texture_height);
 
+// An opaque bitmap whose unrotated quad covers the whole canvas at full
+// opacity, unmasked and ungraded: every canvas pixel gets an opaque texel, so
+// once the layer is drawn into a texture of the canvas size, copying that
+// texture gives the same pixels for as long as image and placement stay.
+struct PlacedBitmap {
+  std::weak_ptr<const core::RgbaImage> image;
+  LayerPlacement placement;
+  std::array<float, 4> uv_rect{};
+};
+
+// The PlacedBitmap of the ungraded draw of `layer` on a `width` x `height`
+// canvas, when `opaque` says its texels are and it covers the canvas.
+std::optional<PlacedBitmap> placed_bitmap_of(const CompositeLayer& layer, bool opaque, std::uint32_t width,
+                                             std::uint32_t height);
+
 struct LayerGpu {
   PipelineKind pipeline = PipelineKind::Solid;
   bool graded = false;  // the pipeline variant that grades
@@ -299,6 +314,7 @@ struct LayerGpu {
   std::vector<gpu::Texture> textures;
   std::optional<InstanceDraw> instances;  // glyph layers only
   std::optional<PixelCopy> copy;          // unmasked opaque bitmaps drawn texel for pixel
+  std::optional<PlacedBitmap> placed;     // opaque bitmaps covering the canvas otherwise
 };
 
 // ---------------------------------------------------------------------------
