@@ -225,15 +225,6 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   const auto covers_target = [&](const PixelCopy& c) {
     return c.left <= 0 && c.top <= 0 && c.left + c.width >= w && c.top + c.height >= h;
   };
-  // A layer alone on a cleared pool target: a copy that covers the target
-  // needs no clear and no draw.
-  auto draw_alone = [&](LayerGpu built, const PoolTarget& into, const char* label) {
-    if (!built.copy) return draw_into(std::move(built), into.view, label, true);
-    if (!covers_target(*built.copy))
-      encoder.begin_render_pass({label, {{into.view, Operations::clear(kTransparent)}}}).end();
-    copy_onto(*built.copy, into.texture);
-    frame.layers.push_back(std::move(built));
-  };
   // The canvas-sized texture an opaque covering bitmap was drawn into at this
   // placement: drawn now when the image, its placement or the canvas size
   // changed, reused as it is otherwise. New ones are cached only once their
@@ -261,6 +252,26 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     fresh_placements.emplace_back(image.get(), CachedPlacement{placed, *texture, frame_});
     draw_into(std::move(built), texture->create_view(), "velmora.placed", true);
     return PixelCopy{std::move(*texture), 0, 0, w, h};
+  };
+  // A layer alone on a cleared pool target: a copy that covers the target
+  // needs no clear and no draw.
+  auto draw_alone = [&](LayerGpu built, const PoolTarget& into, const char* label) -> gpu::GpuResult<void> {
+    if (!built.copy && built.placed) {
+      auto drawn = placed_copy(std::move(built));
+      if (!drawn) return std::unexpected(drawn.error());
+      copy_onto(*drawn, into.texture);
+      return {};
+    }
+    if (!built.copy) {
+      draw_into(std::move(built), into.view, label, true);
+      return {};
+    }
+    if (!covers_target(*built.copy)) {
+      encoder.begin_render_pass({label, {{into.view, Operations::clear(kTransparent)}}}).end();
+    }
+    copy_onto(*built.copy, into.texture);
+    frame.layers.push_back(std::move(built));
+    return {};
   };
   auto pool = [&](std::size_t i) -> const PoolTarget& { return passes.pool_target(i); };
   auto slot_of = [&](const gpu::TextureView& view) -> std::size_t {
@@ -310,8 +321,12 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
       if (!outgoing) return std::unexpected(outgoing.error());
       auto incoming = build_layer(ctx, w, h, transition->incoming.get());
       if (!incoming) return std::unexpected(incoming.error());
-      draw_alone(std::move(*outgoing), pool(0), "velmora.transition.out");
-      draw_alone(std::move(*incoming), pool(1), "velmora.transition.in");
+      if (auto r = draw_alone(std::move(*outgoing), pool(0), "velmora.transition.out"); !r) {
+        return gpu_failure(r.error());
+      }
+      if (auto r = draw_alone(std::move(*incoming), pool(1), "velmora.transition.in"); !r) {
+        return gpu_failure(r.error());
+      }
       if (auto r = passes.run_transition_pass(device, encoder, pool(0).view, pool(1).view, pool(2).view,
                                               transition->kind, transition->progress, w, h);
           !r) {
@@ -359,7 +374,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     } else {
       auto built = build_layer(ctx, w, h, layer);
       if (!built) return std::unexpected(built.error());
-      draw_alone(std::move(*built), pool(0), "velmora.offscreen.base");
+      if (auto r = draw_alone(std::move(*built), pool(0), "velmora.offscreen.base"); !r) return gpu_failure(r.error());
     }
     auto chained =
         passes.run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h, EffectFrame::of(layer.placement));

@@ -393,6 +393,17 @@ TEST_F(CompositorTest, OpaqueBitmapsCoveringTheCanvasAreDrawnOnceThenCopied) {
   frame_of(solid_layer({1, 2, 3, 255}, {8, 6, 4, 4, 0, 1}));
   EXPECT_EQ(compositor().placed_bitmap_cache_len(), 0U);
 
+  // A transition's outgoing side is drawn into, then copied from, the same
+  // kind of texture: at progress 0 a crossfade shows exactly that side.
+  const auto other = solid_layer({250, 0, 0, 255}, {8, 6, 16, 12, 0, 1});
+  const auto fading = [&] {
+    return must_render({kW, kH, background}, {compositor_layer::Transition{stretched, other, "crossfade", 0.0F}})
+        .pixels;
+  };
+  EXPECT_EQ(fading(), expected) << "drawn into the cache";
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 1U);
+  EXPECT_EQ(fading(), expected) << "copied from the cache";
+
   // Anything that leaves a pixel uncovered or translucent is drawn each time.
   const std::pair<const char*, CompositeLayer> drawn[] = {
       {"short of the right edge", image_layer(image, {8, 6, 15, 13, 0, 1})},
