@@ -1,7 +1,8 @@
 // Frames per second of the whole renderer on a 1080p project: a still with a
 // crossfade into a second still, a stroked shape and a title, 300 frames
 // rendered and read back one after another as export does; and the export
-// loop itself at 720p into an encoder that drops what it gets.
+// loop itself at 720p into an encoder that drops what it gets; and PNG
+// encoding of one 1080p frame.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "velmora/core/image.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/sticker.hpp"
 #include "velmora/render/export.hpp"
@@ -165,6 +167,42 @@ void BM_Export300Frames720p(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Export300Frames720p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 1080p frame with smooth gradients, a band of fine detail and flat areas,
+// as a rendered frame with a photograph, a title and a colour has.
+core::RgbaImage encode_sample_frame() {
+  core::RgbaImage image = core::RgbaImage::transparent(1920, 1080);
+  std::uint32_t noise = 7;
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      noise = noise * 1664525U + 1013904223U;
+      std::uint8_t* px = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
+      const bool flat = x > 1400;
+      const bool detailed = y > 300 && y < 700 && !flat;
+      px[0] = flat ? 40 : static_cast<std::uint8_t>(x * 255 / 1400);
+      px[1] = flat ? 90 : static_cast<std::uint8_t>(y * 255 / image.height);
+      px[2] = flat ? 160 : static_cast<std::uint8_t>(detailed ? (x ^ y) + (noise >> 27) : 128);
+      px[3] = 255;
+    }
+  }
+  return image;
+}
+
+void BM_EncodePng1080p(benchmark::State& state) {
+  const core::RgbaImage frame = encode_sample_frame();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto png = render::encode_png(frame);
+    if (!png) {
+      state.SkipWithError(png.error().message().c_str());
+      break;
+    }
+    bytes = png->size();
+    benchmark::DoNotOptimize(png->data());
+  }
+  state.counters["png_kib"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_EncodePng1080p)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

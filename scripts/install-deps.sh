@@ -13,8 +13,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # formatting check (the version is pinned: others format differently)
   clang-format-16
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (melt: the peer that bench/peer/peer_compare runs as a
+  # separate process for the side-by-side figures; never linked)
+  libgtest-dev libgmock-dev libbenchmark-dev melt
   # the library-graph check of the test command
   python3
   # the JSON Schema check of the assistant's edit tools and the UI's icons

@@ -121,25 +121,27 @@ std::expected<std::vector<PlaneTexture>, CompositorError> upload_cpu_planes(cons
   return out;
 }
 
-std::expected<std::pair<gpu::Texture, gpu::TextureView>, CompositorError> Compositor::rgba_texture(
+std::expected<Compositor::RgbaTexture, CompositorError> Compositor::rgba_texture(
     const gpu::GpuContext& ctx, const std::shared_ptr<const core::RgbaImage>& image, std::size_t byte_count) const {
   if (const auto it = uploads_.find(image.get()); it != uploads_.end()) {
     if (it->second.image.lock() == image) {
       it->second.frame = frame_;
-      return std::pair{it->second.texture, it->second.view};
+      const CachedUpload& c = it->second;
+      return RgbaTexture{c.texture, c.view, c.width, c.height, c.opaque};
     }
     uploads_.erase(it);
   }
   const auto& device = ctx.device;
   auto upload = rgba_upload_pixels(device.limits().max_texture_dimension_2d, *image, byte_count);
   if (!upload) return std::unexpected(upload.error());
-  auto texture = device.create_texture({"velmora.rgba.tex",
-                                        {upload->width, upload->height, 1},
-                                        1,
-                                        1,
-                                        gpu::TextureDimension::D2,
-                                        gpu::TextureFormat::Rgba8Unorm,
-                                        gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+  auto texture = device.create_texture(
+      {"velmora.rgba.tex",
+       {upload->width, upload->height, 1},
+       1,
+       1,
+       gpu::TextureDimension::D2,
+       gpu::TextureFormat::Rgba8Unorm,
+       gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc});
   if (!texture) return gpu_failure(texture.error());
   if (auto written = ctx.queue.write_texture({*texture}, upload->pixels, {0, 4 * upload->width, upload->height},
                                              {upload->width, upload->height, 1});
@@ -147,8 +149,9 @@ std::expected<std::pair<gpu::Texture, gpu::TextureView>, CompositorError> Compos
     return gpu_failure(written.error());
   }
   auto view = texture->create_view();
-  uploads_.insert_or_assign(image.get(), CachedUpload{image, *texture, view, frame_});
-  return std::pair{std::move(*texture), std::move(view)};
+  uploads_.insert_or_assign(image.get(),
+                            CachedUpload{image, *texture, view, upload->width, upload->height, upload->opaque, frame_});
+  return RgbaTexture{std::move(*texture), std::move(view), upload->width, upload->height, upload->opaque};
 }
 
 std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuContext& ctx, std::uint32_t width,
@@ -190,14 +193,18 @@ std::expected<LayerGpu, CompositorError> Compositor::build_layer(const gpu::GpuC
     }
     auto texture = rgba_texture(ctx, rgba->image, bytes);
     if (!texture) return std::unexpected(texture.error());
-    const auto view = texture->second;
-    out.textures.push_back(texture->first);
+    const auto view = texture->view;
+    out.textures.push_back(texture->texture);
     const auto affine = placement_affine(width, height, layer.placement, 0.0F);
     const auto grade = pack_grade(layer.grade);
     out.graded = grade[0][3] > 0.5F;
     const std::array<Vec4, 6> placement = {
         affine.linear, affine.trans_opacity, to_vec4(layer.uv_rect), grade[0], grade[1], grade[2]};
     if (!fx) {
+      if (!out.graded) {
+        out.copy = pixel_copy_of(layer, texture->opaque, texture->texture, texture->width, texture->height);
+        if (!out.copy) out.placed = placed_bitmap_of(layer, texture->opaque, width, height);
+      }
       auto uniforms = make_uniform("velmora.rgba.uniforms", placement);
       if (!uniforms) return gpu_failure(uniforms.error());
       return finish_group(PipelineKind::Rgba, "velmora.rgba.bg",

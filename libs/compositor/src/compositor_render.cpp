@@ -125,14 +125,14 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   // Canvas texture and readback buffer, kept while the size stays.
   if (!target_ || target_->width != w || target_->height != h) {
     target_.reset();
-    auto texture = device.create_texture(
-        {"velmora.canvas",
-         {w, h, 1},
-         1,
-         1,
-         gpu::TextureDimension::D2,
-         gpu::TextureFormat::Rgba8Unorm,
-         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc});
+    auto texture = device.create_texture({"velmora.canvas",
+                                          {w, h, 1},
+                                          1,
+                                          1,
+                                          gpu::TextureDimension::D2,
+                                          gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding |
+                                              gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst});
     if (!texture) return gpu_failure(texture.error());
     const std::uint32_t padded = gpu::padded_bytes_per_row(4 * w);
     auto readback = device.create_buffer(
@@ -179,13 +179,29 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   const TargetCache& target = *target_;
   const gpu::TextureView& canvas_view = target.view;
   auto encoder = device.create_command_encoder({"velmora.encoder"});
-  {
+  // Nothing is written to the canvas that a later opaque copy over all of it
+  // would overwrite unseen: the background is cleared, and such a copy made,
+  // only before the next thing that draws over them.
+  bool background_pending = true;
+  std::optional<PixelCopy> pending_cover;
+  auto prepare_canvas = [&] {
+    if (pending_cover) {
+      encoder.copy_texture_to_texture({pending_cover->texture}, {target.texture}, {w, h, 1});
+      pending_cover.reset();
+    }
+    if (!background_pending) return;
+    background_pending = false;
     const auto& bg = canvas.background;
     auto pass = encoder.begin_render_pass(
         {"velmora.clear",
          {{canvas_view, Operations::clear({bg[0] / 255.0, bg[1] / 255.0, bg[2] / 255.0, bg[3] / 255.0})}}});
     pass.end();
-  }
+  };
+  // An opaque texture of the canvas size to copy over the whole canvas.
+  auto cover_canvas = [&](PixelCopy copy) {
+    background_pending = false;
+    pending_cover = std::move(copy);
+  };
 
   auto draw_into = [&](LayerGpu built, const gpu::TextureView& view, const char* label, bool clear) {
     auto pass = encoder.begin_render_pass(
@@ -193,6 +209,69 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     draw_layer(pass, built);
     pass.end();
     frame.layers.push_back(std::move(built));
+  };
+  // The part of an opaque bitmap that lies on a canvas-sized target, copied
+  // over it.
+  auto copy_onto = [&](const PixelCopy& c, const gpu::Texture& into) {
+    const std::int64_t x0 = std::max<std::int64_t>(c.left, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(c.top, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(c.left + c.width, w);
+    const std::int64_t y1 = std::min<std::int64_t>(c.top + c.height, h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
+    encoder.copy_texture_to_texture({c.texture, 0, {u(x0 - c.left), u(y0 - c.top), 0}}, {into, 0, {u(x0), u(y0), 0}},
+                                    {u(x1 - x0), u(y1 - y0), 1});
+  };
+  const auto covers_target = [&](const PixelCopy& c) {
+    return c.left <= 0 && c.top <= 0 && c.left + c.width >= w && c.top + c.height >= h;
+  };
+  // The canvas-sized texture an opaque covering bitmap was drawn into at this
+  // placement: drawn now when the image, its placement or the canvas size
+  // changed, reused as it is otherwise. New ones are cached only once their
+  // drawing is submitted.
+  std::vector<std::pair<const core::RgbaImage*, CachedPlacement>> fresh_placements;
+  auto placed_copy = [&](LayerGpu built) -> gpu::GpuResult<PixelCopy> {
+    const PlacedBitmap& placed = *built.placed;
+    const auto image = placed.image.lock();
+    const auto it = placed_.find(image.get());
+    if (it != placed_.end() && it->second.placed.image.lock() == image &&
+        it->second.placed.placement == placed.placement && it->second.placed.uv_rect == placed.uv_rect &&
+        it->second.texture.width() == w && it->second.texture.height() == h) {
+      it->second.frame = frame_;
+      return PixelCopy{it->second.texture, 0, 0, w, h};
+    }
+    auto texture = device.create_texture(
+        {"velmora.placed",
+         {w, h, 1},
+         1,
+         1,
+         gpu::TextureDimension::D2,
+         gpu::TextureFormat::Rgba8Unorm,
+         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc});
+    if (!texture) return std::unexpected(texture.error());
+    fresh_placements.emplace_back(image.get(), CachedPlacement{placed, *texture, frame_});
+    draw_into(std::move(built), texture->create_view(), "velmora.placed", true);
+    return PixelCopy{std::move(*texture), 0, 0, w, h};
+  };
+  // A layer alone on a cleared pool target: a copy that covers the target
+  // needs no clear and no draw.
+  auto draw_alone = [&](LayerGpu built, const PoolTarget& into, const char* label) -> gpu::GpuResult<void> {
+    if (!built.copy && built.placed) {
+      auto drawn = placed_copy(std::move(built));
+      if (!drawn) return std::unexpected(drawn.error());
+      copy_onto(*drawn, into.texture);
+      return {};
+    }
+    if (!built.copy) {
+      draw_into(std::move(built), into.view, label, true);
+      return {};
+    }
+    if (!covers_target(*built.copy)) {
+      encoder.begin_render_pass({label, {{into.view, Operations::clear(kTransparent)}}}).end();
+    }
+    copy_onto(*built.copy, into.texture);
+    frame.layers.push_back(std::move(built));
+    return {};
   };
   auto pool = [&](std::size_t i) -> const PoolTarget& { return passes.pool_target(i); };
   auto slot_of = [&](const gpu::TextureView& view) -> std::size_t {
@@ -211,6 +290,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   for (const auto& entry : layers) {
     if (const auto* adjustment = std::get_if<compositor_layer::Adjustment>(&entry)) {
       if (!adjustment_runs(*adjustment, passes)) continue;
+      prepare_canvas();
       const auto& a = pool(0).view;
       if (auto r = passes.blit_replace(device, encoder, canvas_view, a); !r) return gpu_failure(r.error());
       gpu::TextureView current = a;
@@ -236,12 +316,17 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
 
     if (const auto* transition = std::get_if<compositor_layer::Transition>(&entry)) {
+      prepare_canvas();
       auto outgoing = build_layer(ctx, w, h, transition->outgoing.get());
       if (!outgoing) return std::unexpected(outgoing.error());
       auto incoming = build_layer(ctx, w, h, transition->incoming.get());
       if (!incoming) return std::unexpected(incoming.error());
-      draw_into(std::move(*outgoing), pool(0).view, "velmora.transition.out", true);
-      draw_into(std::move(*incoming), pool(1).view, "velmora.transition.in", true);
+      if (auto r = draw_alone(std::move(*outgoing), pool(0), "velmora.transition.out"); !r) {
+        return gpu_failure(r.error());
+      }
+      if (auto r = draw_alone(std::move(*incoming), pool(1), "velmora.transition.in"); !r) {
+        return gpu_failure(r.error());
+      }
       if (auto r = passes.run_transition_pass(device, encoder, pool(0).view, pool(1).view, pool(2).view,
                                               transition->kind, transition->progress, w, h);
           !r) {
@@ -257,10 +342,30 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     if (!is_complex(layer, passes)) {
       auto built = build_layer(ctx, w, h, layer);
       if (!built) return std::unexpected(built.error());
-      draw_into(std::move(*built), canvas_view, "velmora.pass", false);
+      if (!built->copy && built->placed) {
+        auto drawn = placed_copy(std::move(*built));
+        if (!drawn) return gpu_failure(drawn.error());
+        cover_canvas(std::move(*drawn));
+        continue;
+      }
+      if (built->copy) {
+        const PixelCopy& copy = *built->copy;
+        if (copy.left == 0 && copy.top == 0 && copy.width == w && copy.height == h) {
+          cover_canvas(copy);
+        } else {
+          if (covers_target(copy)) background_pending = false;
+          prepare_canvas();
+          copy_onto(copy, target.texture);
+        }
+        frame.layers.push_back(std::move(*built));
+      } else {
+        prepare_canvas();
+        draw_into(std::move(*built), canvas_view, "velmora.pass", false);
+      }
       continue;
     }
 
+    prepare_canvas();
     // Base image in A.
     if (!layer.motion_blur_samples.empty()) {
       if (auto r = passes.accumulate_motion_blur_samples(*this, ctx, encoder, w, h, layer); !r) {
@@ -269,7 +374,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     } else {
       auto built = build_layer(ctx, w, h, layer);
       if (!built) return std::unexpected(built.error());
-      draw_into(std::move(*built), pool(0).view, "velmora.offscreen.base", true);
+      if (auto r = draw_alone(std::move(*built), pool(0), "velmora.offscreen.base"); !r) return gpu_failure(r.error());
     }
     auto chained =
         passes.run_effect_chain(device, encoder, pool(0).view, layer.effects, w, h, EffectFrame::of(layer.placement));
@@ -320,6 +425,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
   }
 
+  prepare_canvas();
   encoder.copy_texture_to_buffer({target.texture}, {target.readback, {0, target.padded_row, h}}, {w, h, 1});
   auto commands = encoder.finish();
   if (!commands) return gpu_failure(commands.error());
@@ -329,6 +435,10 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   frame = {};
   std::erase_if(uploads_,
                 [this](const auto& entry) { return entry.second.frame != frame_ || entry.second.image.expired(); });
+  for (auto& [image, placement] : fresh_placements) placed_.insert_or_assign(image, std::move(placement));
+  std::erase_if(placed_, [this](const auto& entry) {
+    return entry.second.frame != frame_ || entry.second.placed.image.expired();
+  });
 
   auto read = map_readback(ctx, target.readback, target.padded_row, w, h, sink);
   if (!read) {

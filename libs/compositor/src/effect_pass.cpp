@@ -106,7 +106,7 @@ gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEnc
       .entries = {{0, source}, {1, registry.sampler}, {2, gpu::BufferBinding{*buffer}}},
   });
   if (!group) return std::unexpected(std::move(group.error()));
-  detail::fullscreen_pass(encoder, "velmora.effect.pass", destination, detail::clear_transparent(), pipeline, *group);
+  detail::fullscreen_pass(encoder, "velmora.effect.pass", destination, detail::overwritten(), pipeline, *group);
   return {};
 }
 
@@ -127,7 +127,7 @@ gpu::GpuResult<void> draw_glow_add(const gpu::Device& device, gpu::CommandEncode
       .entries = {{0, base}, {1, glow}, {2, registry.sampler}, {3, gpu::BufferBinding{*buffer}}},
   });
   if (!group) return std::unexpected(std::move(group.error()));
-  detail::fullscreen_pass(encoder, "velmora.effect.pass", destination, detail::clear_transparent(), registry.glow_add,
+  detail::fullscreen_pass(encoder, "velmora.effect.pass", destination, detail::overwritten(), registry.glow_add,
                           *group);
   return {};
 }

@@ -74,31 +74,31 @@ struct PassRegistry {
   gpu::BindGroupLayout harden_bgl;           // as transition
 
   // Pipelines, each drawing into one Rgba8Unorm target.
-  gpu::RenderPipeline passthrough;       // effect layout, premultiplied over
-  gpu::RenderPipeline blur_h;            // effect, premultiplied
-  gpu::RenderPipeline blur_v;            // effect, premultiplied
-  gpu::RenderPipeline vignette;          // effect, premultiplied
-  gpu::RenderPipeline pixelate;          // effect, premultiplied
-  gpu::RenderPipeline color_overlay;     // effect, premultiplied
-  gpu::RenderPipeline duotone;           // effect, premultiplied
-  gpu::RenderPipeline sharpen;           // effect, premultiplied
-  gpu::RenderPipeline glitch;            // effect, premultiplied
-  gpu::RenderPipeline chromatic_aberration;  // effect, premultiplied
-  gpu::RenderPipeline grain;             // effect, premultiplied
-  gpu::RenderPipeline glow_bright;       // effect, premultiplied
-  gpu::RenderPipeline glow_add;          // transition layout, premultiplied: image plus glow
-  gpu::RenderPipeline zoom_blur;         // effect, premultiplied
-  gpu::RenderPipeline mirror;            // effect, premultiplied
-  gpu::RenderPipeline crossfade;         // transition, premultiplied
-  gpu::RenderPipeline wipe;              // transition, premultiplied
-  gpu::RenderPipeline dip;               // transition, premultiplied
-  gpu::RenderPipeline slide;             // transition, premultiplied
-  gpu::RenderPipeline canvas_grade;      // effect, premultiplied
-  gpu::RenderPipeline lut;               // lut, premultiplied
+  gpu::RenderPipeline passthrough;       // effect layout, replace
+  gpu::RenderPipeline blur_h;            // effect, replace
+  gpu::RenderPipeline blur_v;            // effect, replace
+  gpu::RenderPipeline vignette;          // effect, replace
+  gpu::RenderPipeline pixelate;          // effect, replace
+  gpu::RenderPipeline color_overlay;     // effect, replace
+  gpu::RenderPipeline duotone;           // effect, replace
+  gpu::RenderPipeline sharpen;           // effect, replace
+  gpu::RenderPipeline glitch;            // effect, replace
+  gpu::RenderPipeline chromatic_aberration;  // effect, replace
+  gpu::RenderPipeline grain;             // effect, replace
+  gpu::RenderPipeline glow_bright;       // effect, replace
+  gpu::RenderPipeline glow_add;          // transition layout, replace: image plus glow
+  gpu::RenderPipeline zoom_blur;         // effect, replace
+  gpu::RenderPipeline mirror;            // effect, replace
+  gpu::RenderPipeline crossfade;         // transition, replace
+  gpu::RenderPipeline wipe;              // transition, replace
+  gpu::RenderPipeline dip;               // transition, replace
+  gpu::RenderPipeline slide;             // transition, replace
+  gpu::RenderPipeline canvas_grade;      // effect, replace
+  gpu::RenderPipeline lut;               // lut, replace
   gpu::RenderPipeline blit;              // blit, premultiplied
   gpu::RenderPipeline blit_replace;      // blit, replace
   gpu::RenderPipeline blend_composite;   // blend, replace (the shader composites)
-  gpu::RenderPipeline style_silhouette;  // effect, premultiplied
+  gpu::RenderPipeline style_silhouette;  // effect, replace
   gpu::RenderPipeline offset_blit;       // offset_blit, premultiplied
   gpu::RenderPipeline additive_blit;     // blit, colour one + one, alpha over
   gpu::RenderPipeline accumulate_blit;   // accumulate_blit, one + one everywhere
@@ -120,8 +120,8 @@ void draw_layer_to_offscreen(gpu::RenderPass& pass, const gpu::RenderPipeline& p
                              std::uint32_t instance_count);
 
 // One effect pass: uniforms "velmora.effect.uniforms" (EffectUniforms), bind
-// group "velmora.effect.bg", render pass "velmora.effect.pass" on `destination`
-// cleared to transparent black, six vertices with `pipeline`.
+// group "velmora.effect.bg", render pass "velmora.effect.pass" overwriting all
+// of `destination` (detail::overwritten), six vertices with `pipeline`.
 gpu::GpuResult<void> draw_effect_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                       const PassRegistry& registry, const gpu::RenderPipeline& pipeline,
                                       const gpu::TextureView& source, const gpu::TextureView& destination,

@@ -74,5 +74,10 @@ void fullscreen_pass(gpu::CommandEncoder& encoder, std::string label, const gpu:
                      const gpu::Operations& ops, const gpu::RenderPipeline& pipeline, const gpu::BindGroup& group);
 
 inline gpu::Operations clear_transparent() { return gpu::Operations::clear({0.0, 0.0, 0.0, 0.0}); }
+// The target of a full-screen pass whose pipeline replaces every pixel: what
+// was there is never seen, so it is neither cleared nor blended with. The
+// bytes equal a premultiplied draw over a transparent target (source plus
+// nothing) without the clear and the read of the target on every pixel.
+inline gpu::Operations overwritten() { return gpu::Operations::load_store(); }
 
 }  // namespace velmora::compositor::detail

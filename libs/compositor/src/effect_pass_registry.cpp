@@ -100,6 +100,9 @@ gpu::GpuResult<PassRegistry> PassRegistry::create(const gpu::Device& device) {
   if (error) return std::unexpected(std::move(*error));
 
   const auto premultiplied = gpu::BlendState::premultiplied();
+  // Effects, transitions, grades, LUTs and silhouettes fill a whole pool
+  // target (see detail::overwritten); blits and styles compose over one.
+  const std::optional<gpu::BlendState> replace;
   struct PipelineEntry {
     const char* label;
     const gpu::BindGroupLayout* group;
@@ -108,36 +111,34 @@ gpu::GpuResult<PassRegistry> PassRegistry::create(const gpu::Device& device) {
     gpu::RenderPipeline* slot;
   };
   const PipelineEntry entries[] = {
-      {"velmora.passthrough", &r.effect_bgl, std::string(detail::passthrough_fragment()), premultiplied,
-       &r.passthrough},
-      {"velmora.blur_h", &r.effect_bgl, std::string(detail::blur_fragment(true)), premultiplied, &r.blur_h},
-      {"velmora.blur_v", &r.effect_bgl, std::string(detail::blur_fragment(false)), premultiplied, &r.blur_v},
-      {"velmora.vignette", &r.effect_bgl, std::string(detail::vignette_fragment()), premultiplied, &r.vignette},
-      {"velmora.pixelate", &r.effect_bgl, std::string(detail::pixelate_fragment()), premultiplied, &r.pixelate},
-      {"velmora.color_overlay", &r.effect_bgl, std::string(detail::color_overlay_fragment()), premultiplied,
+      {"velmora.passthrough", &r.effect_bgl, std::string(detail::passthrough_fragment()), replace, &r.passthrough},
+      {"velmora.blur_h", &r.effect_bgl, std::string(detail::blur_fragment(true)), replace, &r.blur_h},
+      {"velmora.blur_v", &r.effect_bgl, std::string(detail::blur_fragment(false)), replace, &r.blur_v},
+      {"velmora.vignette", &r.effect_bgl, std::string(detail::vignette_fragment()), replace, &r.vignette},
+      {"velmora.pixelate", &r.effect_bgl, std::string(detail::pixelate_fragment()), replace, &r.pixelate},
+      {"velmora.color_overlay", &r.effect_bgl, std::string(detail::color_overlay_fragment()), replace,
        &r.color_overlay},
-      {"velmora.duotone", &r.effect_bgl, std::string(detail::duotone_fragment()), premultiplied, &r.duotone},
-      {"velmora.sharpen", &r.effect_bgl, std::string(detail::sharpen_fragment()), premultiplied, &r.sharpen},
-      {"velmora.glitch", &r.effect_bgl, std::string(detail::glitch_fragment()), premultiplied, &r.glitch},
-      {"velmora.chromatic_aberration", &r.effect_bgl, std::string(detail::chromatic_aberration_fragment()),
-       premultiplied, &r.chromatic_aberration},
-      {"velmora.grain", &r.effect_bgl, std::string(detail::grain_fragment()), premultiplied, &r.grain},
-      {"velmora.glow_bright", &r.effect_bgl, std::string(detail::glow_bright_fragment()), premultiplied,
-       &r.glow_bright},
-      {"velmora.glow_add", &r.transition_bgl, std::string(detail::glow_add_fragment()), premultiplied, &r.glow_add},
-      {"velmora.zoom_blur", &r.effect_bgl, std::string(detail::zoom_blur_fragment()), premultiplied, &r.zoom_blur},
-      {"velmora.mirror", &r.effect_bgl, std::string(detail::mirror_fragment()), premultiplied, &r.mirror},
-      {"velmora.crossfade", &r.transition_bgl, std::string(detail::crossfade_fragment()), premultiplied, &r.crossfade},
-      {"velmora.wipe", &r.transition_bgl, std::string(detail::wipe_fragment()), premultiplied, &r.wipe},
-      {"velmora.dip", &r.transition_bgl, std::string(detail::dip_fragment()), premultiplied, &r.dip},
-      {"velmora.slide", &r.transition_bgl, std::string(detail::slide_fragment()), premultiplied, &r.slide},
-      {"velmora.canvas_grade", &r.effect_bgl, detail::canvas_grade_fragment(), premultiplied, &r.canvas_grade},
-      {"velmora.lut", &r.lut_bgl, std::string(detail::lut_fragment()), premultiplied, &r.lut},
+      {"velmora.duotone", &r.effect_bgl, std::string(detail::duotone_fragment()), replace, &r.duotone},
+      {"velmora.sharpen", &r.effect_bgl, std::string(detail::sharpen_fragment()), replace, &r.sharpen},
+      {"velmora.glitch", &r.effect_bgl, std::string(detail::glitch_fragment()), replace, &r.glitch},
+      {"velmora.chromatic_aberration", &r.effect_bgl, std::string(detail::chromatic_aberration_fragment()), replace,
+       &r.chromatic_aberration},
+      {"velmora.grain", &r.effect_bgl, std::string(detail::grain_fragment()), replace, &r.grain},
+      {"velmora.glow_bright", &r.effect_bgl, std::string(detail::glow_bright_fragment()), replace, &r.glow_bright},
+      {"velmora.glow_add", &r.transition_bgl, std::string(detail::glow_add_fragment()), replace, &r.glow_add},
+      {"velmora.zoom_blur", &r.effect_bgl, std::string(detail::zoom_blur_fragment()), replace, &r.zoom_blur},
+      {"velmora.mirror", &r.effect_bgl, std::string(detail::mirror_fragment()), replace, &r.mirror},
+      {"velmora.crossfade", &r.transition_bgl, std::string(detail::crossfade_fragment()), replace, &r.crossfade},
+      {"velmora.wipe", &r.transition_bgl, std::string(detail::wipe_fragment()), replace, &r.wipe},
+      {"velmora.dip", &r.transition_bgl, std::string(detail::dip_fragment()), replace, &r.dip},
+      {"velmora.slide", &r.transition_bgl, std::string(detail::slide_fragment()), replace, &r.slide},
+      {"velmora.canvas_grade", &r.effect_bgl, detail::canvas_grade_fragment(), replace, &r.canvas_grade},
+      {"velmora.lut", &r.lut_bgl, std::string(detail::lut_fragment()), replace, &r.lut},
       {"velmora.blit", &r.blit_bgl, std::string(detail::blit_fragment()), premultiplied, &r.blit},
       {"velmora.blit_replace", &r.blit_bgl, std::string(detail::blit_fragment()), std::nullopt, &r.blit_replace},
       {"velmora.blend_composite", &r.blend_bgl, std::string(detail::blend_fragment()), std::nullopt,
        &r.blend_composite},
-      {"velmora.style_silhouette", &r.effect_bgl, std::string(detail::silhouette_fragment()), premultiplied,
+      {"velmora.style_silhouette", &r.effect_bgl, std::string(detail::silhouette_fragment()), replace,
        &r.style_silhouette},
       {"velmora.offset_blit", &r.offset_blit_bgl, std::string(detail::offset_blit_fragment()), premultiplied,
        &r.offset_blit},

@@ -61,7 +61,7 @@ gpu::GpuResult<gpu::TextureView> run_grade_pass(const gpu::Device& device, gpu::
       .entries = {{0, source}, {1, registry.sampler}, {2, gpu::BufferBinding{*buffer}}},
   });
   if (!group) return std::unexpected(std::move(group.error()));
-  detail::fullscreen_pass(encoder, "velmora.canvas_grade.pass", destination, detail::clear_transparent(),
+  detail::fullscreen_pass(encoder, "velmora.canvas_grade.pass", destination, detail::overwritten(),
                           registry.canvas_grade, *group);
   return destination;
 }

@@ -25,13 +25,11 @@ struct GradeUniforms {
 };
 static_assert(sizeof(GradeUniforms) == 48);
 
-// Grades everything in `source` into `destination` (cleared to transparent
-// first): the grade, then sharpness against `source`, then a vignette over the
-// whole target. Colour is graded straight (un-premultiplied, re-premultiplied
-// after) so translucent pixels grade like opaque ones and fully transparent
-// pixels stay (0, 0, 0, 0); alpha passes through. Uniforms
-// "velmora.canvas_grade.uniforms", bind group "velmora.canvas_grade.bg", pass
-// "velmora.canvas_grade.pass". Returns `destination`.
+// Grades everything in `source` into `destination` (all of it overwritten): the grade, then sharpness against `source`,
+// then a vignette over the whole target. Colour is graded straight (un-premultiplied, re-premultiplied after) so
+// translucent pixels grade like opaque ones and fully transparent pixels stay (0, 0, 0, 0); alpha passes through.
+// Uniforms "velmora.canvas_grade.uniforms", bind group "velmora.canvas_grade.bg", pass "velmora.canvas_grade.pass".
+// Returns `destination`.
 gpu::GpuResult<gpu::TextureView> run_grade_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                                 const PassRegistry& registry, const gpu::TextureView& source,
                                                 const gpu::TextureView& destination, const ColorGrade& grade);

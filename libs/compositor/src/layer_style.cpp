@@ -94,7 +94,7 @@ gpu::GpuResult<void> run_silhouette(const gpu::Device& device, gpu::CommandEncod
       .entries = {{0, source}, {1, registry.sampler}, {2, gpu::BufferBinding{*buffer}}},
   });
   if (!group) return std::unexpected(std::move(group.error()));
-  detail::fullscreen_pass(encoder, "velmora.style.silhouette.pass", target, detail::clear_transparent(),
+  detail::fullscreen_pass(encoder, "velmora.style.silhouette.pass", target, detail::overwritten(),
                           registry.style_silhouette, *group);
   return {};
 }

@@ -59,8 +59,8 @@ struct StyleBlurPlan {
 };
 [[nodiscard]] StyleBlurPlan style_blur_plan(float length);
 
-// A premultiplied tinted copy of the source's alpha in `target` (cleared
-// first): a = min(colour alpha * source alpha * max(gain, 0), 1), colour
+// A premultiplied tinted copy of the source's alpha in `target` (all of it
+// overwritten): a = min(colour alpha * source alpha * max(gain, 0), 1), colour
 // rgb * a. Uniforms "velmora.style.silhouette.uniforms", bind group
 // "velmora.style.silhouette.bg", pass "velmora.style.silhouette.pass".
 gpu::GpuResult<void> run_silhouette(const gpu::Device& device, gpu::CommandEncoder& encoder,

@@ -99,13 +99,16 @@ std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_
   out.pixels.resize(n);
   const std::uint8_t* src = image.pixels.data();
   std::uint8_t* dst = out.pixels.data();
+  unsigned all_alpha = 255;
   for (std::size_t i = 0; i + 3 < n; i += 4) {
     const unsigned a = src[i + 3];
+    all_alpha &= a;
     for (std::size_t ch = 0; ch < 3; ++ch) dst[i + ch] = static_cast<std::uint8_t>((src[i + ch] * a + 127U) / 255U);
     dst[i + 3] = static_cast<std::uint8_t>(a);
   }
   out.width = image.width;
   out.height = image.height;
+  out.opaque = all_alpha == 255 && n >= std::size_t{4} * image.width * image.height;
   if (image.width <= max_dimension && image.height <= max_dimension) return out;
   const auto fitted = fit_within_texture_limit(image.width, image.height, max_dimension);
   if (!fitted) return std::unexpected(CompositorError::malformed_frame("GPU reports a zero 2D texture limit"));
@@ -116,6 +119,43 @@ std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_
   out.width = fitted->width;
   out.height = fitted->height;
   return out;
+}
+
+std::optional<PixelCopy> pixel_copy_of(const CompositeLayer& layer, bool opaque, const gpu::Texture& texture,
+                                       std::uint32_t texture_width, std::uint32_t texture_height) {
+  const auto& p = layer.placement;
+  const bool plain = opaque && !layer.mask && !layer.chroma_key && p.opacity == 1.0F && p.rotation == 0.0F &&
+                     layer.uv_rect == std::array<float, 4>{0.0F, 0.0F, 1.0F, 1.0F};
+  if (!plain || p.width != static_cast<float>(texture_width) || p.height != static_cast<float>(texture_height)) {
+    return std::nullopt;
+  }
+  // Whole-pixel edges only: elsewhere the sampler blends neighbouring texels.
+  const double left = static_cast<double>(p.center_x) - static_cast<double>(p.width) / 2.0;
+  const double top = static_cast<double>(p.center_y) - static_cast<double>(p.height) / 2.0;
+  if (left != std::floor(left) || top != std::floor(top) || std::abs(left) > 1e9 || std::abs(top) > 1e9) {
+    return std::nullopt;
+  }
+  return PixelCopy{texture, static_cast<std::int64_t>(left), static_cast<std::int64_t>(top), texture_width,
+                   texture_height};
+}
+
+std::optional<PlacedBitmap> placed_bitmap_of(const CompositeLayer& layer, bool opaque, std::uint32_t width,
+                                             std::uint32_t height) {
+  const auto* rgba = std::get_if<content::Rgba>(&layer.content);
+  const auto& p = layer.placement;
+  if (rgba == nullptr || !rgba->image || !opaque || layer.mask || layer.chroma_key || p.opacity != 1.0F ||
+      p.rotation != 0.0F) {
+    return std::nullopt;
+  }
+  const double half_w = static_cast<double>(p.width) / 2.0;
+  const double half_h = static_cast<double>(p.height) / 2.0;
+  const double cx = static_cast<double>(p.center_x);
+  const double cy = static_cast<double>(p.center_y);
+  // Every pixel centre inside the quad (NaN fails every comparison).
+  if (!(cx - half_w <= 0.0 && cx + half_w >= width && cy - half_h <= 0.0 && cy + half_h >= height)) {
+    return std::nullopt;
+  }
+  return PlacedBitmap{rgba->image, p, layer.uv_rect};
 }
 
 }  // namespace velmora::compositor

@@ -69,7 +69,7 @@ gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device& device, gpu::Co
           {{0, source}, {1, registry.sampler}, {2, lut_view}, {3, registry.sampler}, {4, gpu::BufferBinding{*buffer}}},
   });
   if (!group) return std::unexpected(std::move(group.error()));
-  detail::fullscreen_pass(encoder, "velmora.lut.pass", destination, detail::clear_transparent(), registry.lut, *group);
+  detail::fullscreen_pass(encoder, "velmora.lut.pass", destination, detail::overwritten(), registry.lut, *group);
   return destination;
 }
 

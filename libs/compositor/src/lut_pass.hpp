@@ -33,7 +33,7 @@ static_assert(sizeof(LutUniforms) == 48);
 // sampled trilinearly at (unit * (size - 1) + 0.5) / size; output
 // (mix(straight, graded, strength) * s.a, s.a). Pixels with s.a <= 0 are
 // copied. Uniforms "velmora.lut.uniforms", bind group "velmora.lut.bg", pass
-// "velmora.lut.pass" clearing `destination` first. Returns `destination`.
+// "velmora.lut.pass" overwriting all of `destination`. Returns `destination`.
 gpu::GpuResult<gpu::TextureView> run_lut_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                               const PassRegistry& registry, const gpu::TextureView& source,
                                               const gpu::TextureView& destination, const gpu::TextureView& lut_view,

@@ -146,7 +146,7 @@ gpu::GpuResult<void> run_transition_pass(const gpu::Device& device, gpu::Command
       .entries = {{0, outgoing}, {1, incoming}, {2, registry.sampler}, {3, gpu::BufferBinding{*buffer}}},
   });
   if (!group) return std::unexpected(std::move(group.error()));
-  detail::fullscreen_pass(encoder, "velmora.transition.pass", destination, detail::clear_transparent(),
+  detail::fullscreen_pass(encoder, "velmora.transition.pass", destination, detail::overwritten(),
                           transition_pipeline(registry, drawn), *group);
   return {};
 }

@@ -60,7 +60,7 @@ static_assert(sizeof(TransitionUniforms) == 32);
 //   frame (uv.x >= 1 - t) and a elsewhere: the incoming image moves in from
 //   the right over the outgoing one, which stays still.
 // Uniforms "velmora.transition.uniforms", bind group "velmora.transition.bg",
-// pass "velmora.transition.pass" clearing `destination` to transparent.
+// pass "velmora.transition.pass" overwriting all of `destination`.
 gpu::GpuResult<void> run_transition_pass(const gpu::Device& device, gpu::CommandEncoder& encoder,
                                          const PassRegistry& registry, const gpu::TextureView& outgoing,
                                          const gpu::TextureView& incoming, const gpu::TextureView& destination,

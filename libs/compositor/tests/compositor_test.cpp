@@ -254,5 +254,168 @@ TEST_F(CompositorTest, BitmapUploadsLastWhileTheSameImageKeepsComingBack) {
   EXPECT_EQ(pixel_at(render_one(layer, 8, 8), 4, 4), (Px{255, 0, 0, 255}));
 }
 
+// An opaque bitmap at its own size on whole pixels is copied onto the canvas;
+// the copy must land where the draw would, clipped at every edge, in layer
+// order, and anything a shader would change must keep the draw.
+TEST_F(CompositorTest, OpaqueBitmapsOnWholePixelsLandTexelForPixel) {
+  constexpr std::uint32_t kW = 6;
+  constexpr std::uint32_t kH = 5;
+  auto pattern = core::RgbaImage::transparent(kW, kH);
+  for (std::uint32_t i = 0; i < kW * kH; ++i) {
+    const auto v = static_cast<std::uint8_t>(i * 8);
+    pattern.pixels[i * 4] = v;
+    pattern.pixels[i * 4 + 1] = static_cast<std::uint8_t>(255 - v);
+    pattern.pixels[i * 4 + 2] = static_cast<std::uint8_t>(i % 3 * 100);
+    pattern.pixels[i * 4 + 3] = 255;
+  }
+  const auto image = std::make_shared<const core::RgbaImage>(pattern);
+  const Rgba8 background{9, 19, 29, 255};
+  const Px under{200, 100, 50, 255};
+  struct Case {
+    const char* name;
+    int left;
+    int top;
+  };
+  const Case cases[] = {
+      {"inside", 3, 2}, {"off the top left", -2, -3}, {"off the bottom right", 7, 6}, {"off the canvas", 12, 1}};
+  for (const Case& c : cases) {
+    const float cx = static_cast<float>(c.left) + kW / 2.0F;
+    const float cy = static_cast<float>(c.top) + kH / 2.0F;
+    const auto layer = image_layer(image, {cx, cy, kW, kH, 0, 1});
+    auto built = compositor().build_layer(ctx(), 10, 10, layer);
+    ASSERT_TRUE(built) << built.error().message();
+    EXPECT_TRUE(built->copy.has_value()) << c.name;
+    // A square below (overwritten) and a translucent square above (blended).
+    const auto below = solid_layer({200, 100, 50, 255}, {5, 5, 10, 10, 0, 1});
+    const auto above = solid_layer({0, 0, 255, 255}, {1, 1, 2, 2, 0, 0.5F});
+    const auto frame =
+        must_render({10, 10, background},
+                    {compositor_layer::Layer{below}, compositor_layer::Layer{layer}, compositor_layer::Layer{above}});
+    for (std::uint32_t y = 0; y < 10; ++y) {
+      for (std::uint32_t x = 0; x < 10; ++x) {
+        const int ix = static_cast<int>(x) - c.left;
+        const int iy = static_cast<int>(y) - c.top;
+        Px expected = under;
+        if (ix >= 0 && iy >= 0 && ix < static_cast<int>(kW) && iy < static_cast<int>(kH)) {
+          expected = pixel_at(pattern, static_cast<std::uint32_t>(ix), static_cast<std::uint32_t>(iy));
+        }
+        if (x < 2 && y < 2) {
+          EXPECT_LE(max_diff(pixel_at(frame, x, y), straight_over({0, 0, 1}, 0.5, expected)), 1)
+              << c.name << " at " << x << "," << y;
+        } else {
+          EXPECT_EQ(pixel_at(frame, x, y), expected) << c.name << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+
+  // What a shader would change keeps the draw.
+  auto translucent = pattern;
+  translucent.pixels[3] = 254;
+  auto graded = image_layer(image, {5, 5, kW, kH, 0, 1});
+  graded.with_color_grade(ColorGrade{0.2F});
+  auto masked = image_layer(image, {5, 5, kW, kH, 0, 1});
+  masked.mask = LayerMask{};
+  auto cropped = image_layer(image, {5, 5, kW, kH, 0, 1});
+  cropped.uv_rect = {0.0F, 0.0F, 0.5F, 1.0F};
+  const std::pair<const char*, CompositeLayer> drawn[] = {
+      {"half a pixel off", image_layer(image, {5.5F, 5, kW, kH, 0, 1})},
+      {"scaled", image_layer(image, {5, 5, kW * 2, kH, 0, 1})},
+      {"rotated", image_layer(image, {5, 5, kW, kH, 0.01F, 1})},
+      {"faded", image_layer(image, {5, 5, kW, kH, 0, 0.99F})},
+      {"translucent texels", image_layer(std::make_shared<const core::RgbaImage>(translucent), {5, 5, kW, kH, 0, 1})},
+      {"graded", graded},
+      {"masked", masked},
+      {"cropped", cropped},
+  };
+  for (const auto& [name, layer] : drawn) {
+    auto built = compositor().build_layer(ctx(), 10, 10, layer);
+    ASSERT_TRUE(built) << name << ": " << built.error().message();
+    EXPECT_FALSE(built->copy.has_value()) << name;
+  }
+}
+
+// An opaque bitmap scaled over the whole canvas is drawn once into a texture
+// of the canvas size and copied while image and placement stay; every frame
+// must still equal the layer drawn straight onto the canvas.
+TEST_F(CompositorTest, OpaqueBitmapsCoveringTheCanvasAreDrawnOnceThenCopied) {
+  constexpr std::uint32_t kW = 16;
+  constexpr std::uint32_t kH = 12;
+  auto pattern = core::RgbaImage::transparent(7, 5);
+  for (std::uint32_t i = 0; i < 35; ++i) {
+    pattern.pixels[i * 4] = static_cast<std::uint8_t>(i * 7);
+    pattern.pixels[i * 4 + 1] = static_cast<std::uint8_t>(255 - i * 5);
+    pattern.pixels[i * 4 + 2] = static_cast<std::uint8_t>(i % 4 * 80);
+    pattern.pixels[i * 4 + 3] = 255;
+  }
+  const auto image = std::make_shared<const core::RgbaImage>(pattern);
+  const Rgba8 background{9, 19, 29, 255};
+  // The layer drawn by hand onto a canvas cleared to the background.
+  const auto drawn_straight = [&](const CompositeLayer& layer) {
+    auto canvas = ctx().device.create_texture({"velmora.test.canvas",
+                                               {kW, kH, 1},
+                                               1,
+                                               1,
+                                               gpu::TextureDimension::D2,
+                                               gpu::TextureFormat::Rgba8Unorm,
+                                               gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+    if (!canvas) throw std::runtime_error(canvas.error().message());
+    auto built = compositor().build_layer(ctx(), kW, kH, layer);
+    if (!built) throw std::runtime_error(built.error().message());
+    auto encoder = ctx().device.create_command_encoder({"velmora.encoder"});
+    {
+      auto pass = encoder.begin_render_pass(
+          {"velmora.pass",
+           {{canvas->create_view(), gpu::Operations::clear({9 / 255.0, 19 / 255.0, 29 / 255.0, 1.0})}}});
+      compositor().draw_layer(pass, *built);
+    }
+    auto commands = encoder.finish();
+    if (!commands || !ctx().queue.submit(*commands)) throw std::runtime_error("submit failed");
+    return read(*canvas);
+  };
+  const auto frame_of = [&](const CompositeLayer& layer) {
+    return must_render({kW, kH, background}, {compositor_layer::Layer{layer}}).pixels;
+  };
+
+  const auto stretched = image_layer(image, {8, 6, 17.5F, 12.5F, 0, 1});
+  auto built = compositor().build_layer(ctx(), kW, kH, stretched);
+  ASSERT_TRUE(built) << built.error().message();
+  ASSERT_TRUE(built->placed.has_value());
+  const auto expected = drawn_straight(stretched);
+  EXPECT_EQ(frame_of(stretched), expected) << "drawn into the cache";
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 1U);
+  EXPECT_EQ(frame_of(stretched), expected) << "copied from the cache";
+
+  // A new placement draws again; a frame without the image lets it go.
+  const auto moved = image_layer(image, {7.5F, 6, 18, 14, 0, 1});
+  EXPECT_EQ(frame_of(moved), drawn_straight(moved));
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 1U);
+  frame_of(solid_layer({1, 2, 3, 255}, {8, 6, 4, 4, 0, 1}));
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 0U);
+
+  // A transition's outgoing side is drawn into, then copied from, the same
+  // kind of texture: at progress 0 a crossfade shows exactly that side.
+  const auto other = solid_layer({250, 0, 0, 255}, {8, 6, 16, 12, 0, 1});
+  const auto fading = [&] {
+    return must_render({kW, kH, background}, {compositor_layer::Transition{stretched, other, "crossfade", 0.0F}})
+        .pixels;
+  };
+  EXPECT_EQ(fading(), expected) << "drawn into the cache";
+  EXPECT_EQ(compositor().placed_bitmap_cache_len(), 1U);
+  EXPECT_EQ(fading(), expected) << "copied from the cache";
+
+  // Anything that leaves a pixel uncovered or translucent is drawn each time.
+  const std::pair<const char*, CompositeLayer> drawn[] = {
+      {"short of the right edge", image_layer(image, {8, 6, 15, 13, 0, 1})},
+      {"faded", image_layer(image, {8, 6, 18, 14, 0, 0.5F})},
+      {"rotated", image_layer(image, {8, 6, 40, 40, 0.2F, 1})},
+  };
+  for (const auto& [name, layer] : drawn) {
+    auto plain = compositor().build_layer(ctx(), kW, kH, layer);
+    ASSERT_TRUE(plain) << name;
+    EXPECT_FALSE(plain->placed.has_value()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::compositor::testing

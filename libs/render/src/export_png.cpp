@@ -1,13 +1,20 @@
-// PNG encoding and bounded decoding of single frames, on libpng. libpng
-// reports errors by longjmp: every guarded section below holds only libpng
-// calls and trivially destructible locals, so the jump skips no destructor.
+// PNG encoding of single frames on zlib, and their bounded decoding on
+// libpng. libpng reports errors by longjmp: every guarded section below holds
+// only libpng calls and trivially destructible locals, so the jump skips no
+// destructor.
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -39,57 +46,118 @@ struct PngMessages {
 void on_warning(png_structp, png_const_charp) {}
 
 // ---------------------------------------------------------------- encoding
+//
+// Frames are working files (handed to another program, not archived), so
+// the encoder trades some size for speed: every row uses the "up" filter (one
+// subtraction per byte, which the compiler vectorises) and zlib's fastest
+// level; libpng's default of trying all filters at level 6 took about five
+// times as long for a 1080p frame while saving a fifth of the bytes. Large
+// images are cut into strips of rows deflated in parallel: a strip ends on a
+// sync flush, so the raw deflate streams join into one, and the Adler-32
+// checksums of the strips combine into that of the whole.
 
-struct ByteSink {
-  std::vector<std::uint8_t>* out = nullptr;
+constexpr std::size_t kPngStripMinBytes = std::size_t{1} << 19;
+constexpr std::size_t kPngStripMaxBytes = std::size_t{1} << 26;
+constexpr unsigned kPngMaxStripThreads = 8;
+
+struct PngStrip {
+  std::uint32_t first_row = 0;
+  std::uint32_t end_row = 0;
+  std::vector<std::uint8_t> deflated;
+  uLong adler = 1;
+  std::uint64_t raw_bytes = 0;
+  const char* error = nullptr;
 };
 
-void write_bytes(png_structp png, png_bytep data, png_size_t size) {
-  auto* sink = static_cast<ByteSink*>(png_get_io_ptr(png));
-  bool failed = false;
-  try {
-    sink->out->insert(sink->out->end(), data, data + size);
-  } catch (const std::bad_alloc&) {
-    failed = true;
+// Deflates rows [first_row, end_row) of the image, each as the filter byte 2
+// and its difference from the row above (from zero for the first row).
+void deflate_png_strip(const core::RgbaImage& image, bool last, PngStrip& strip) noexcept {
+  const std::size_t stride = std::size_t{image.width} * 4;
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    strip.error = "could not start the deflate stream";
+    return;
   }
-  if (failed) png_error(png, "out of memory");
+  try {
+    std::vector<std::uint8_t> row(stride + 1);
+    row[0] = 2;
+    const std::size_t raw = (stride + 1) * (strip.end_row - strip.first_row);
+    strip.deflated.resize(deflateBound(&z, raw) + 64);
+    z.next_out = strip.deflated.data();
+    z.avail_out = static_cast<uInt>(strip.deflated.size());
+    const std::uint8_t* pixels = image.pixels.data();
+    for (std::uint32_t y = strip.first_row; y < strip.end_row; ++y) {
+      const std::uint8_t* current = pixels + stride * y;
+      if (y == 0) {
+        std::memcpy(row.data() + 1, current, stride);
+      } else {
+        const std::uint8_t* above = current - stride;
+        std::uint8_t* out = row.data() + 1;
+        for (std::size_t i = 0; i < stride; ++i) out[i] = static_cast<std::uint8_t>(current[i] - above[i]);
+      }
+      strip.adler = adler32(strip.adler, row.data(), static_cast<uInt>(row.size()));
+      z.next_in = row.data();
+      z.avail_in = static_cast<uInt>(row.size());
+      const int flush = y + 1 < strip.end_row ? Z_NO_FLUSH : (last ? Z_FINISH : Z_SYNC_FLUSH);
+      for (;;) {
+        if (z.avail_out == 0) {
+          const std::size_t used = strip.deflated.size();
+          strip.deflated.resize(used * 2);
+          z.next_out = strip.deflated.data() + used;
+          z.avail_out = static_cast<uInt>(strip.deflated.size() - used);
+        }
+        const int status = deflate(&z, flush);
+        if (status == Z_STREAM_ERROR) {
+          strip.error = "deflate failed";
+          break;
+        }
+        if (flush == Z_FINISH ? status == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) break;
+      }
+      if (strip.error != nullptr) break;
+    }
+    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    strip.raw_bytes = raw;
+  } catch (const std::bad_alloc&) {
+    strip.error = "out of memory";
+  }
+  deflateEnd(&z);
 }
 
-void flush_bytes(png_structp) {}
+void append_png_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                                 static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
 
-class PngWriter {
- public:
-  PngWriter() : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages_, on_error, on_warning)) {
-    if (png_ != nullptr) info_ = png_create_info_struct(png_);
+// One chunk: length, type, data and the CRC of type and data.
+void append_png_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<const std::uint8_t> data) {
+  append_png_u32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t type_at = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, out.data() + type_at, static_cast<uInt>(4 + data.size()));
+  append_png_u32(out, static_cast<std::uint32_t>(crc));
+}
+
+// Rows per strip: enough bytes that a thread is worth starting, few enough
+// that every core gets one and a strip stays far below a chunk's size limit.
+std::vector<PngStrip> plan_png_strips(std::uint32_t width, std::uint32_t height) {
+  const std::size_t row_bytes = std::size_t{width} * 4 + 1;
+  const std::size_t total = row_bytes * height;
+  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1U, kPngMaxStripThreads);
+  std::size_t strips = std::clamp<std::size_t>(total / kPngStripMinBytes, 1, cores);
+  strips = std::max(strips, (total + kPngStripMaxBytes - 1) / kPngStripMaxBytes);
+  const std::uint32_t rows_per_strip =
+      static_cast<std::uint32_t>(std::max<std::size_t>(1, (std::size_t{height} + strips - 1) / strips));
+  std::vector<PngStrip> out;
+  for (std::uint32_t first = 0; first < height; first += std::min(rows_per_strip, height - first)) {
+    PngStrip strip;
+    strip.first_row = first;
+    strip.end_row = first + std::min(rows_per_strip, height - first);
+    out.push_back(std::move(strip));
   }
-  ~PngWriter() { png_destroy_write_struct(&png_, info_ != nullptr ? &info_ : nullptr); }
-  PngWriter(const PngWriter&) = delete;
-  PngWriter& operator=(const PngWriter&) = delete;
-
-  [[nodiscard]] bool ready() const { return png_ != nullptr && info_ != nullptr; }
-  [[nodiscard]] const char* error() const { return messages_.error; }
-
-  bool write_header(ByteSink& sink, std::uint32_t width, std::uint32_t height) {
-    if (setjmp(png_jmpbuf(png_)) != 0) return false;
-    png_set_write_fn(png_, &sink, write_bytes, flush_bytes);
-    png_set_IHDR(png_, info_, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png_, info_);
-    return true;
-  }
-
-  bool write_image(png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png_)) != 0) return false;
-    png_write_image(png_, rows);
-    png_write_end(png_, nullptr);
-    return true;
-  }
-
- private:
-  PngMessages messages_;
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-};
+  return out;
+}
 
 // ---------------------------------------------------------------- decoding
 
@@ -176,20 +244,59 @@ std::expected<std::vector<std::uint8_t>, RenderError> encode_png(const core::Rgb
   const auto encode_failed = [](const char* what) {
     return std::unexpected(RenderError(core::EncodeError::encode(what)));
   };
+  if (image.width == 0 || image.height == 0 || image.width > 0x3FFFFFFFU || image.height > 0x7FFFFFFFU) {
+    return encode_failed(fmt::format("a PNG cannot be {}x{}", image.width, image.height).c_str());
+  }
 
-  std::vector<std::uint8_t> out;
-  ByteSink sink{&out};
-  PngWriter writer;
-  if (!writer.ready()) return encode_failed("could not create the PNG writer");
-  if (!writer.write_header(sink, image.width, image.height)) return encode_failed(writer.error());
+  try {
+    std::vector<PngStrip> strips = plan_png_strips(image.width, image.height);
+    {
+      std::atomic<std::size_t> next{0};
+      const auto work = [&] {
+        for (std::size_t i = next++; i < strips.size(); i = next++) {
+          deflate_png_strip(image, i + 1 == strips.size(), strips[i]);
+        }
+      };
+      std::vector<std::jthread> helpers;
+      try {
+        for (std::size_t i = 1; i < strips.size(); ++i) helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        // Fewer threads only means a slower encode.
+      }
+      work();
+    }
 
-  std::vector<png_bytep> rows(image.height);
-  const std::size_t stride = std::size_t{image.width} * 4;
-  // libpng's row pointers are not const; it only reads them here.
-  auto* base = const_cast<std::uint8_t*>(image.pixels.data());
-  for (std::uint32_t y = 0; y < image.height; ++y) rows[y] = base + y * stride;
-  if (!writer.write_image(rows.data())) return encode_failed(writer.error());
-  return out;
+    std::size_t deflated = 0;
+    uLong adler = adler32(0, nullptr, 0);
+    for (const PngStrip& strip : strips) {
+      if (strip.error != nullptr) return encode_failed(strip.error);
+      deflated += strip.deflated.size();
+      adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.raw_bytes));
+    }
+
+    std::vector<std::uint8_t> out;
+    out.reserve(deflated + 12 * (strips.size() + 4) + 64);
+    constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
+    std::vector<std::uint8_t> header;
+    append_png_u32(header, image.width);
+    append_png_u32(header, image.height);
+    // 8 bits per channel, RGBA, deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    append_png_chunk(out, "IHDR", header);
+    // The zlib header (deflate, 32 KiB window, fastest level) opens the first
+    // IDAT; each strip is one IDAT; the checksum closes the stream.
+    constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
+    append_png_chunk(out, "IDAT", kZlibHeader);
+    for (const PngStrip& strip : strips) append_png_chunk(out, "IDAT", strip.deflated);
+    std::vector<std::uint8_t> trailer;
+    append_png_u32(trailer, static_cast<std::uint32_t>(adler));
+    append_png_chunk(out, "IDAT", trailer);
+    append_png_chunk(out, "IEND", {});
+    return out;
+  } catch (const std::bad_alloc&) {
+    return encode_failed("out of memory");
+  }
 }
 
 std::expected<core::RgbaImage, RenderError> decode_png(std::span<const std::uint8_t> bytes) {

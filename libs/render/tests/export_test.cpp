@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -544,6 +545,67 @@ TEST(ExportPng, RefusalTexts) {
   std::vector<std::uint8_t> cut = *encode_png(filled(16, 16, {1, 2, 3, 4}));
   cut.resize(cut.size() - 20);
   EXPECT_EQ(decode_png(cut).error().message().rfind("unsupported: invalid PNG frame: ", 0), 0U);
+}
+
+// The zlib stream of a PNG's IDAT chunks inflated in full, so that its
+// checksum is checked (libpng stops reading once it has every row); nullopt
+// when it does not inflate to exactly `expected` bytes.
+std::optional<std::vector<std::uint8_t>> inflate_idat(const std::vector<std::uint8_t>& png, std::size_t expected) {
+  std::vector<std::uint8_t> stream;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length =
+        (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) | (std::size_t{png[at + 2]} << 8) | png[at + 3];
+    if (std::equal(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                   "IDAT")) {
+      stream.insert(stream.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                    png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  std::vector<std::uint8_t> out(expected + 1);
+  uLongf size = out.size();
+  if (uncompress(out.data(), &size, stream.data(), stream.size()) != Z_OK || size != expected) return std::nullopt;
+  out.resize(size);
+  return out;
+}
+
+// Large frames are deflated in strips of rows on several threads; the strips
+// must join into one stream whose rows, filters and checksum read back exactly,
+// whatever the strip boundaries.
+TEST(ExportPng, FramesCutIntoStripsReadBackExactly) {
+  const auto noisy = [](std::uint32_t w, std::uint32_t h) {
+    core::RgbaImage image = core::RgbaImage::transparent(w, h);
+    std::uint32_t state = w * 7919U + h;
+    for (auto& byte : image.pixels) {
+      state = state * 1664525U + 1013904223U;
+      byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return image;
+  };
+  for (const auto& [w, h] : {std::pair{1U, 1U}, std::pair{1U, 900U}, std::pair{700U, 601U}, std::pair{2048U, 2048U}}) {
+    const core::RgbaImage image = noisy(w, h);
+    auto encoded = encode_png(image);
+    ASSERT_TRUE(encoded.has_value()) << w << "x" << h << ": " << encoded.error().message();
+    EXPECT_TRUE(inflate_idat(*encoded, std::size_t{h} * (std::size_t{w} * 4 + 1))) << w << "x" << h;
+    auto decoded = decode_png(*encoded);
+    ASSERT_TRUE(decoded.has_value()) << w << "x" << h << ": " << decoded.error().message();
+    EXPECT_TRUE(*decoded == image) << w << "x" << h;
+  }
+
+  // Beyond the preview bound, through libpng's own reader.
+  const core::RgbaImage wide = noisy(3001, 700);
+  auto encoded = encode_png(wide);
+  ASSERT_TRUE(encoded.has_value());
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_memory(&read, encoded->data(), encoded->size()), 0) << read.message;
+  read.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(read));
+  ASSERT_NE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr), 0) << read.message;
+  EXPECT_EQ(read.width, 3001U);
+  EXPECT_TRUE(pixels == wide.pixels);
+  EXPECT_EQ(encode_png(core::RgbaImage{{}, 0, 0}).error().message(),
+            "encode error: encode failed: a PNG cannot be 0x0");
 }
 
 }  // namespace

@@ -177,6 +177,8 @@ class Compositor {
   [[nodiscard]] std::size_t glyph_atlas_cache_len() const { return atlases_.size(); }
   // Bitmap uploads kept for the next frame: those the latest frame drew.
   [[nodiscard]] std::size_t rgba_upload_cache_len() const { return uploads_.size(); }
+  // Opaque bitmaps covering the canvas, kept drawn at their placement.
+  [[nodiscard]] std::size_t placed_bitmap_cache_len() const { return placed_.size(); }
   [[nodiscard]] const CachedAtlas* cached_atlas(std::uint64_t key) const;
 
  private:
@@ -185,7 +187,14 @@ class Compositor {
   // The texture of a bitmap layer's image: uploaded (premultiplied, shrunk
   // to the device limit) or, when the same image was drawn in the previous or
   // this frame, the upload made then.
-  [[nodiscard]] std::expected<std::pair<gpu::Texture, gpu::TextureView>, CompositorError> rgba_texture(
+  struct RgbaTexture {
+    gpu::Texture texture;
+    gpu::TextureView view;
+    std::uint32_t width = 0;  // of the upload, smaller than the image's beyond the device limit
+    std::uint32_t height = 0;
+    bool opaque = false;
+  };
+  [[nodiscard]] std::expected<RgbaTexture, CompositorError> rgba_texture(
       const gpu::GpuContext& ctx, const std::shared_ptr<const core::RgbaImage>& image, std::size_t byte_count) const;
 
   [[nodiscard]] std::expected<const CachedAtlas*, CompositorError> atlas_for(
@@ -209,9 +218,20 @@ class Compositor {
     std::weak_ptr<const core::RgbaImage> image;  // expired: another image may have its address
     gpu::Texture texture;
     gpu::TextureView view;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool opaque = false;
     std::uint64_t frame = 0;  // the latest frame that drew it
   };
   mutable std::unordered_map<const core::RgbaImage*, CachedUpload> uploads_;
+  // By image, while the frames keep drawing it at one placement on one canvas
+  // size; the texture has the canvas size.
+  struct CachedPlacement {
+    PlacedBitmap placed;
+    gpu::Texture texture;
+    std::uint64_t frame = 0;  // the latest frame that drew it
+  };
+  std::unordered_map<const core::RgbaImage*, CachedPlacement> placed_;
   std::uint64_t frame_ = 0;
 };
 

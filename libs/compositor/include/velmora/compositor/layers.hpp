@@ -272,6 +272,39 @@ struct InstanceDraw {
 
 // What build_layer made for one draw. Holding it keeps every texture and
 // buffer of the layer alive.
+// An opaque bitmap drawn at its own size, unrotated, unscaled, at whole
+// pixels and at full opacity: drawing it writes exactly its texels, so a
+// texture copy onto the canvas gives the same pixels without running a shader
+// over every one of them.
+struct PixelCopy {
+  gpu::Texture texture;
+  std::int64_t left = 0;  // canvas pixel of the texture's top-left texel
+  std::int64_t top = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The copy that stands for the ungraded draw of `layer`, when it is an opaque
+// bitmap of `texture_width` x `texture_height` texels placed as PixelCopy
+// describes, without mask or chroma key.
+std::optional<PixelCopy> pixel_copy_of(const CompositeLayer& layer, bool opaque, const gpu::Texture& texture,
+                                       std::uint32_t texture_width, std::uint32_t texture_height);
+
+// An opaque bitmap whose unrotated quad covers the whole canvas at full
+// opacity, unmasked and ungraded: every canvas pixel gets an opaque texel, so
+// once the layer is drawn into a texture of the canvas size, copying that
+// texture gives the same pixels for as long as image and placement stay.
+struct PlacedBitmap {
+  std::weak_ptr<const core::RgbaImage> image;
+  LayerPlacement placement;
+  std::array<float, 4> uv_rect{};
+};
+
+// The PlacedBitmap of the ungraded draw of `layer` on a `width` x `height`
+// canvas, when `opaque` says its texels are and it covers the canvas.
+std::optional<PlacedBitmap> placed_bitmap_of(const CompositeLayer& layer, bool opaque, std::uint32_t width,
+                                             std::uint32_t height);
+
 struct LayerGpu {
   PipelineKind pipeline = PipelineKind::Solid;
   bool graded = false;  // the pipeline variant that grades
@@ -280,6 +313,8 @@ struct LayerGpu {
   std::vector<gpu::Buffer> uniforms;
   std::vector<gpu::Texture> textures;
   std::optional<InstanceDraw> instances;  // glyph layers only
+  std::optional<PixelCopy> copy;          // unmasked opaque bitmaps drawn texel for pixel
+  std::optional<PlacedBitmap> placed;     // opaque bitmaps covering the canvas otherwise
 };
 
 // ---------------------------------------------------------------------------
@@ -314,6 +349,7 @@ struct RgbaUpload {
   std::vector<std::uint8_t> pixels;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  bool opaque = false;  // every alpha is 255
 };
 std::expected<RgbaUpload, CompositorError> rgba_upload_pixels(std::uint32_t max_dimension, const core::RgbaImage& image,
                                                               std::size_t byte_count);
