@@ -97,7 +97,8 @@ std::expected<models::TrackId, std::string> create_track(engine::Engine& engine,
   auto outcome = engine.apply(std::move(add));
   if (!outcome) return std::unexpected(outcome.error().message());
   const auto* created = edit_outcome<EditOutcome::CreatedTrack>(*outcome);
-  if (created == nullptr) return std::unexpected(fmt::format("unexpected add-track outcome: {}", outcome_debug(*outcome)));
+  if (created == nullptr)
+    return std::unexpected(fmt::format("unexpected add-track outcome: {}", outcome_debug(*outcome)));
   return created->track;
 }
 
@@ -105,8 +106,8 @@ std::expected<models::ClipId, std::string> add_clip_content(engine::Engine& engi
                                                             const models::ClipSource& content,
                                                             std::int64_t duration_ticks, std::int64_t start_ticks) {
   const core::RationalTime start = timeline_time(engine, start_ticks);
-  std::expected<commands::ApplyOutcome, engine::EngineError> outcome = std::unexpected(
-      engine::EngineError::unsupported("clip content is neither media nor generated"));
+  std::expected<commands::ApplyOutcome, engine::EngineError> outcome =
+      std::unexpected(engine::EngineError::unsupported("clip content is neither media nor generated"));
   if (const auto* media = content.media()) {
     outcome = engine.apply(EditCommand::AddClip{track, media->media, media->source, start});
   } else if (const auto* generator = content.generator()) {
@@ -162,6 +163,9 @@ void register_edit_helpers(EditHandlers& handlers) {
 EditHandlers edit_handlers() {
   EditHandlers handlers;
   register_edit_helpers(handlers);
+  register_timeline_ops(handlers);
+  register_clip_place(handlers);
+  register_markers_tracks(handlers);
   return handlers;
 }
 

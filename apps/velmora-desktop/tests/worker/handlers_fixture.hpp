@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,8 @@ struct ProjectBuilder {
   }
   models::ClipId generated(models::TrackId track, models::Generator generator, std::int64_t start,
                            std::int64_t length) {
-    auto clip = models::Clip::new_generated(std::move(generator), core::TimeRange{{start, kRate}, {length, kRate}})
-                    .value();
+    auto clip =
+        models::Clip::new_generated(std::move(generator), core::TimeRange{{start, kRate}, {length, kRate}}).value();
     return project.timeline.add_clip(track, std::move(clip)).value();
   }
   models::ClipId text(models::TrackId track, std::int64_t start, std::int64_t length, std::string content = "hi") {
@@ -80,6 +81,30 @@ class HandlerHarness : public Harness {
   const models::Timeline& timeline() { return engine().project().timeline; }
   std::size_t published() { return ui->projections.size(); }
 
+  // The clip or track; a test that reaches a missing one fails by exception.
+  const models::Clip& clip(models::ClipId id) {
+    const models::Clip* c = timeline().clip(id);
+    if (c == nullptr) throw std::runtime_error("clip is gone: " + id.display());
+    return *c;
+  }
+  const models::Track& track(models::TrackId id) {
+    const models::Track* t = timeline().track(id);
+    if (t == nullptr) throw std::runtime_error("track is gone: " + id.display());
+    return *t;
+  }
+  template <class G>
+  const G& generated_as(models::ClipId id) {
+    const models::Generator* g = clip(id).content.generator();
+    const G* as = g != nullptr ? g->get_if<G>() : nullptr;
+    if (as == nullptr) throw std::runtime_error("clip shows something else: " + id.display());
+    return *as;
+  }
+  const models::ClipSource::Media& media_of(models::ClipId id) {
+    const models::ClipSource::Media* m = clip(id).content.media();
+    if (m == nullptr) throw std::runtime_error("clip plays no media: " + id.display());
+    return *m;
+  }
+
   // Start tick of a clip, or -1 when it is gone.
   std::int64_t start_of(models::ClipId clip) {
     const models::Clip* c = timeline().clip(clip);
@@ -95,7 +120,8 @@ class HandlerHarness : public Harness {
     std::vector<std::pair<std::int64_t, std::int64_t>> out;
     const models::Track* t = timeline().track(track);
     if (t == nullptr) return out;
-    for (const models::Clip* c : t->clips_ordered()) out.emplace_back(c->timeline.start.value, c->timeline.duration.value);
+    for (const models::Clip* c : t->clips_ordered())
+      out.emplace_back(c->timeline.start.value, c->timeline.duration.value);
     return out;
   }
 };

@@ -75,8 +75,9 @@ TEST(EditFrame, NewTracksAreNamedByKindAndCount) {
     TrackKind kind;
     std::string name;
   } cases[] = {
-      {TrackKind::Video, "V2"}, {TrackKind::Audio, "A1"},  {TrackKind::Text, "T1"},        {TrackKind::Sticker, "ST3"},
-      {TrackKind::Effect, "FX1"}, {TrackKind::Filter, "F1"}, {TrackKind::Adjustment, "ADJ1"},
+      {TrackKind::Video, "V2"},        {TrackKind::Audio, "A1"},   {TrackKind::Text, "T1"},
+      {TrackKind::Sticker, "ST3"},     {TrackKind::Effect, "FX1"}, {TrackKind::Filter, "F1"},
+      {TrackKind::Adjustment, "ADJ1"},
   };
   for (const auto& c : cases) EXPECT_EQ(new_track_name(b.project.timeline, c.kind), c.name);
 }
@@ -88,7 +89,8 @@ TEST(EditFrame, RowsCountFromTheTopAndClampToTheDisplayOrder) {
     std::size_t count;
     std::int64_t row;
     std::uint64_t position;
-  } cases[] = {{3, 0, 3}, {3, 1, 2}, {3, 3, 0}, {3, 5, 0}, {3, -2, 3}, {0, 0, 0}, {0, 4, 0}, {3, kMin, 3}, {3, kMax, 0}};
+  } cases[] = {{3, 0, 3}, {3, 1, 2}, {3, 3, 0},    {3, 5, 0},   {3, -2, 3},
+               {0, 0, 0}, {0, 4, 0}, {3, kMin, 3}, {3, kMax, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(track_position_for_row(c.count, c.row), c.position) << c.count << " " << c.row;
   }
@@ -99,10 +101,10 @@ TEST(EditFrame, LaneKindsFollowTheContent) {
     models::Generator generator;
     TrackKind lane;
   } generators[] = {
-      {models::Generator::Text{}, TrackKind::Text},          {models::Generator::SolidColor{}, TrackKind::Sticker},
-      {models::Generator::Shape{}, TrackKind::Sticker},      {models::Generator::Sticker{}, TrackKind::Sticker},
-      {models::Generator::Lottie{}, TrackKind::Sticker},     {models::Generator::Effect{}, TrackKind::Effect},
-      {models::Generator::Filter{}, TrackKind::Filter},      {models::Generator::Adjustment{}, TrackKind::Adjustment},
+      {models::Generator::Text{}, TrackKind::Text},      {models::Generator::SolidColor{}, TrackKind::Sticker},
+      {models::Generator::Shape{}, TrackKind::Sticker},  {models::Generator::Sticker{}, TrackKind::Sticker},
+      {models::Generator::Lottie{}, TrackKind::Sticker}, {models::Generator::Effect{}, TrackKind::Effect},
+      {models::Generator::Filter{}, TrackKind::Filter},  {models::Generator::Adjustment{}, TrackKind::Adjustment},
   };
   for (const auto& c : generators) EXPECT_EQ(lane_kind_for_generator(c.generator), c.lane);
 
@@ -110,7 +112,9 @@ TEST(EditFrame, LaneKindsFollowTheContent) {
     std::uint32_t width;
     bool audio;
     TrackKind lane;
-  } media[] = {{0, true, TrackKind::Audio}, {0, false, TrackKind::Video}, {1920, true, TrackKind::Video},
+  } media[] = {{0, true, TrackKind::Audio},
+               {0, false, TrackKind::Video},
+               {1920, true, TrackKind::Video},
                {64, false, TrackKind::Video}};
   for (const auto& c : media) {
     models::MediaSource source;
@@ -156,8 +160,8 @@ TEST(EditFrame, FirstFitFindsTheFirstGapLongEnough) {
   const models::Track& track = *b.project.timeline.track(t);
   const struct {
     std::int64_t from, length, start;
-  } cases[] = {{0, 50, 150}, {0, 10, 50}, {0, 11, 100}, {55, 5, 55}, {40, 20, 100}, {200, 5, 200}, {100, 30, 100},
-               {100, 31, 150}, {0, 0, 50}};
+  } cases[] = {{0, 50, 150},  {0, 10, 50},    {0, 11, 100},   {55, 5, 55}, {40, 20, 100},
+               {200, 5, 200}, {100, 30, 100}, {100, 31, 150}, {0, 0, 50}};
   for (const auto& c : cases) EXPECT_EQ(first_fit_start(track, c.from, c.length), c.start) << c.from << "+" << c.length;
 }
 
@@ -176,8 +180,8 @@ TEST(EditFrame, CreateTrackPlacesTheTrackAtTheRowAndNamesIt) {
     const auto& order = h.timeline().order;
     ASSERT_EQ(order.size(), 4U);
     EXPECT_EQ(order[c.index], *created) << c.row;
-    EXPECT_EQ(h.timeline().track(*created)->name, "A4");
-    EXPECT_FALSE(h.timeline().track(*created)->pinned);
+    EXPECT_EQ(h.track(*created).name, "A4");
+    EXPECT_FALSE(h.track(*created).pinned);
   }
 }
 
@@ -195,12 +199,13 @@ TEST(EditFrame, AddClipContentSizesGeneratedClipsAndKeepsMediaRanges) {
   auto longer = add_clip_content(h.engine(), text, models::ClipSource::Generated{models::Generator::Text{}}, 30, 20);
   ASSERT_TRUE(longer);
   EXPECT_EQ(h.length_of(*longer), 30);
-  const models::ClipSource source = models::ClipSource::Media{media, core::TimeRange{{24, testing::kRate}, {48, testing::kRate}}};
+  const models::ClipSource source =
+      models::ClipSource::Media{media, core::TimeRange{{24, testing::kRate}, {48, testing::kRate}}};
   auto clip = add_clip_content(h.engine(), video, source, 999, 100);
   ASSERT_TRUE(clip) << clip.error();
   EXPECT_EQ(h.start_of(*clip), 100);
   EXPECT_EQ(h.length_of(*clip), 48);
-  EXPECT_EQ(h.timeline().clip(*clip)->content, source);
+  EXPECT_EQ(h.clip(*clip).content, source);
   // An overlap is the engine's refusal, as text.
   auto refused = add_clip_content(h.engine(), video, source, 0, 120);
   ASSERT_FALSE(refused);
@@ -260,7 +265,8 @@ TEST(EditFrame, AGroupWhoseSecondCommandFailsLeavesNoTrace) {
   {
     UndoGroup group(h.engine());
     ASSERT_TRUE(apply_edit(h.engine(), EditCommand::MoveClip{clip, main, timeline_time(h.engine(), 100)}));
-    auto failed = apply_edit(h.engine(), EditCommand::MoveClip{clip, models::TrackId(55555555), timeline_time(h.engine(), 0)});
+    auto failed =
+        apply_edit(h.engine(), EditCommand::MoveClip{clip, models::TrackId(55555555), timeline_time(h.engine(), 0)});
     ASSERT_FALSE(failed);
     EXPECT_FALSE(failed.error().empty());
     group.rollback();
