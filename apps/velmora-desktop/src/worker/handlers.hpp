@@ -18,10 +18,10 @@
 namespace velmora::worker {
 
 // ---- timeline_ops ----
-void move_clip_and_publish(engine::Engine& engine, const std::string& clip, const std::string& track,
-                           std::int64_t row, std::int64_t start, bool insert, bool magnet, UiSink& ui);
-void trim_clip_and_publish(engine::Engine& engine, const std::string& clip, std::int64_t start,
-                           std::int64_t duration, bool linkage, bool magnet, UiSink& ui);
+void move_clip_and_publish(engine::Engine& engine, const std::string& clip, const std::string& track, std::int64_t row,
+                           std::int64_t start, bool insert, bool magnet, UiSink& ui);
+void trim_clip_and_publish(engine::Engine& engine, const std::string& clip, std::int64_t start, std::int64_t duration,
+                           bool linkage, bool magnet, UiSink& ui);
 void set_generator_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,
                                models::Generator generator);
 // The clip's shape with a new constant size (each side at least 1), or
@@ -45,10 +45,8 @@ void add_marker_and_publish(engine::Engine& engine, std::int64_t tick, const std
 void set_marker_and_publish(engine::Engine& engine, const std::string& marker, std::int64_t tick,
                             const std::string& label, const std::string& colour, core::Rational rate, UiSink& ui);
 void remove_marker_and_publish(engine::Engine& engine, const std::string& marker, UiSink& ui);
-void set_track_name_and_publish(engine::Engine& engine, const std::string& track, const std::string& name,
-                                UiSink& ui);
-void move_track_manual_and_publish(engine::Engine& engine, const std::string& track, std::int64_t index,
-                                   UiSink& ui);
+void set_track_name_and_publish(engine::Engine& engine, const std::string& track, const std::string& name, UiSink& ui);
+void move_track_manual_and_publish(engine::Engine& engine, const std::string& track, std::int64_t index, UiSink& ui);
 void remove_track_manual_and_publish(engine::Engine& engine, const std::string& track, UiSink& ui);
 
 }  // namespace velmora::worker

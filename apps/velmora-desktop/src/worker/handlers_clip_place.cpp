@@ -90,7 +90,8 @@ void add_clip_and_publish(engine::Engine& engine, const std::string& media_text,
   if (!target) {
     auto created = create_track(engine, kind, row);
     if (!created) {
-      core::log::error(kPlace, fmt::format("drop failed creating {} track: {}", models::debug_name(kind), created.error()),
+      core::log::error(kPlace,
+                       fmt::format("drop failed creating {} track: {}", models::debug_name(kind), created.error()),
                        {{"media_id", *media}});
       group.rollback();
       return;
@@ -115,12 +116,9 @@ void add_clip_and_publish(engine::Engine& engine, const std::string& media_text,
     return;
   }
   group.commit();
-  core::log::info(kPlace, "added clip from library drop",
-                  {{"clip", created->clip},
-                   {"track_id", *target},
-                   {"media_id", *media},
-                   {"start_tick", at},
-                   {"desired", desired}});
+  core::log::info(
+      kPlace, "added clip from library drop",
+      {{"clip", created->clip}, {"track_id", *target}, {"media_id", *media}, {"start_tick", at}, {"desired", desired}});
   publish_projection(engine, ui);
 }
 
@@ -137,10 +135,9 @@ void add_generated_and_publish(engine::Engine& engine, const msg::AddGenerated& 
   } else {
     auto created = create_track(engine, kind, request.row);
     if (!created) {
-      core::log::error(kPlace,
-                       fmt::format("generated drop failed creating {} track: {}", models::debug_name(kind),
-                                   created.error()),
-                       {{"generator", request.generator.debug()}});
+      core::log::error(
+          kPlace, fmt::format("generated drop failed creating {} track: {}", models::debug_name(kind), created.error()),
+          {{"generator", request.generator.debug()}});
       group.rollback();
       return;
     }
@@ -174,15 +171,16 @@ void add_generated_and_publish(engine::Engine& engine, const msg::AddGenerated& 
       core::log::warn(kPlace, "preset animation skipped: unknown catalog id", {{"animation_id", animation_id}});
       continue;
     }
-    auto set = apply_edit(engine, EditCommand::SetClipAnimation{*clip, *slot, models::AnimationRef{animation_id, 1.0F,
-                                                                                                   1.0F, 1.0F}});
+    auto set = apply_edit(
+        engine, EditCommand::SetClipAnimation{*clip, *slot, models::AnimationRef{animation_id, 1.0F, 1.0F, 1.0F}});
     if (!set) {
       core::log::warn(kPlace, fmt::format("preset animation skipped: {}", set.error()),
                       {{"clip", *clip}, {"animation_id", animation_id}});
     }
   }
   group.commit();
-  core::log::info(kPlace, "added generated clip from drop", {{"clip", *clip}, {"track_id", target}, {"start_tick", at}});
+  core::log::info(kPlace, "added generated clip from drop",
+                  {{"clip", *clip}, {"track_id", target}, {"start_tick", at}});
   publish_projection(engine, ui);
 }
 
@@ -200,10 +198,10 @@ void register_clip_place(EditHandlers& handlers) {
   on_request<msg::AddClip>(handlers, [](WorkerState& s, msg::AddClip& m) {
     add_clip_and_publish(s.engine, m.media, m.track, m.start, m.row, m.insert, s.ui);
   });
-  on_request<msg::AddGenerated>(handlers,
-                                [](WorkerState& s, msg::AddGenerated& m) { add_generated_and_publish(s.engine, m, s.ui); });
-  on_request<msg::RenameProject>(handlers,
-                                 [](WorkerState& s, msg::RenameProject& m) { rename_project_and_publish(s.engine, m.name, s.ui); });
+  on_request<msg::AddGenerated>(
+      handlers, [](WorkerState& s, msg::AddGenerated& m) { add_generated_and_publish(s.engine, m, s.ui); });
+  on_request<msg::RenameProject>(
+      handlers, [](WorkerState& s, msg::RenameProject& m) { rename_project_and_publish(s.engine, m.name, s.ui); });
 }
 
 }  // namespace velmora::worker

@@ -147,16 +147,16 @@ void register_markers_tracks(EditHandlers& handlers) {
   on_request<msg::SetMarker>(handlers, [](WorkerState& s, msg::SetMarker& m) {
     set_marker_and_publish(s.engine, m.marker, m.tick, m.label, m.colour, s.rate, s.ui);
   });
-  on_request<msg::RemoveMarker>(handlers,
-                                [](WorkerState& s, msg::RemoveMarker& m) { remove_marker_and_publish(s.engine, m.marker, s.ui); });
+  on_request<msg::RemoveMarker>(
+      handlers, [](WorkerState& s, msg::RemoveMarker& m) { remove_marker_and_publish(s.engine, m.marker, s.ui); });
   on_request<msg::RenameTrack>(handlers, [](WorkerState& s, msg::RenameTrack& m) {
     set_track_name_and_publish(s.engine, m.track, m.name, s.ui);
   });
   on_request<msg::MoveTrack>(handlers, [](WorkerState& s, msg::MoveTrack& m) {
     move_track_manual_and_publish(s.engine, m.track, m.index, s.ui);
   });
-  on_request<msg::RemoveTrack>(handlers,
-                               [](WorkerState& s, msg::RemoveTrack& m) { remove_track_manual_and_publish(s.engine, m.track, s.ui); });
+  on_request<msg::RemoveTrack>(
+      handlers, [](WorkerState& s, msg::RemoveTrack& m) { remove_track_manual_and_publish(s.engine, m.track, s.ui); });
 }
 
 }  // namespace velmora::worker

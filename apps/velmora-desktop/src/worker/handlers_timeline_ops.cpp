@@ -32,7 +32,8 @@ void plain_move(engine::Engine& engine, ClipId clip, const MoveSource& from, con
   } else {
     auto created = create_track(engine, from.kind, row);
     if (!created) {
-      core::log::error(kOps, fmt::format("move failed creating {} track: {}", models::debug_name(from.kind), created.error()),
+      core::log::error(kOps,
+                       fmt::format("move failed creating {} track: {}", models::debug_name(from.kind), created.error()),
                        {{"clip_id", clip}});
       group.rollback();
       return;
@@ -111,7 +112,8 @@ void insert_move(engine::Engine& engine, ClipId clip, const MoveSource& from, co
     return;
   }
   group.commit();
-  core::log::info(kOps, "ripple-inserted moved clip", {{"clip_id", clip}, {"to_track", *target}, {"start_tick", start}});
+  core::log::info(kOps, "ripple-inserted moved clip",
+                  {{"clip_id", clip}, {"to_track", *target}, {"start_tick", start}});
   publish_projection(engine, ui);
 }
 
@@ -139,7 +141,8 @@ std::expected<void, std::string> trim_steps(engine::Engine& engine, const TrimIt
   const std::int64_t old_duration = clip->timeline.duration.value;
   const std::int64_t grow = item.duration - old_duration;
   auto shift = [&](std::int64_t from, std::int64_t delta) {
-    return apply_edit(engine, EditCommand::ShiftClips{*track, timeline_time(engine, from), timeline_time(engine, delta)});
+    return apply_edit(engine,
+                      EditCommand::ShiftClips{*track, timeline_time(engine, from), timeline_time(engine, delta)});
   };
   // A shift that goes the trim's way runs first when the clip grows and
   // last when it shrinks, so no two clips overlap in between.

@@ -204,7 +204,8 @@ TEST(MoveClip, AnEngineRefusalRollsBackAndRepublishes) {
   EXPECT_EQ(e.h.project(), before);
   EXPECT_FALSE(e.h.engine().history().can_undo());
   EXPECT_EQ(e.h.published(), 1U);
-  const auto failed = capture.find([](const core::log::Event& ev) { return ev.message.starts_with("move clip failed: "); });
+  const auto failed =
+      capture.find([](const core::log::Event& ev) { return ev.message.starts_with("move clip failed: "); });
   ASSERT_EQ(failed.size(), 1U);
   EXPECT_EQ(failed[0].field("to_track"), e.main.display());
   EXPECT_FALSE(capture.first("moved clip"));
@@ -303,7 +304,8 @@ TEST(TrimClip, ARefusedTrimLeavesNoStepAndRepublishes) {
   EXPECT_EQ(e.h.project(), before);
   EXPECT_FALSE(e.h.engine().history().can_undo());
   EXPECT_EQ(e.h.published(), 1U);
-  const auto failed = capture.find([](const core::log::Event& ev) { return ev.message.starts_with("trim clip failed: "); });
+  const auto failed =
+      capture.find([](const core::log::Event& ev) { return ev.message.starts_with("trim clip failed: "); });
   ASSERT_EQ(failed.size(), 1U);
   EXPECT_TRUE(failed[0].message.starts_with("trim clip failed: clip " + e.c.display() + ": ")) << failed[0].message;
 
@@ -327,8 +329,8 @@ struct ShapeEdit {
     stickers = b.track(TrackKind::Sticker, "ST1");
     texts = b.track(TrackKind::Text, "T1");
     original.width = models::Param<float>::keyframed({{0, 100.0F, {}, {}}, {10, 200.0F, {}, {}}});
-    original.rgba = models::Param<models::Rgba>::keyframed({{0, models::Rgba{1, 2, 3, 255}, {}, {}},
-                                                            {10, models::Rgba{9, 9, 9, 255}, {}, {}}});
+    original.rgba = models::Param<models::Rgba>::keyframed(
+        {{0, models::Rgba{1, 2, 3, 255}, {}, {}}, {10, models::Rgba{9, 9, 9, 255}, {}, {}}});
     shape = b.generated(stickers, models::Generator(original), 0, 24);
     text = b.text(texts, 0, 24);
     h.load(b);
@@ -355,8 +357,7 @@ TEST(ShapeSize, NothingHappensForTextBadSizesOrBadIds) {
   const struct {
     std::string clip;  // "" means the text clip
     float width, height;
-  } cases[] = {{"", 10, 10},         {"shape", NAN, 10}, {"shape", 10, INFINITY}, {"x", 10, 10},
-               {"98765432", 10, 10}};
+  } cases[] = {{"", 10, 10}, {"shape", NAN, 10}, {"shape", 10, INFINITY}, {"x", 10, 10}, {"98765432", 10, 10}};
   for (const auto& c : cases) {
     ShapeEdit s;
     const std::string clip = c.clip.empty() ? text_of(s.text) : c.clip == "shape" ? text_of(s.shape) : c.clip;
@@ -406,9 +407,9 @@ TEST(SetGenerator, ReplacesTextContentOrReportsTheRefusal) {
   e.h.run(msg::SetGenerator{text_of(e.a), models::Generator(text)});
   EXPECT_EQ(e.h.project(), before);
   EXPECT_EQ(e.h.published(), 0U);
-  EXPECT_EQ(capture.find([](const core::log::Event& ev) { return ev.message.starts_with("set generator failed: "); })
-                .size(),
-            1U);
+  EXPECT_EQ(
+      capture.find([](const core::log::Event& ev) { return ev.message.starts_with("set generator failed: "); }).size(),
+      1U);
 }
 
 TEST(TrackFlag, EachKindSetsItsFlagAndRepeatsAreApplied) {
@@ -449,9 +450,9 @@ TEST(TrackFlag, UnknownTracksKindsAndIdsPublishNothing) {
   e.h.run(msg::SetTrackFlag{text_of(e.audio), 9, true});
   EXPECT_EQ(e.h.project(), before);
   EXPECT_EQ(e.h.published(), 0U);
-  EXPECT_EQ(capture.find([](const core::log::Event& ev) { return ev.message.starts_with("set track flag failed: "); })
-                .size(),
-            1U);
+  EXPECT_EQ(
+      capture.find([](const core::log::Event& ev) { return ev.message.starts_with("set track flag failed: "); }).size(),
+      1U);
   EXPECT_TRUE(capture.first("set-track-flag ignored: unparsable track id"));
   EXPECT_TRUE(capture.first("set-track-flag ignored: unknown flag kind"));
 }
