@@ -206,8 +206,8 @@ void trim_clip_and_publish(engine::Engine& engine, const std::string& clip_text,
     for (ClipId member : link_group_ids(engine, *clip)) {
       const models::Clip* linked = project.clip(member);
       if (member == *clip || linked == nullptr) continue;
-      items.push_back({member, linked->timeline.start.value + moved,
-                       std::max<std::int64_t>(linked->timeline.duration.value + grown, 1)});
+      items.push_back({member, saturating_add(linked->timeline.start.value, moved),
+                       std::max<std::int64_t>(saturating_add(linked->timeline.duration.value, grown), 1)});
     }
   }
   const models::Timeline& timeline = project.timeline;
