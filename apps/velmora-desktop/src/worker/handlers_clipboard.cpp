@@ -81,13 +81,14 @@ std::int64_t board_insertion_point(const models::Track& track, std::int64_t at) 
 
 // Inside the paste's group: opens room at the nearest clip boundary of the
 // main track and adds the clip there.
-void ripple_paste(engine::Engine& engine, UiSink& ui, UndoGroup& group, const ClipboardClip& clip, TrackId main,
+bool ripple_paste(engine::Engine& engine, UndoGroup& group, const ClipboardClip& clip, TrackId main,
                   std::int64_t tick) {
   const models::Track* track = engine.project().timeline.track(main);
   const std::int64_t at = track != nullptr ? board_insertion_point(*track, std::max<std::int64_t>(tick, 0)) : 0;
   const std::int64_t length = std::max<std::int64_t>(clip.duration, 1);
   std::expected<ClipId, std::string> added = std::unexpected(std::string());
-  auto shifted = apply_edit(engine, EditCommand::ShiftClips{main, timeline_time(engine, at), timeline_time(engine, length)});
+  auto shifted =
+      apply_edit(engine, EditCommand::ShiftClips{main, timeline_time(engine, at), timeline_time(engine, length)});
   if (shifted) {
     added = add_clip_content(engine, main, clip.content, clip.duration, at);
   } else {
@@ -100,19 +101,19 @@ void ripple_paste(engine::Engine& engine, UiSink& ui, UndoGroup& group, const Cl
     core::log::error(kBoard, fmt::format("paste failed: {}", added.error()), {{"track", main}, {"start_tick", at}});
     group.rollback();
   }
-  publish_projection(engine, ui);
+  return true;
 }
 
-void duplicate_one(engine::Engine& engine, const std::string& text, bool magnet, UiSink& ui) {
+bool duplicate_one(engine::Engine& engine, const std::string& text, bool magnet) {
   auto clip = read_id<ClipId>(text, "duplicate", kBoard);
-  if (!clip) return;
+  if (!clip) return false;
   const models::Timeline& timeline = engine.project().timeline;
   const auto track = timeline.track_of(*clip);
   const models::Track* lane = track ? timeline.track(*track) : nullptr;
   const models::Clip* source = timeline.clip(*clip);
   if (lane == nullptr || source == nullptr) {
     core::log::error(kBoard, "duplicate ignored: clip not on the timeline", {{"clip_id", *clip}});
-    return;
+    return false;
   }
   const models::ClipSource content = source->content;
   const std::int64_t end = source->timeline.start.value + source->timeline.duration.value;
@@ -120,8 +121,8 @@ void duplicate_one(engine::Engine& engine, const std::string& text, bool magnet,
   if (magnet && timeline.main_track() == track) {
     UndoGroup group(engine);
     std::expected<ClipId, std::string> copy = std::unexpected(std::string());
-    if (auto shifted = apply_edit(engine, EditCommand::ShiftClips{*track, timeline_time(engine, end),
-                                                                  timeline_time(engine, length)})) {
+    if (auto shifted = apply_edit(
+            engine, EditCommand::ShiftClips{*track, timeline_time(engine, end), timeline_time(engine, length)})) {
       copy = add_clip_content(engine, *track, content, length, end);
     } else {
       copy = std::unexpected(shifted.error());
@@ -135,17 +136,18 @@ void duplicate_one(engine::Engine& engine, const std::string& text, bool magnet,
                        {{"clip_id", *clip}, {"start_tick", end}});
       group.rollback();
     }
-    publish_projection(engine, ui);
-    return;
+    return true;
   }
   const std::int64_t at = first_fit_start(*lane, end, length);
   auto copy = add_clip_content(engine, *track, content, length, at);
   if (!copy) {
-    core::log::error(kBoard, fmt::format("duplicate failed: {}", copy.error()), {{"clip_id", *clip}, {"start_tick", at}});
-    return;
+    core::log::error(kBoard, fmt::format("duplicate failed: {}", copy.error()),
+                     {{"clip_id", *clip}, {"start_tick", at}});
+    return false;
   }
-  core::log::info(kBoard, "duplicated clip", {{"clip_id", *clip}, {"copy_id", *copy}, {"track", *track}, {"start_tick", at}});
-  publish_projection(engine, ui);
+  core::log::info(kBoard, "duplicated clip",
+                  {{"clip_id", *clip}, {"copy_id", *copy}, {"track", *track}, {"start_tick", at}});
+  return true;
 }
 
 // One move of a group, read and checked.
@@ -231,7 +233,8 @@ std::expected<void, std::string> place_block(engine::Engine& engine, const std::
   std::vector<ClipId> added;
   added.reserve(items.size());
   for (const PlacementItem& item : items) {
-    auto clip = add_clip_content(engine, item.track, item.clip->content, item.clip->duration, saturating_add(item.start, dx));
+    auto clip =
+        add_clip_content(engine, item.track, item.clip->content, item.clip->duration, saturating_add(item.start, dx));
     if (!clip) return std::unexpected(std::move(clip.error()));
     added.push_back(*clip);
   }
@@ -254,9 +257,8 @@ std::expected<void, std::string> place_block(engine::Engine& engine, const std::
   return {};
 }
 
-void paste_and_publish(engine::Engine& engine, UiSink& ui, const ClipboardBlock& block, std::int64_t tick,
-                       bool magnet) {
-  if (block.clips.empty()) return;
+bool paste(engine::Engine& engine, const ClipboardBlock& block, std::int64_t tick, bool magnet) {
+  if (block.clips.empty()) return false;
   UndoGroup group(engine);
   std::unordered_map<TrackId, TrackId> destinations;
   for (const ClipboardClip& clip : block.clips) {
@@ -270,14 +272,14 @@ void paste_and_publish(engine::Engine& engine, UiSink& ui, const ClipboardBlock&
       core::log::error(kBoard, fmt::format("paste failed creating {} track: {}", models::debug_name(clip.track_kind),
                                            created.error()));
       group.rollback();
-      return;
+      return false;
     }
     destinations.emplace(clip.track, *created);
   }
   const auto main = engine.project().timeline.main_track();
   if (block.clips.size() == 1 && magnet && main && destinations.at(block.clips.front().track) == *main) {
-    ripple_paste(engine, ui, group, block.clips.front(), *main, tick);
-    return;
+    return ripple_paste(engine, group, block.clips.front(), *main, tick);
+    return false;
   }
   std::vector<PlacementItem> items;
   items.reserve(block.clips.size());
@@ -292,20 +294,18 @@ void paste_and_publish(engine::Engine& engine, UiSink& ui, const ClipboardBlock&
     group.commit();
     core::log::info(kBoard, "pasted clipboard block", {{"count", block.clips.size()}, {"tick", tick}});
   }
-  publish_projection(engine, ui);
+  return true;
 }
 
-void duplicate_clips_and_publish(engine::Engine& engine, const std::vector<std::string>& clips, bool magnet,
-                                 UiSink& ui) {
+bool duplicate_clips(engine::Engine& engine, const std::vector<std::string>& clips, bool magnet) {
   const std::vector<std::string> selection = board_unique_texts(clips);
   if (selection.size() == 1) {
-    duplicate_one(engine, selection.front(), magnet, ui);
-    return;
+    return duplicate_one(engine, selection.front(), magnet);
   }
   auto snapshot = snapshot_block(engine, selection);
   if (!snapshot) {
     core::log::info(kBoard, "duplicate ignored: no valid clips in selection");
-    return;
+    return false;
   }
   const auto& [origin, block] = *snapshot;
   std::int64_t span = 0;
@@ -323,13 +323,13 @@ void duplicate_clips_and_publish(engine::Engine& engine, const std::vector<std::
     group.commit();
     core::log::info(kBoard, "duplicated clip block", {{"count", block.clips.size()}});
   }
-  publish_projection(engine, ui);
+  return true;
 }
 
-void move_group_and_publish(engine::Engine& engine, const std::vector<GroupMove>& moves, UiSink& ui) {
-  if (moves.empty()) return;
+bool move_group(engine::Engine& engine, const std::vector<GroupMove>& moves) {
+  if (moves.empty()) return false;
   auto steps = read_group(engine, moves);
-  if (!steps) return;
+  if (!steps) return false;
   std::int64_t park = 0;
   for (const models::Track& track : engine.project().timeline.tracks_ordered()) {
     park = std::max(park, track.content_end());
@@ -338,7 +338,7 @@ void move_group_and_publish(engine::Engine& engine, const std::vector<GroupMove>
   auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
     core::log::error(kBoard, message, fields);
     group.rollback();
-    publish_projection(engine, ui);
+    return true;
   };
   // Parked end to end behind all content first, no clip of the group is in
   // the way of another's landing, whatever the order of the moves.
@@ -347,18 +347,16 @@ void move_group_and_publish(engine::Engine& engine, const std::vector<GroupMove>
     const std::int64_t length = clip != nullptr ? clip->timeline.duration.value : 1;
     auto parked = apply_edit(engine, EditCommand::MoveClip{step.clip, step.target, timeline_time(engine, park)});
     if (!parked) {
-      fail(fmt::format("group move failed parking: {}", parked.error()),
-           {{"clip_id", step.clip}, {"to_track", step.target}});
-      return;
+      return fail(fmt::format("group move failed parking: {}", parked.error()),
+                  {{"clip_id", step.clip}, {"to_track", step.target}});
     }
     park += length;
   }
   for (const GroupStep& step : *steps) {
     auto landed = apply_edit(engine, EditCommand::MoveClip{step.clip, step.target, timeline_time(engine, step.start)});
     if (!landed) {
-      fail(fmt::format("group move failed landing: {}", landed.error()),
-           {{"clip_id", step.clip}, {"to_track", step.target}, {"start_tick", step.start}});
-      return;
+      return fail(fmt::format("group move failed landing: {}", landed.error()),
+                  {{"clip_id", step.clip}, {"to_track", step.target}, {"start_tick", step.start}});
     }
   }
   std::vector<TrackId> sources;
@@ -369,7 +367,7 @@ void move_group_and_publish(engine::Engine& engine, const std::vector<GroupMove>
   for (TrackId source : sources) remove_track_if_empty(engine, source);
   group.commit();
   core::log::info(kBoard, "moved clip group", {{"count", steps->size()}});
-  publish_projection(engine, ui);
+  return true;
 }
 
 void register_clipboard(EditHandlers& handlers) {
@@ -385,8 +383,8 @@ void register_clipboard(EditHandlers& handlers) {
   on_request<msg::DuplicateClips>(handlers, [](WorkerState& s, msg::DuplicateClips& m) {
     duplicate_clips_and_publish(s.engine, m.clips, s.magnet, s.ui);
   });
-  on_request<msg::MoveGroup>(handlers,
-                             [](WorkerState& s, msg::MoveGroup& m) { move_group_and_publish(s.engine, m.moves, s.ui); });
+  on_request<msg::MoveGroup>(
+      handlers, [](WorkerState& s, msg::MoveGroup& m) { move_group_and_publish(s.engine, m.moves, s.ui); });
 }
 
 }  // namespace velmora::worker

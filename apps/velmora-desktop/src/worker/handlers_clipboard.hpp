@@ -62,10 +62,21 @@ std::int64_t block_fit_dx(const std::vector<PlacementItem>& items, const models:
 // clips that shared a link group. Runs inside the caller's undo group.
 std::expected<void, std::string> place_block(engine::Engine& engine, const std::vector<PlacementItem>& items);
 
-void paste_and_publish(engine::Engine& engine, UiSink& ui, const ClipboardBlock& block, std::int64_t tick,
-                       bool magnet);
-void duplicate_clips_and_publish(engine::Engine& engine, const std::vector<std::string>& clips, bool magnet,
-                                 UiSink& ui);
-void move_group_and_publish(engine::Engine& engine, const std::vector<GroupMove>& moves, UiSink& ui);
+// The edits return whether the UI must be shown the project again.
+bool paste(engine::Engine& engine, const ClipboardBlock& block, std::int64_t tick, bool magnet);
+bool duplicate_clips(engine::Engine& engine, const std::vector<std::string>& clips, bool magnet);
+bool move_group(engine::Engine& engine, const std::vector<GroupMove>& moves);
+
+inline void paste_and_publish(engine::Engine& engine, UiSink& ui, const ClipboardBlock& block, std::int64_t tick,
+                              bool magnet) {
+  if (paste(engine, block, tick, magnet)) publish_projection(engine, ui);
+}
+inline void duplicate_clips_and_publish(engine::Engine& engine, const std::vector<std::string>& clips, bool magnet,
+                                        UiSink& ui) {
+  if (duplicate_clips(engine, clips, magnet)) publish_projection(engine, ui);
+}
+inline void move_group_and_publish(engine::Engine& engine, const std::vector<GroupMove>& moves, UiSink& ui) {
+  if (move_group(engine, moves)) publish_projection(engine, ui);
+}
 
 }  // namespace velmora::worker

@@ -26,8 +26,8 @@ void expect_one_undo_step(HandlerHarness& h, const models::Project& before) {
 }
 
 ClipboardClip text_clip(TrackId track, std::int64_t duration, std::int64_t offset = 0) {
-  return ClipboardClip{std::nullopt, models::ClipSource::Generated{models::Generator::Text{}}, track, duration, offset,
-                       TrackKind::Text};
+  return ClipboardClip{
+      std::nullopt, models::ClipSource::Generated{models::Generator::Text{}}, track, duration, offset, TrackKind::Text};
 }
 
 // The shift as defined: the first of the sorted candidates (0 and every
@@ -111,7 +111,8 @@ TEST(BlockFit, AgreesWithTheCandidateSearchOnRandomLanes) {
     }
     std::vector<ClipboardClip> clips;
     const int count = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < count; ++i) clips.push_back(text_clip(tracks[random() % 2], static_cast<std::int64_t>(random() % 40)));
+    for (int i = 0; i < count; ++i)
+      clips.push_back(text_clip(tracks[random() % 2], static_cast<std::int64_t>(random() % 40)));
     std::vector<PlacementItem> items;
     for (const ClipboardClip& clip : clips) {
       items.push_back({clip.track, static_cast<std::int64_t>(random() % 200), &clip});
@@ -467,9 +468,9 @@ TEST(GroupMove, RefusalsBeforeAndDuringTheMove) {
     Board s;
     const models::Project before = s.h.project();
     core::log::Capture capture;
-    std::vector<GroupMove> list{{c.clip.empty() ? text_of(s.x10) : c.clip, c.track.empty() ? text_of(s.t1) : c.track,
-                                 c.start},
-                                {text_of(s.x25), text_of(s.t2), 200}};
+    std::vector<GroupMove> list{
+        {c.clip.empty() ? text_of(s.x10) : c.clip, c.track.empty() ? text_of(s.t1) : c.track, c.start},
+        {text_of(s.x25), text_of(s.t2), 200}};
     s.h.run(msg::MoveGroup{list});
     EXPECT_EQ(s.h.project(), before) << c.name;
     EXPECT_FALSE(s.h.engine().history().can_undo()) << c.name;
