@@ -170,8 +170,7 @@ void BM_RemoveFullTrack(benchmark::State& state) {
   run_edit(state, [&](engine::Engine& e) { return remove_track_manual(e, "2"); });
 }
 
-#define EDIT_BENCHMARK(name) \
-  BENCHMARK(name)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)
+#define EDIT_BENCHMARK(name) BENCHMARK(name)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)
 EDIT_BENCHMARK(BM_MoveClipWithinLane);
 EDIT_BENCHMARK(BM_MoveClipOffMainClosingGap);
 EDIT_BENCHMARK(BM_InsertMoveInsideMain);
