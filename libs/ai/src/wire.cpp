@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <thread>
 
 #include "velmora/core/json_write.hpp"
@@ -11,20 +12,56 @@ namespace velmora::ai::wire {
 
 namespace log = core::log;
 
-void append_base64(std::string& out, std::span<const std::uint8_t> bytes) {
-  const std::size_t start = out.size();
-  out.resize(start + 4 * ((bytes.size() + 2) / 3));
-  auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
-  // EVP_EncodeBlock takes an int length; whole 3-byte groups keep the pieces
-  // joinable.
+namespace {
+
+// EVP_EncodeBlock takes an int length; whole 3-byte groups keep the pieces
+// joinable. It also writes a NUL after its output: the last group goes through
+// a scratch buffer so a range never writes past its own end (a neighbouring
+// range may be written at the same time).
+void encode_base64_range(unsigned char* dst, const std::uint8_t* src, std::size_t size) {
+  if (size == 0) return;
+  const std::size_t tail = size % 3 == 0 ? 3 : size % 3;
+  const std::size_t body = size - tail;
   constexpr std::size_t kPiece = 3 * 1024 * 1024;
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t n = std::min(kPiece, bytes.size() - done);
-    const int written = EVP_EncodeBlock(dst, bytes.data() + done, static_cast<int>(n));
+  while (done < body) {
+    const std::size_t n = std::min(kPiece, body - done);
+    const int written = EVP_EncodeBlock(dst, src + done, static_cast<int>(n));
     dst += written;
     done += n;
   }
+  unsigned char last[5];
+  EVP_EncodeBlock(last, src + body, static_cast<int>(tail));
+  std::memcpy(dst, last, 4);
+}
+
+}  // namespace
+
+void append_base64(std::string& out, std::span<const std::uint8_t> bytes) {
+  const std::size_t start = out.size();
+  const std::size_t encoded = 4 * ((bytes.size() + 2) / 3);
+  out.resize(start + encoded);
+  auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
+  // Large images (a request can carry tens of MiB) are split into 3-byte
+  // aligned stripes encoded side by side; each stripe's output has a fixed place.
+  constexpr std::size_t kStripeMin = 2 * 1024 * 1024;
+  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t stripes = std::min<std::size_t>({cores, 8, bytes.size() / kStripeMin});
+  if (stripes <= 1) {
+    encode_base64_range(dst, bytes.data(), bytes.size());
+    return;
+  }
+  const std::size_t groups = bytes.size() / 3;
+  const std::size_t per = (groups / stripes) * 3;
+  std::vector<std::jthread> workers;
+  workers.reserve(stripes - 1);
+  for (std::size_t i = 1; i < stripes; ++i) {
+    const std::size_t from = i * per;
+    const std::size_t size = i + 1 == stripes ? bytes.size() - from : per;
+    workers.emplace_back(
+        [dst, from, size, src = bytes.data()] { encode_base64_range(dst + from / 3 * 4, src + from, size); });
+  }
+  encode_base64_range(dst, bytes.data(), per);
 }
 
 std::string data_url(const ImagePart& image) {

@@ -87,5 +87,43 @@ TEST(Wire, ErrorBodyExcerptsAndBase64) {
   EXPECT_EQ(ProviderError::unreachable("").message(), "could not reach the AI provider: ");
 }
 
+// A plain reference: six bits at a time.
+std::string reference_base64(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    for (int k = 18; k >= 0; k -= 6) out += kAlphabet[(v >> k) & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    std::uint32_t v = std::uint32_t{bytes[i]} << 16;
+    if (rest == 2) v |= std::uint32_t{bytes[i + 1]} << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+TEST(Wire, Base64MatchesAReferenceAcrossStripesAndPieces) {
+  // Sizes below, at and above the sizes where the encoder splits its work.
+  const std::size_t mib = 1024 * 1024;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, 2 * mib - 1,
+                                 4 * mib + 1, 3 * mib * 3 + 2, 17 * mib + 2}) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t state = 0x9E3779B9U ^ static_cast<std::uint32_t>(size);
+    for (auto& b : bytes) {
+      state = state * 1664525U + 1013904223U;
+      b = static_cast<std::uint8_t>(state >> 24);
+    }
+    std::string out = "data:;base64,";
+    wire::append_base64(out, bytes);
+    EXPECT_EQ(out, "data:;base64," + reference_base64(bytes)) << size;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::ai
