@@ -225,6 +225,7 @@ struct OpenAiCompatProvider::State {
   explicit State(http::ClientOptions options) : client(std::move(options)) {}
   http::Client client;
   std::function<void(std::chrono::milliseconds)> retry_sleep;
+  std::chrono::milliseconds list_limit = wire::kListLimit;
   std::atomic<bool> warned_plain_http{false};
 };
 
@@ -249,6 +250,7 @@ OpenAiCompatProvider OpenAiCompatProvider::with_extras(std::string_view base_url
   p.extras_ = std::move(extras);
   p.state_ = std::make_shared<State>(http::ClientOptions{std::move(transport.ca_pem)});
   p.state_->retry_sleep = std::move(transport.retry_sleep);
+  if (transport.list_limit) p.state_->list_limit = *transport.list_limit;
   return p;
 }
 
@@ -412,8 +414,9 @@ std::expected<std::vector<std::string>, ProviderError> OpenAiCompatProvider::lis
   if (auto refused = wire::check_api_key(api_key_)) return std::unexpected(std::move(*refused));
   const std::string url = base_url_ + "/models";
   wire::warn_plain_http(state_->warned_plain_http, kTarget, url, api_key_);
-  auto body = wire::get_document(state_->client, url, auth_headers(api_key_, extras_),
-                                 api_key_ ? std::string_view(*api_key_) : std::string_view(), kTarget);
+  auto body =
+      wire::get_document(state_->client, url, auth_headers(api_key_, extras_),
+                         api_key_ ? std::string_view(*api_key_) : std::string_view(), kTarget, state_->list_limit);
   if (!body) return std::unexpected(std::move(body.error()));
   auto parsed = json::parse(*body);
   if (!parsed) return std::unexpected(ProviderError::bad_response("bad /models response: " + parsed.error().text()));

@@ -278,6 +278,7 @@ struct OpenAiResponsesProvider::State {
   explicit State(http::ClientOptions options) : client(std::move(options)) {}
   http::Client client;
   std::function<void(std::chrono::milliseconds)> retry_sleep;
+  std::chrono::milliseconds list_limit = wire::kListLimit;
   std::atomic<bool> warned_plain_http{false};
   mutable std::mutex replay_mutex;
   std::optional<ReplayState> replay;
@@ -378,6 +379,7 @@ OpenAiResponsesProvider OpenAiResponsesProvider::create(std::string_view base_ur
   p.reasoning_summaries_ = reasoning_summaries;
   p.state_ = std::make_shared<State>(http::ClientOptions{std::move(transport.ca_pem)});
   p.state_->retry_sleep = std::move(transport.retry_sleep);
+  if (transport.list_limit) p.state_->list_limit = *transport.list_limit;
   return p;
 }
 
@@ -551,8 +553,9 @@ std::expected<std::string, ProviderError> OpenAiResponsesProvider::test_connecti
   if (auto refused = wire::check_api_key(api_key_)) return std::unexpected(std::move(*refused));
   std::vector<http::Header> headers;
   if (api_key_) headers.push_back({"Authorization", "Bearer " + *api_key_});
-  auto body = wire::get_document(state_->client, base_url_ + "/models", headers,
-                                 api_key_ ? std::string_view(*api_key_) : std::string_view(), kTarget);
+  auto body =
+      wire::get_document(state_->client, base_url_ + "/models", headers,
+                         api_key_ ? std::string_view(*api_key_) : std::string_view(), kTarget, state_->list_limit);
   if (!body) return std::unexpected(std::move(body.error()));
   auto parsed = json::parse(*body);
   if (!parsed) return std::unexpected(ProviderError::bad_response("bad /models response: " + parsed.error().text()));

@@ -247,12 +247,13 @@ std::expected<void, ProviderError> send_with_retry(const PostContext& post, cons
 
 std::expected<std::string, ProviderError> get_document(const http::Client& client, const std::string& url,
                                                        const std::vector<http::Header>& headers,
-                                                       std::string_view api_key, const char* log_target) {
+                                                       std::string_view api_key, const char* log_target,
+                                                       std::chrono::milliseconds limit) {
   const std::string shown_url = http::redact_url(url);
   http::Request request;
   request.url = url;
   request.headers = headers;
-  request.overall_limit = kListLimit;
+  request.overall_limit = limit;
   std::string body;
   bool too_large = false;
   const http::BodySink sink = [&](std::string_view bytes) {

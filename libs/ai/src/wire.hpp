@@ -105,7 +105,8 @@ std::expected<void, ProviderError> send_with_retry(const PostContext& post, cons
 // body at most 8 MiB. `excerpt_limit` cuts error bodies.
 std::expected<std::string, ProviderError> get_document(const http::Client& client, const std::string& url,
                                                        const std::vector<http::Header>& headers,
-                                                       std::string_view api_key, const char* log_target);
+                                                       std::string_view api_key, const char* log_target,
+                                                       std::chrono::milliseconds limit = kListLimit);
 
 // Error text hygiene: the address without user-info or query, the key and the
 // user-info replaced.

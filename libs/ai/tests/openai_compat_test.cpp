@@ -642,5 +642,23 @@ TEST(CompatModels, ListsIdsAndDescribesTheConnection) {
   for (const auto& r : server.requests()) EXPECT_EQ(r.authorization, "Bearer k");
 }
 
+TEST(CompatModels, ListingGivesUpAtItsOverallLimit) {
+  LoopbackServer server;
+  // Headers come at once, the body never finishes within the limit.
+  server.routes().Get("/slow/models", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return sink.write("{", 1);
+    });
+  });
+  server.start();
+  TransportOptions transport;
+  transport.list_limit = std::chrono::milliseconds(300);
+  auto p = OpenAiCompatProvider::with_extras(server.base() + "/slow", "m", "k", {}, transport);
+  auto listed = p.list_models();
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().kind(), ProviderError::unreachable("").kind()) << listed.error().text();
+}
+
 }  // namespace
 }  // namespace velmora::ai

@@ -34,6 +34,9 @@ struct TransportOptions {
   std::optional<std::string> ca_pem;
   // Sleeps one slice of a retry wait (default: the real clock).
   std::function<void(std::chrono::milliseconds)> retry_sleep;
+  // The overall limit of listing models and testing the connection (default
+  // 30 s); only tests shorten it.
+  std::optional<std::chrono::milliseconds> list_limit;
 };
 
 class OpenAiCompatProvider final : public ChatProvider {
