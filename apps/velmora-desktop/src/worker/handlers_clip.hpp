@@ -47,8 +47,8 @@ void set_clip_pitch_and_publish(engine::Engine& engine, UiSink& ui, const std::s
 void set_denoise_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, bool denoise, bool linkage);
 void set_speed_curve_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,
                                  const std::optional<models::Param<float>>& curve, bool linkage);
-void set_speed_curve_point_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,
-                                       std::uint64_t index, bool linkage, float value);
+void set_speed_curve_point_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, std::uint64_t index,
+                                       bool linkage, float value);
 
 // ---- transform commits and keyframes (target ...::overrides) ----
 void set_transform_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,

@@ -61,8 +61,8 @@ void remove_emptied_tracks(engine::Engine& engine, const std::vector<DeleteEntry
   for (models::TrackId track : tracks) remove_track_if_empty(engine, track);
 }
 
-void delete_clips(engine::Engine& engine, UiSink& ui, const std::vector<std::string>& texts,
-                  const DeleteWording& words, const std::optional<models::TrackId>& ripple_track, bool ripple_all) {
+void delete_clips(engine::Engine& engine, UiSink& ui, const std::vector<std::string>& texts, const DeleteWording& words,
+                  const std::optional<models::TrackId>& ripple_track, bool ripple_all) {
   if (texts.empty()) return;
   auto entries = delete_work_list(engine, texts, words);
   if (!entries) return;
@@ -85,8 +85,7 @@ void delete_clips(engine::Engine& engine, UiSink& ui, const std::vector<std::str
 }
 }  // namespace
 
-void remove_clips_and_publish(engine::Engine& engine, UiSink& ui, const std::vector<std::string>& clips,
-                              bool magnet) {
+void remove_clips_and_publish(engine::Engine& engine, UiSink& ui, const std::vector<std::string>& clips, bool magnet) {
   if (clips.empty()) return;
   std::optional<models::TrackId> ripple_track;
   if (magnet) ripple_track = engine.project().timeline.main_track();
@@ -116,7 +115,7 @@ void pack_main_track_and_publish(engine::Engine& engine, UiSink& ui) {
     const std::int64_t current = start - shift;
     if (current > packed) {
       auto done = apply_edit(engine, commands::EditCommand::ShiftClips{*main, core::RationalTime{current, rate},
-                                                                        core::RationalTime{packed - current, rate}});
+                                                                       core::RationalTime{packed - current, rate}});
       if (!done) {
         core::log::error(kDeleteTarget, fmt::format("magnet pack failed: {}", done.error()), {{"track", *main}});
         engine.rollback_group();

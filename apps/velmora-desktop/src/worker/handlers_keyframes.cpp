@@ -154,8 +154,7 @@ void remove_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const
   end_preview_for(engine, m.param, false);
   auto id = read_clip_id(kKeyframeTarget, "remove-param-keyframe", m.clip);
   if (!id) return;
-  single_param_edit(engine, ui,
-                    commands::EditCommand::RemoveParamKeyframe{*id, m.param, timeline_time(engine, m.tick)},
+  single_param_edit(engine, ui, commands::EditCommand::RemoveParamKeyframe{*id, m.param, timeline_time(engine, m.tick)},
                     "remove param keyframe failed: {}", "removed param keyframe",
                     {{"clip_id", *id}, {"param", m.param.debug()}, {"tick", m.tick}});
 }
@@ -191,10 +190,9 @@ void set_param_keyframe_tangents_and_publish(engine::Engine& engine, UiSink& ui,
     core::log::error(kKeyframeTarget, "set-param-keyframe-tangents: no keyframe", {{"clip_id", *id}});
     return;
   }
-  auto done = engine.apply(commands::EditCommand::SetParamKeyframe{*id, models::ClipParam::position(),
-                                                                    timeline_time(engine, m.tick),
-                                                                    models::ParamValue::vec2(key->value), key->easing,
-                                                                    m.tangents});
+  auto done = engine.apply(
+      commands::EditCommand::SetParamKeyframe{*id, models::ClipParam::position(), timeline_time(engine, m.tick),
+                                              models::ParamValue::vec2(key->value), key->easing, m.tangents});
   if (!done) {
     core::log::error(kKeyframeTarget, fmt::format("set param keyframe tangents failed: {}", done.error().message()),
                      {{"clip_id", *id}, {"tick", m.tick}});
@@ -219,7 +217,7 @@ void move_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const m
     return;
   }
   if (auto set = engine.apply(commands::EditCommand::SetParamKeyframe{*id, m.param, timeline_time(engine, m.to),
-                                                                       m.value, m.easing, m.tangents});
+                                                                      m.value, m.easing, m.tangents});
       !set) {
     core::log::error(kKeyframeTarget, fmt::format("move-param-keyframe set failed: {}", set.error().message()),
                      {{"clip_id", *id}, {"param", param}});
@@ -258,7 +256,7 @@ void retime_keyframes_and_publish(engine::Engine& engine, UiSink& ui, const msg:
       return;
     }
     if (auto set = engine.apply(commands::EditCommand::SetParamKeyframe{*id, e.param, timeline_time(engine, m.to),
-                                                                         e.value, e.easing, std::nullopt});
+                                                                        e.value, e.easing, std::nullopt});
         !set) {
       core::log::error(kKeyframeTarget, fmt::format("retime keyframes failed setting: {}", set.error().message()),
                        {{"clip_id", *id}, {"param", e.param.debug()}});

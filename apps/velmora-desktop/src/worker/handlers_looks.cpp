@@ -93,8 +93,9 @@ void set_motion_blur_and_publish(engine::Engine& engine, UiSink& ui, const msg::
                   {{"clip_id", *id}})) {
     return;
   }
-  look_done(engine, ui, "set clip motion blur",
-            {{"clip_id", *id}, {"enabled", m.blur.enabled}, {"shutter", m.blur.shutter_deg}, {"samples", m.blur.samples}});
+  look_done(
+      engine, ui, "set clip motion blur",
+      {{"clip_id", *id}, {"enabled", m.blur.enabled}, {"shutter", m.blur.shutter_deg}, {"samples", m.blur.samples}});
 }
 
 void set_layer_styles_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetLayerStyles& m) {

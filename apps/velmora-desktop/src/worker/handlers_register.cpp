@@ -32,14 +32,14 @@ std::optional<models::ClipId> read_clip_id(std::string_view target, std::string_
 
 void register_clip_edit_handlers(EditHandlers& handlers) {
   using S = WorkerState;
-  route<msg::RemoveClips>(handlers,
-                          [](S& s, msg::RemoveClips& m) { remove_clips_and_publish(s.engine, s.ui, m.clips, s.magnet); });
+  route<msg::RemoveClips>(
+      handlers, [](S& s, msg::RemoveClips& m) { remove_clips_and_publish(s.engine, s.ui, m.clips, s.magnet); });
   route<msg::RippleDeleteClips>(
       handlers, [](S& s, msg::RippleDeleteClips& m) { ripple_delete_clips_and_publish(s.engine, s.ui, m.clips); });
   route<msg::SplitClip>(
       handlers, [](S& s, msg::SplitClip& m) { split_clip_and_publish(s.engine, s.ui, m.clip, m.tick, s.linkage); });
-  route<msg::ReverseClip>(handlers,
-                          [](S& s, msg::ReverseClip& m) { reverse_clip_and_publish(s.engine, s.ui, m.clip, s.linkage); });
+  route<msg::ReverseClip>(
+      handlers, [](S& s, msg::ReverseClip& m) { reverse_clip_and_publish(s.engine, s.ui, m.clip, s.linkage); });
   route<msg::UnlinkClips>(handlers,
                           [](S& s, msg::UnlinkClips& m) { unlink_clips_and_publish(s.engine, s.ui, m.clips); });
   route<msg::ExtractAudio>(handlers,
@@ -100,8 +100,8 @@ void register_clip_edit_handlers(EditHandlers& handlers) {
       core::log::error(kRegisterAudioTarget, "set-clip-audio ignored: unknown kind", {{"kind", m.kind}});
     }
   });
-  route<msg::DuckUnderVoice>(handlers,
-                             [](S& s, msg::DuckUnderVoice& m) { duck_under_voice_and_publish(s.engine, s.ui, m.clip); });
+  route<msg::DuckUnderVoice>(
+      handlers, [](S& s, msg::DuckUnderVoice& m) { duck_under_voice_and_publish(s.engine, s.ui, m.clip); });
   route<msg::DetectBeats>(handlers,
                           [](S& s, msg::DetectBeats& m) { detect_beats_and_publish(s.engine, s.ui, m.clip); });
   route<msg::ClearBeats>(handlers, [](S& s, msg::ClearBeats& m) { clear_beats_and_publish(s.engine, s.ui, m.clip); });

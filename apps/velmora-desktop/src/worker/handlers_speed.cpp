@@ -20,8 +20,8 @@ struct RetimeWording {
 // One command per member as one undo step; `fields` are the success line's
 // own fields after `clip_id`.
 template <class MakeCommand>
-void retime_group(engine::Engine& engine, UiSink& ui, const std::string& clip, bool linkage,
-                  const RetimeWording& words, MakeCommand make, std::vector<core::log::Field> fields) {
+void retime_group(engine::Engine& engine, UiSink& ui, const std::string& clip, bool linkage, const RetimeWording& words,
+                  MakeCommand make, std::vector<core::log::Field> fields) {
   auto id = read_clip_id(kRetimeTarget, words.operation, clip);
   if (!id) return;
   const std::vector<models::ClipId> members = linkage ? link_group_ids(engine, *id) : std::vector{*id};
@@ -50,40 +50,42 @@ float clamp_ramp_speed(float value) {
 
 void set_clip_speed_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, std::int32_t num,
                                 std::int32_t den, bool reversed, bool linkage) {
-  retime_group(
-      engine, ui, clip, linkage, {"set-clip-speed", "set clip speed failed: {}", "retimed clip"},
-      [&](models::ClipId member) {
-        return commands::EditCommand::SetClipSpeed{member, core::Rational{num, den}, reversed};
-      },
-      {{"num", num}, {"den", den}, {"reversed", reversed}});
+  retime_group(engine, ui, clip, linkage, {"set-clip-speed", "set clip speed failed: {}", "retimed clip"},
+               [&](models::ClipId member) {
+                 return commands::EditCommand::SetClipSpeed{member, core::Rational{num, den}, reversed};
+               },
+               {{"num", num}, {"den", den}, {"reversed", reversed}});
 }
 
 void set_clip_pitch_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, bool preserve,
                                 bool linkage) {
-  retime_group(
-      engine, ui, clip, linkage, {"set-clip-pitch", "set clip pitch failed: {}", "set clip pitch"},
-      [&](models::ClipId member) { return commands::EditCommand::SetClipPitch{member, preserve}; },
-      {{"preserve", preserve}});
+  retime_group(engine, ui, clip, linkage, {"set-clip-pitch", "set clip pitch failed: {}", "set clip pitch"},
+               [&](models::ClipId member) {
+                 return commands::EditCommand::SetClipPitch{member, preserve};
+               },
+               {{"preserve", preserve}});
 }
 
 void set_denoise_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, bool denoise, bool linkage) {
-  retime_group(
-      engine, ui, clip, linkage, {"set-denoise", "set denoise failed: {}", "set denoise"},
-      [&](models::ClipId member) { return commands::EditCommand::SetDenoise{member, denoise}; },
-      {{"denoise", denoise}});
+  retime_group(engine, ui, clip, linkage, {"set-denoise", "set denoise failed: {}", "set denoise"},
+               [&](models::ClipId member) {
+                 return commands::EditCommand::SetDenoise{member, denoise};
+               },
+               {{"denoise", denoise}});
 }
 
 void set_speed_curve_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,
                                  const std::optional<models::Param<float>>& curve, bool linkage) {
   const std::size_t points = curve ? curve->keyframes().size() : 0;
-  retime_group(
-      engine, ui, clip, linkage, {"set-speed-curve", "set speed curve failed: {}", "set speed ramp"},
-      [&](models::ClipId member) { return commands::EditCommand::SetSpeedCurve{member, curve}; },
-      {{"points", points}});
+  retime_group(engine, ui, clip, linkage, {"set-speed-curve", "set speed curve failed: {}", "set speed ramp"},
+               [&](models::ClipId member) {
+                 return commands::EditCommand::SetSpeedCurve{member, curve};
+               },
+               {{"points", points}});
 }
 
-void set_speed_curve_point_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,
-                                       std::uint64_t index, bool linkage, float value) {
+void set_speed_curve_point_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, std::uint64_t index,
+                                       bool linkage, float value) {
   auto id = read_clip_id(kRetimeTarget, "set-speed-curve-point", clip);
   if (!id) return;
   const models::Clip* c = engine.project().clip(*id);

@@ -63,8 +63,7 @@ void split_clip_and_publish(engine::Engine& engine, UiSink& ui, const std::strin
   }
   if (tails.size() >= 2) {
     if (auto linked = apply_edit(engine, commands::EditCommand::LinkClips{tails}); !linked) {
-      core::log::error(kSplitTarget, fmt::format("split failed linking tails: {}", linked.error()),
-                       {{"clip_id", *id}});
+      core::log::error(kSplitTarget, fmt::format("split failed linking tails: {}", linked.error()), {{"clip_id", *id}});
       engine.rollback_group();
       return;
     }
