@@ -7,6 +7,7 @@
 #include "velmora/core/log.hpp"
 #include "velmora/core/overloaded.hpp"
 #include "worker/handle.hpp"
+#include "worker/handlers_frame.hpp"
 #include "worker/import_drop.hpp"
 #include "worker/overrides.hpp"
 #include "worker/project.hpp"
@@ -17,7 +18,6 @@
 namespace velmora::worker {
 namespace {
 constexpr const char* kTarget = "velmora_desktop::preview_worker::dispatch";
-constexpr const char* kClipboardTarget = "velmora_desktop::preview_worker::clipboard";
 
 void render_now(WorkerState& state, std::int64_t tick) {
   RenderContext ctx = state.render_context();
