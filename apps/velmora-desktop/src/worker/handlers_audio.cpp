@@ -5,11 +5,10 @@
 
 #include "velmora/core/log.hpp"
 #include "worker/handlers_clip.hpp"
-#include "worker/handlers_interim.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kAudioTarget = "velmora_desktop::preview_worker::clip_audio";
 constexpr std::array<float, 4> kDuckParams{0.025F, 0.66F, 0.08F, 0.32F};
 
 // Publishes only for Edited(Updated); every other result is logged.
@@ -18,15 +17,14 @@ void apply_audio_judged(engine::Engine& engine, UiSink& ui, commands::EditComman
                         std::string_view done) {
   auto result = engine.apply(std::move(command));
   if (!result) {
-    core::log::error(kAudioTarget, fmt::format(fmt::runtime(failure), result.error().message()), {{field, clip}});
+    core::log::error(kClipAudioTarget, fmt::format(fmt::runtime(failure), result.error().message()), {{field, clip}});
     return;
   }
-  const commands::EditOutcome* edited = result->edited();
-  if (edited == nullptr || !edited->is<commands::EditOutcome::Updated>()) {
-    core::log::error(kAudioTarget, fmt::format(fmt::runtime(unexpected), result->debug()), {{field, clip}});
+  if (edit_outcome<commands::EditOutcome::Updated>(*result) == nullptr) {
+    core::log::error(kClipAudioTarget, fmt::format(fmt::runtime(unexpected), outcome_debug(*result)), {{field, clip}});
     return;
   }
-  core::log::info(kAudioTarget, done, {{field, clip}});
+  core::log::info(kClipAudioTarget, done, {{field, clip}});
   publish_projection(engine, ui);
 }
 }  // namespace
@@ -41,7 +39,7 @@ std::int64_t seconds_to_ticks(float seconds, core::Rational rate) {
 
 void set_clip_audio_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,
                                 std::optional<float> volume, float fade_in_s, float fade_out_s) {
-  auto id = read_clip_id(kAudioTarget, "set-clip-audio", clip);
+  auto id = read_id<models::ClipId>(clip, "set-clip-audio", kClipAudioTarget);
   if (!id) return;
   const auto& timeline = engine.project().timeline;
   std::vector<models::ClipId> targets;
@@ -53,25 +51,25 @@ void set_clip_audio_and_publish(engine::Engine& engine, UiSink& ui, const std::s
     }
   }
   if (targets.empty()) {
-    core::log::warn(kAudioTarget, "set-clip-audio ignored: no audible clip to adjust", {{"clip_id", *id}});
+    core::log::warn(kClipAudioTarget, "set-clip-audio ignored: no audible clip to adjust", {{"clip_id", *id}});
     return;
   }
   const core::Rational rate = timeline.frame_rate;
   const core::RationalTime fade_in{seconds_to_ticks(fade_in_s, rate), rate};
   const core::RationalTime fade_out{seconds_to_ticks(fade_out_s, rate), rate};
-  engine.begin_group();
+  UndoGroup group(engine);
   for (models::ClipId target : targets) {
     if (auto done = engine.apply(commands::EditCommand::SetClipAudio{target, volume, fade_in, fade_out}); !done) {
-      core::log::error(kAudioTarget, fmt::format("set clip audio failed: {}", done.error().message()),
+      core::log::error(kClipAudioTarget, fmt::format("set clip audio failed: {}", done.error().message()),
                        {{"clip_id", target}});
-      engine.rollback_group();
+      group.rollback();
       publish_projection(engine, ui);
       return;
     }
   }
-  engine.commit_group();
+  group.commit();
   const std::string shown = volume ? fmt::format("Some({})", core::log::detail::field_value(*volume)) : "None";
-  core::log::info(kAudioTarget, "set clip audio",
+  core::log::info(kClipAudioTarget, "set clip audio",
                   {{"clip_id", *id},
                    {"volume", shown},
                    {"fade_in_s", fade_in_s},
@@ -81,12 +79,12 @@ void set_clip_audio_and_publish(engine::Engine& engine, UiSink& ui, const std::s
 }
 
 void duck_under_voice_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip) {
-  auto id = read_clip_id(kAudioTarget, "duck-under-voice", clip);
+  auto id = read_id<models::ClipId>(clip, "duck-under-voice", kClipAudioTarget);
   if (!id) return;
   const auto& timeline = engine.project().timeline;
   const models::Clip* music = engine.project().clip(*id);
   if (music == nullptr) {
-    core::log::warn(kAudioTarget, "duck-under-voice ignored: unknown clip", {{"music_id", *id}});
+    core::log::warn(kClipAudioTarget, "duck-under-voice ignored: unknown clip", {{"music_id", *id}});
     return;
   }
   const core::RationalTime music_start = music->timeline.start;
@@ -103,7 +101,7 @@ void duck_under_voice_and_publish(engine::Engine& engine, UiSink& ui, const std:
     }
   }
   if (voice.empty()) {
-    core::log::warn(kAudioTarget, "duck-under-voice: no voice-lane clips overlap the selected music",
+    core::log::warn(kClipAudioTarget, "duck-under-voice: no voice-lane clips overlap the selected music",
                     {{"music_id", *id}});
     return;
   }
@@ -113,14 +111,14 @@ void duck_under_voice_and_publish(engine::Engine& engine, UiSink& ui, const std:
 }
 
 void detect_beats_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip) {
-  auto id = read_clip_id(kAudioTarget, "detect-beats", clip);
+  auto id = read_id<models::ClipId>(clip, "detect-beats", kClipAudioTarget);
   if (!id) return;
   apply_audio_judged(engine, ui, commands::EditCommand::DetectBeats{*id}, "clip_id", *id, "detect beats failed: {}",
                      "unexpected detect-beats outcome: {}", "detected beats");
 }
 
 void clear_beats_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip) {
-  auto id = read_clip_id(kAudioTarget, "clear-beats", clip);
+  auto id = read_id<models::ClipId>(clip, "clear-beats", kClipAudioTarget);
   if (!id) return;
   apply_audio_judged(engine, ui, commands::EditCommand::ClearBeats{*id}, "clip_id", *id, "clear beats failed: {}",
                      "unexpected clear-beats outcome: {}", "cleared beats");

@@ -17,11 +17,6 @@
 
 namespace velmora::worker {
 
-// The id in `text`, or nothing after the "<operation> ignored: unparsable
-// clip id" line at ERROR (field `clip`: the text).
-std::optional<models::ClipId> read_clip_id(std::string_view target, std::string_view operation,
-                                           const std::string& text);
-
 // ---- removing, ripple-deleting and packing (target ...::clipboard) ----
 void remove_clips_and_publish(engine::Engine& engine, UiSink& ui, const std::vector<std::string>& clips, bool magnet);
 void ripple_delete_clips_and_publish(engine::Engine& engine, UiSink& ui, const std::vector<std::string>& clips);
@@ -114,8 +109,5 @@ void set_clip_audio_and_publish(engine::Engine& engine, UiSink& ui, const std::s
 void duck_under_voice_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip);
 void detect_beats_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip);
 void clear_beats_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip);
-
-// Fills the dispatch table entries and helpers of the handlers above.
-void register_clip_edit_handlers(EditHandlers& handlers);
 
 }  // namespace velmora::worker

@@ -1,16 +1,13 @@
 // Deleting, ripple-deleting and packing the main track.
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "velmora/core/log.hpp"
 #include "worker/handlers_clip.hpp"
-#include "worker/handlers_interim.hpp"
-#include "worker/ids.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kDeleteTarget = "velmora_desktop::preview_worker::clipboard";
 
 struct DeleteEntry {
   models::ClipId clip;
@@ -30,22 +27,23 @@ std::optional<std::vector<DeleteEntry>> delete_work_list(const engine::Engine& e
                                                          const std::vector<std::string>& texts,
                                                          const DeleteWording& words) {
   const auto& timeline = engine.project().timeline;
-  std::vector<DeleteEntry> entries;
-  entries.reserve(texts.size());
-  std::unordered_set<models::ClipId> seen;
+  std::vector<models::ClipId> ids;
+  ids.reserve(texts.size());
   for (const std::string& text : texts) {
-    auto id = read_clip_id(kDeleteTarget, words.operation, text);
+    auto id = read_id<models::ClipId>(text, words.operation, kClipboardTarget);
     if (!id) return std::nullopt;
-    auto track = timeline.track_of(*id);
-    if (!track) {
-      core::log::error(kDeleteTarget, fmt::format("{} ignored: clip not on the timeline", words.operation),
+    if (!timeline.track_of(*id)) {
+      core::log::error(kClipboardTarget, fmt::format("{} ignored: clip not on the timeline", words.operation),
                        {{"clip_id", *id}});
       return std::nullopt;
     }
-    // A clip listed twice is removed once; a second command would fail.
-    if (!seen.insert(*id).second) continue;
-    const models::Clip* clip = engine.project().clip(*id);
-    entries.push_back({*id, *track, clip != nullptr ? clip->timeline.start.value : 0});
+    ids.push_back(*id);
+  }
+  // A clip listed twice is removed once; a second command would fail.
+  std::vector<DeleteEntry> entries;
+  for (models::ClipId id : unique_in_order(ids)) {
+    const models::Clip* clip = engine.project().clip(id);
+    entries.push_back({id, *timeline.track_of(id), clip != nullptr ? clip->timeline.start.value : 0});
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const DeleteEntry& a, const DeleteEntry& b) { return a.start > b.start; });
@@ -66,21 +64,21 @@ void delete_clips(engine::Engine& engine, UiSink& ui, const std::vector<std::str
   if (texts.empty()) return;
   auto entries = delete_work_list(engine, texts, words);
   if (!entries) return;
-  engine.begin_group();
+  UndoGroup group(engine);
   for (const DeleteEntry& e : *entries) {
     const bool ripple = ripple_all || (ripple_track && *ripple_track == e.track);
     auto done = ripple ? apply_edit(engine, commands::EditCommand::RippleDelete{e.clip})
                        : apply_edit(engine, commands::EditCommand::RemoveClip{e.clip});
     if (!done) {
-      core::log::error(kDeleteTarget, fmt::format(fmt::runtime(words.failure), done.error()), {{"clip_id", e.clip}});
-      engine.rollback_group();
+      core::log::error(kClipboardTarget, fmt::format(fmt::runtime(words.failure), done.error()), {{"clip_id", e.clip}});
+      group.rollback();
       publish_projection(engine, ui);
       return;
     }
   }
   remove_emptied_tracks(engine, *entries);
-  engine.commit_group();
-  core::log::info(kDeleteTarget, words.done, {{"count", entries->size()}});
+  group.commit();
+  core::log::info(kClipboardTarget, words.done, {{"count", entries->size()}});
   publish_projection(engine, ui);
 }
 }  // namespace
@@ -108,7 +106,7 @@ void pack_main_track_and_publish(engine::Engine& engine, UiSink& ui) {
     snapshot.reserve(ordered.size());
     for (const models::Clip* c : ordered) snapshot.emplace_back(c->timeline.start.value, c->timeline.duration.value);
   }
-  engine.begin_group();
+  UndoGroup group(engine);
   std::int64_t packed = 0;
   std::int64_t shift = 0;
   for (const auto& [start, duration] : snapshot) {
@@ -117,8 +115,8 @@ void pack_main_track_and_publish(engine::Engine& engine, UiSink& ui) {
       auto done = apply_edit(engine, commands::EditCommand::ShiftClips{*main, core::RationalTime{current, rate},
                                                                        core::RationalTime{packed - current, rate}});
       if (!done) {
-        core::log::error(kDeleteTarget, fmt::format("magnet pack failed: {}", done.error()), {{"track", *main}});
-        engine.rollback_group();
+        core::log::error(kClipboardTarget, fmt::format("magnet pack failed: {}", done.error()), {{"track", *main}});
+        group.rollback();
         publish_projection(engine, ui);
         return;
       }
@@ -126,7 +124,7 @@ void pack_main_track_and_publish(engine::Engine& engine, UiSink& ui) {
     }
     packed += duration;
   }
-  engine.commit_group();
+  group.commit();
   publish_projection(engine, ui);
 }
 

@@ -3,10 +3,10 @@
 #include "velmora/core/log.hpp"
 #include "velmora/models/effects.hpp"
 #include "worker/handlers_clip.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kEffectsTarget = "velmora_desktop::preview_worker::effects";
 
 void effect_edit(engine::Engine& engine, UiSink& ui, commands::EditCommand command, std::string_view failure,
                  std::string_view done, std::initializer_list<core::log::Field> fields) {
@@ -33,21 +33,21 @@ std::optional<std::uint32_t> effect_param_index(const engine::Engine& engine, mo
 }  // namespace
 
 void add_effect_and_publish(engine::Engine& engine, UiSink& ui, const msg::AddEffect& m) {
-  auto id = read_clip_id(kEffectsTarget, "add-effect", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "add-effect", kEffectsTarget);
   if (!id) return;
   effect_edit(engine, ui, commands::EditCommand::AddEffect{*id, m.effect}, "add effect failed: {}", "added effect",
               {{"clip_id", *id}, {"effect_id", m.effect}});
 }
 
 void remove_effect_and_publish(engine::Engine& engine, UiSink& ui, const msg::RemoveEffect& m) {
-  auto id = read_clip_id(kEffectsTarget, "remove-effect", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "remove-effect", kEffectsTarget);
   if (!id) return;
   effect_edit(engine, ui, commands::EditCommand::RemoveEffect{*id, m.index}, "remove effect failed: {}",
               "removed effect", {{"clip_id", *id}, {"index", m.index}});
 }
 
 void set_effect_param_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetEffectParam& m) {
-  auto id = read_clip_id(kEffectsTarget, "set-effect-param", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-effect-param", kEffectsTarget);
   if (!id) return;
   auto param = effect_param_index(engine, *id, m.index, m.key);
   if (!param) {
@@ -67,21 +67,21 @@ void set_effect_param_and_publish(engine::Engine& engine, UiSink& ui, const msg:
 }
 
 void add_transition_and_publish(engine::Engine& engine, UiSink& ui, const msg::AddTransition& m) {
-  auto id = read_clip_id(kEffectsTarget, "add-transition", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "add-transition", kEffectsTarget);
   if (!id) return;
   effect_edit(engine, ui, commands::EditCommand::AddTransition{*id, m.transition}, "add transition failed: {}",
               "added transition", {{"clip_id", *id}, {"transition_id", m.transition}});
 }
 
 void remove_transition_and_publish(engine::Engine& engine, UiSink& ui, const msg::RemoveTransition& m) {
-  auto id = read_clip_id(kEffectsTarget, "remove-transition", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "remove-transition", kEffectsTarget);
   if (!id) return;
   effect_edit(engine, ui, commands::EditCommand::RemoveTransition{*id}, "remove transition failed: {}",
               "removed transition", {{"clip_id", *id}});
 }
 
 void set_transition_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetTransition& m) {
-  auto id = read_clip_id(kEffectsTarget, "set-transition", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-transition", kEffectsTarget);
   if (!id) return;
   effect_edit(engine, ui, commands::EditCommand::SetTransition{*id, m.duration}, "set transition failed: {}",
               "set transition duration", {{"clip_id", *id}, {"duration", m.duration}});

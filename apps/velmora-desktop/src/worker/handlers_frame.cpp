@@ -166,6 +166,7 @@ EditHandlers edit_handlers() {
   register_timeline_ops(handlers);
   register_clip_place(handlers);
   register_markers_tracks(handlers);
+  register_clip_edits(handlers);
   return handlers;
 }
 

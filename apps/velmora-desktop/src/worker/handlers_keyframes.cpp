@@ -7,14 +7,10 @@
 #include "velmora/core/log.hpp"
 #include "velmora/render/resolve.hpp"
 #include "worker/handlers_clip.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kKeyframeTarget = "velmora_desktop::preview_worker::overrides";
-
-core::RationalTime timeline_time(const engine::Engine& engine, std::int64_t tick) {
-  return core::RationalTime{tick, engine.project().timeline.frame_rate};
-}
 
 bool transform_keyframed(const models::AnimatedTransform& t) {
   return !t.position.is_constant() || !t.anchor_point.is_constant() || !t.scale.is_constant() ||
@@ -41,11 +37,11 @@ void single_param_edit(engine::Engine& engine, UiSink& ui, commands::EditCommand
   if (!result) {
     // The failure lines carry the first two fields (clip and param).
     std::vector<core::log::Field> head(fields.begin(), fields.begin() + std::min<std::size_t>(2, fields.size()));
-    core::log::emit(core::log::Level::Error, kKeyframeTarget,
+    core::log::emit(core::log::Level::Error, kOverridesTarget,
                     fmt::format(fmt::runtime(failure), result.error().message()), head);
     return;
   }
-  core::log::emit(core::log::Level::Info, kKeyframeTarget, done, std::span<const core::log::Field>(fields));
+  core::log::emit(core::log::Level::Info, kOverridesTarget, done, std::span<const core::log::Field>(fields));
   publish_projection(engine, ui);
 }
 }  // namespace
@@ -53,35 +49,35 @@ void single_param_edit(engine::Engine& engine, UiSink& ui, commands::EditCommand
 void bump_keyframe_commit_epoch(UiSink& ui) {
   if (!ui.ui) return;
   if (auto posted = ui.ui->post_keyframe_commit_epoch(); !posted) {
-    core::log::error(kKeyframeTarget, fmt::format("failed to bump keyframe commit epoch: {}", posted.error()));
+    core::log::error(kOverridesTarget, fmt::format("failed to bump keyframe commit epoch: {}", posted.error()));
   }
 }
 
 void set_transform_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip,
                                const models::ClipTransform& transform, core::RationalTime at) {
-  auto id = read_clip_id(kKeyframeTarget, "set-transform", clip);
+  auto id = read_id<models::ClipId>(clip, "set-transform", kOverridesTarget);
   if (!id) return;
   const models::Clip* c = engine.project().clip(*id);
   const bool keyframed = c != nullptr && transform_keyframed(c->transform);
   auto done = engine.apply(commands::EditCommand::SetClipTransform{*id, transform, at});
   if (!done) {
-    core::log::error(kKeyframeTarget, fmt::format("set transform failed: {}", done.error().message()),
+    core::log::error(kOverridesTarget, fmt::format("set transform failed: {}", done.error().message()),
                      {{"clip_id", *id}});
     // The viewer drew the gesture's end; publishing puts the clip back.
     publish_projection(engine, ui);
     return;
   }
-  core::log::info(kKeyframeTarget, "set clip transform", {{"clip_id", *id}, {"transform", transform.debug()}});
+  core::log::info(kOverridesTarget, "set clip transform", {{"clip_id", *id}, {"transform", transform.debug()}});
   if (keyframed) bump_keyframe_commit_epoch(ui);
   publish_projection(engine, ui);
 }
 
 void fit_clip_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, bool fill, std::int64_t tick,
                           core::Rational rate) {
-  auto id = read_clip_id(kKeyframeTarget, "fit/fill", clip);
+  auto id = read_id<models::ClipId>(clip, "fit/fill", kOverridesTarget);
   if (!id) return;
   const auto degenerate = [&] {
-    core::log::error(kKeyframeTarget, "fit/fill ignored: unknown clip or degenerate content", {{"clip_id", *id}});
+    core::log::error(kOverridesTarget, "fit/fill ignored: unknown clip or degenerate content", {{"clip_id", *id}});
   };
   const models::Project& project = engine.project();
   const models::Clip* c = project.clip(*id);
@@ -132,7 +128,7 @@ std::vector<KeyframeEntry> keyframes_at(const models::AnimatedTransform& transfo
 
 void set_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetParamKeyframe& m) {
   end_preview_for(engine, m.param, true);
-  auto id = read_clip_id(kKeyframeTarget, "set-param-keyframe", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-param-keyframe", kOverridesTarget);
   if (!id) return;
   single_param_edit(engine, ui,
                     commands::EditCommand::SetParamKeyframe{*id, m.param, timeline_time(engine, m.tick), m.value,
@@ -143,7 +139,7 @@ void set_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const ms
 
 void set_param_constant_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetParamConstant& m) {
   end_preview_for(engine, m.param, true);
-  auto id = read_clip_id(kKeyframeTarget, "set-param-constant", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-param-constant", kOverridesTarget);
   if (!id) return;
   single_param_edit(engine, ui, commands::EditCommand::SetParamConstant{*id, m.param, m.value},
                     "set param constant failed: {}", "set param constant",
@@ -152,7 +148,7 @@ void set_param_constant_and_publish(engine::Engine& engine, UiSink& ui, const ms
 
 void remove_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const msg::RemoveParamKeyframe& m) {
   end_preview_for(engine, m.param, false);
-  auto id = read_clip_id(kKeyframeTarget, "remove-param-keyframe", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "remove-param-keyframe", kOverridesTarget);
   if (!id) return;
   single_param_edit(engine, ui, commands::EditCommand::RemoveParamKeyframe{*id, m.param, timeline_time(engine, m.tick)},
                     "remove param keyframe failed: {}", "removed param keyframe",
@@ -161,11 +157,11 @@ void remove_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const
 
 void apply_easing_preset_and_publish(engine::Engine& engine, UiSink& ui, const msg::ApplyEasingPreset& m) {
   end_preview_for(engine, m.param, true);
-  auto id = read_clip_id(kKeyframeTarget, "apply-easing-preset", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "apply-easing-preset", kOverridesTarget);
   if (!id) return;
   const auto name = easing_preset_name(m.preset);
   if (!name) {
-    core::log::error(kKeyframeTarget, "apply-easing-preset ignored: unknown preset",
+    core::log::error(kOverridesTarget, "apply-easing-preset ignored: unknown preset",
                      {{"clip_id", *id}, {"preset", m.preset}});
     return;
   }
@@ -178,124 +174,124 @@ void apply_easing_preset_and_publish(engine::Engine& engine, UiSink& ui, const m
 
 void set_param_keyframe_tangents_and_publish(engine::Engine& engine, UiSink& ui,
                                              const msg::SetParamKeyframeTangents& m) {
-  auto id = read_clip_id(kKeyframeTarget, "set-param-keyframe-tangents", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-param-keyframe-tangents", kOverridesTarget);
   if (!id) return;
   const models::Clip* c = engine.project().clip(*id);
   if (c == nullptr) {
-    core::log::error(kKeyframeTarget, "set-param-keyframe-tangents ignored: unknown clip", {{"clip_id", *id}});
+    core::log::error(kOverridesTarget, "set-param-keyframe-tangents ignored: unknown clip", {{"clip_id", *id}});
     return;
   }
   const auto* key = c->transform.position.keyframe_at(m.tick - c->timeline.start.value);
   if (key == nullptr) {
-    core::log::error(kKeyframeTarget, "set-param-keyframe-tangents: no keyframe", {{"clip_id", *id}});
+    core::log::error(kOverridesTarget, "set-param-keyframe-tangents: no keyframe", {{"clip_id", *id}});
     return;
   }
   auto done = engine.apply(
       commands::EditCommand::SetParamKeyframe{*id, models::ClipParam::position(), timeline_time(engine, m.tick),
                                               models::ParamValue::vec2(key->value), key->easing, m.tangents});
   if (!done) {
-    core::log::error(kKeyframeTarget, fmt::format("set param keyframe tangents failed: {}", done.error().message()),
+    core::log::error(kOverridesTarget, fmt::format("set param keyframe tangents failed: {}", done.error().message()),
                      {{"clip_id", *id}, {"tick", m.tick}});
     return;
   }
-  core::log::info(kKeyframeTarget, "set param keyframe tangents", {{"clip_id", *id}, {"tick", m.tick}});
+  core::log::info(kOverridesTarget, "set param keyframe tangents", {{"clip_id", *id}, {"tick", m.tick}});
   publish_projection(engine, ui);
 }
 
 void move_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const msg::MoveParamKeyframe& m) {
   end_preview_for(engine, m.param, true);
-  auto id = read_clip_id(kKeyframeTarget, "move-param-keyframe", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "move-param-keyframe", kOverridesTarget);
   if (!id) return;
   const std::string param = m.param.debug();
-  engine.begin_group();
+  UndoGroup group(engine);
   if (auto removed =
           engine.apply(commands::EditCommand::RemoveParamKeyframe{*id, m.param, timeline_time(engine, m.from)});
       !removed) {
-    core::log::error(kKeyframeTarget, fmt::format("move-param-keyframe remove failed: {}", removed.error().message()),
+    core::log::error(kOverridesTarget, fmt::format("move-param-keyframe remove failed: {}", removed.error().message()),
                      {{"clip_id", *id}, {"param", param}});
-    engine.rollback_group();
+    group.rollback();
     return;
   }
   if (auto set = engine.apply(commands::EditCommand::SetParamKeyframe{*id, m.param, timeline_time(engine, m.to),
                                                                       m.value, m.easing, m.tangents});
       !set) {
-    core::log::error(kKeyframeTarget, fmt::format("move-param-keyframe set failed: {}", set.error().message()),
+    core::log::error(kOverridesTarget, fmt::format("move-param-keyframe set failed: {}", set.error().message()),
                      {{"clip_id", *id}, {"param", param}});
-    engine.rollback_group();
+    group.rollback();
     return;
   }
-  engine.commit_group();
-  core::log::info(kKeyframeTarget, "moved param keyframe",
+  group.commit();
+  core::log::info(kOverridesTarget, "moved param keyframe",
                   {{"clip_id", *id}, {"param", param}, {"from", m.from}, {"to", m.to}});
   publish_projection(engine, ui);
 }
 
 void retime_keyframes_and_publish(engine::Engine& engine, UiSink& ui, const msg::RetimeKeyframes& m) {
   if (m.from == m.to) return;
-  auto id = read_clip_id(kKeyframeTarget, "retime-keyframes", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "retime-keyframes", kOverridesTarget);
   if (!id) return;
   const models::Clip* c = engine.project().clip(*id);
   if (c == nullptr) {
-    core::log::error(kKeyframeTarget, "retime-keyframes ignored: clip not on the timeline", {{"clip_id", *id}});
+    core::log::error(kOverridesTarget, "retime-keyframes ignored: clip not on the timeline", {{"clip_id", *id}});
     return;
   }
   const auto entries = keyframes_at(c->transform, m.from - c->timeline.start.value);
   if (entries.empty()) {
-    core::log::error(kKeyframeTarget, "retime-keyframes ignored: no keyframes at tick",
+    core::log::error(kOverridesTarget, "retime-keyframes ignored: no keyframes at tick",
                      {{"clip_id", *id}, {"from_tick", m.from}});
     return;
   }
-  engine.begin_group();
+  UndoGroup group(engine);
   for (const KeyframeEntry& e : entries) {
     if (auto removed =
             engine.apply(commands::EditCommand::RemoveParamKeyframe{*id, e.param, timeline_time(engine, m.from)});
         !removed) {
-      core::log::error(kKeyframeTarget, fmt::format("retime keyframes failed removing: {}", removed.error().message()),
+      core::log::error(kOverridesTarget, fmt::format("retime keyframes failed removing: {}", removed.error().message()),
                        {{"clip_id", *id}, {"param", e.param.debug()}});
-      engine.rollback_group();
+      group.rollback();
       return;
     }
     if (auto set = engine.apply(commands::EditCommand::SetParamKeyframe{*id, e.param, timeline_time(engine, m.to),
                                                                         e.value, e.easing, std::nullopt});
         !set) {
-      core::log::error(kKeyframeTarget, fmt::format("retime keyframes failed setting: {}", set.error().message()),
+      core::log::error(kOverridesTarget, fmt::format("retime keyframes failed setting: {}", set.error().message()),
                        {{"clip_id", *id}, {"param", e.param.debug()}});
-      engine.rollback_group();
+      group.rollback();
       return;
     }
   }
-  engine.commit_group();
-  core::log::info(kKeyframeTarget, "retimed keyframes", {{"clip_id", *id}, {"from_tick", m.from}, {"to_tick", m.to}});
+  group.commit();
+  core::log::info(kOverridesTarget, "retimed keyframes", {{"clip_id", *id}, {"from_tick", m.from}, {"to_tick", m.to}});
   publish_projection(engine, ui);
 }
 
 void remove_keyframes_at_and_publish(engine::Engine& engine, UiSink& ui, const msg::RemoveKeyframesAt& m) {
-  auto id = read_clip_id(kKeyframeTarget, "remove-keyframes", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "remove-keyframes", kOverridesTarget);
   if (!id) return;
   const models::Clip* c = engine.project().clip(*id);
   if (c == nullptr) {
-    core::log::error(kKeyframeTarget, "remove-keyframes ignored: clip not on the timeline", {{"clip_id", *id}});
+    core::log::error(kOverridesTarget, "remove-keyframes ignored: clip not on the timeline", {{"clip_id", *id}});
     return;
   }
   const auto entries = keyframes_at(c->transform, m.tick - c->timeline.start.value);
   if (entries.empty()) {
-    core::log::error(kKeyframeTarget, "remove-keyframes ignored: no keyframes at tick",
+    core::log::error(kOverridesTarget, "remove-keyframes ignored: no keyframes at tick",
                      {{"clip_id", *id}, {"tick", m.tick}});
     return;
   }
-  engine.begin_group();
+  UndoGroup group(engine);
   for (const KeyframeEntry& e : entries) {
     if (auto removed =
             engine.apply(commands::EditCommand::RemoveParamKeyframe{*id, e.param, timeline_time(engine, m.tick)});
         !removed) {
-      core::log::error(kKeyframeTarget, fmt::format("remove keyframes failed: {}", removed.error().message()),
+      core::log::error(kOverridesTarget, fmt::format("remove keyframes failed: {}", removed.error().message()),
                        {{"clip_id", *id}, {"param", e.param.debug()}});
-      engine.rollback_group();
+      group.rollback();
       return;
     }
   }
-  engine.commit_group();
-  core::log::info(kKeyframeTarget, "removed keyframes at tick", {{"clip_id", *id}, {"tick", m.tick}});
+  group.commit();
+  core::log::info(kOverridesTarget, "removed keyframes at tick", {{"clip_id", *id}, {"tick", m.tick}});
   publish_projection(engine, ui);
 }
 

@@ -6,11 +6,11 @@
 
 #include "velmora/core/log.hpp"
 #include "worker/handlers_clip.hpp"
+#include "worker/handlers_frame.hpp"
 #include "worker/overrides.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kLookTarget = "velmora_desktop::preview_worker::clip_look";
 
 constexpr std::array<std::string_view, 6> kAspectNames{"auto", "16:9", "9:16", "1:1", "4:5", "21:9"};
 
@@ -19,13 +19,13 @@ bool apply_look(engine::Engine& engine, commands::EditCommand command, std::stri
                 std::initializer_list<core::log::Field> fields) {
   auto done = engine.apply(std::move(command));
   if (done) return true;
-  core::log::error(kLookTarget, fmt::format(fmt::runtime(failure), done.error().message()), fields);
+  core::log::error(kClipLookTarget, fmt::format(fmt::runtime(failure), done.error().message()), fields);
   return false;
 }
 
 void look_done(engine::Engine& engine, UiSink& ui, std::string_view message,
                std::initializer_list<core::log::Field> fields) {
-  core::log::info(kLookTarget, message, fields);
+  core::log::info(kClipLookTarget, message, fields);
   publish_projection(engine, ui);
 }
 
@@ -49,7 +49,7 @@ std::string_view canvas_aspect_name(models::CanvasAspect aspect) {
 }
 
 void set_clip_crop_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipCrop& m) {
-  auto id = read_clip_id(kLookTarget, "set-clip-crop", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-crop", kClipLookTarget);
   if (!id) return;
   const models::Clip* c = engine.project().clip(*id);
   const bool keyframed = c != nullptr && !c->crop.is_constant();
@@ -58,7 +58,7 @@ void set_clip_crop_and_publish(engine::Engine& engine, UiSink& ui, const msg::Se
                   "set clip crop failed: {}", {{"clip_id", *id}})) {
     return;
   }
-  core::log::info(kLookTarget, "set clip crop",
+  core::log::info(kClipLookTarget, "set clip crop",
                   {{"clip_id", *id},
                    {"x", m.rect.x},
                    {"y", m.rect.y},
@@ -71,11 +71,11 @@ void set_clip_crop_and_publish(engine::Engine& engine, UiSink& ui, const msg::Se
 }
 
 void set_blend_mode_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetBlendMode& m) {
-  auto id = read_clip_id(kLookTarget, "set-blend-mode", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-blend-mode", kClipLookTarget);
   if (!id) return;
   auto mode = models::blend_mode_from_id(m.mode);
   if (!mode) {
-    core::log::error(kLookTarget, "set-blend-mode ignored: unknown mode", {{"clip", m.clip}, {"mode", m.mode}});
+    core::log::error(kClipLookTarget, "set-blend-mode ignored: unknown mode", {{"clip", m.clip}, {"mode", m.mode}});
     return;
   }
   const std::string_view name = models::debug_name(*mode);
@@ -87,7 +87,7 @@ void set_blend_mode_and_publish(engine::Engine& engine, UiSink& ui, const msg::S
 }
 
 void set_motion_blur_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMotionBlur& m) {
-  auto id = read_clip_id(kLookTarget, "set-motion-blur", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-motion-blur", kClipLookTarget);
   if (!id) return;
   if (!apply_look(engine, commands::EditCommand::SetMotionBlur{*id, m.blur}, "set clip motion blur failed: {}",
                   {{"clip_id", *id}})) {
@@ -100,7 +100,7 @@ void set_motion_blur_and_publish(engine::Engine& engine, UiSink& ui, const msg::
 
 void set_layer_styles_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetLayerStyles& m) {
   engine.set_styles_override(std::nullopt);
-  auto id = read_clip_id(kLookTarget, "set-layer-styles", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-layer-styles", kClipLookTarget);
   if (!id) return;
   const bool empty = !m.styles.shadow && !m.styles.glow && !m.styles.outline && !m.styles.background;
   if (!apply_look(engine, commands::EditCommand::SetClipLayerStyles{*id, m.styles}, "set clip layer styles failed: {}",
@@ -111,7 +111,7 @@ void set_layer_styles_and_publish(engine::Engine& engine, UiSink& ui, const msg:
 }
 
 void set_mask_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMask& m) {
-  auto id = read_clip_id(kLookTarget, "set-mask", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-mask", kClipLookTarget);
   if (!id) return;
   if (!apply_look(engine, commands::EditCommand::SetClipMask{*id, m.mask}, "set clip mask failed: {}",
                   {{"clip_id", *id}})) {
@@ -122,7 +122,7 @@ void set_mask_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMask
 }
 
 void set_chroma_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetChroma& m) {
-  auto id = read_clip_id(kLookTarget, "set-chroma", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-chroma", kClipLookTarget);
   if (!id) return;
   if (!apply_look(engine, commands::EditCommand::SetClipChroma{*id, m.key}, "set clip chroma failed: {}",
                   {{"clip_id", *id}})) {
@@ -133,7 +133,7 @@ void set_chroma_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetCh
 
 void set_clip_filter_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipFilter& m) {
   engine.set_look_override(std::nullopt);
-  auto id = read_clip_id(kLookTarget, "set-clip-filter", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-filter", kClipLookTarget);
   if (!id) return;
   std::optional<models::Filter> filter;
   if (std::string name = trim_unicode_space(m.filter); !name.empty()) {
@@ -149,7 +149,7 @@ void set_clip_filter_and_publish(engine::Engine& engine, UiSink& ui, const msg::
 }
 
 void set_clip_lut_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipLut& m) {
-  auto id = read_clip_id(kLookTarget, "set-clip-lut", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-lut", kClipLookTarget);
   if (!id) return;
   std::optional<models::Lut> lut;
   if (!m.lut.empty()) {
@@ -167,7 +167,7 @@ void set_clip_lut_and_publish(engine::Engine& engine, UiSink& ui, const msg::Set
 
 void set_clip_adjust_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipAdjust& m) {
   engine.set_look_override(std::nullopt);
-  auto id = read_clip_id(kLookTarget, "set-clip-adjust", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-adjust", kClipLookTarget);
   if (!id) return;
   models::ColorAdjustments adjust = sanitize_adjustments(m.adjust);
   const std::string shown = adjust.debug();
@@ -179,11 +179,11 @@ void set_clip_adjust_and_publish(engine::Engine& engine, UiSink& ui, const msg::
 }
 
 void set_clip_animation_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipAnimation& m) {
-  auto id = read_clip_id(kLookTarget, "set-clip-animation", m.clip);
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-animation", kClipLookTarget);
   if (!id) return;
   auto slot = animation_slot_from_text(m.slot);
   if (!slot) {
-    core::log::error(kLookTarget, "set-clip-animation ignored: unknown slot", {{"slot", m.slot}});
+    core::log::error(kClipLookTarget, "set-clip-animation ignored: unknown slot", {{"slot", m.slot}});
     return;
   }
   std::optional<models::AnimationRef> animation;

@@ -5,11 +5,10 @@
 
 #include "velmora/core/log.hpp"
 #include "worker/handlers_clip.hpp"
-#include "worker/handlers_interim.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kRetimeTarget = "velmora_desktop::preview_worker::clip_retime";
 
 struct RetimeWording {
   std::string_view operation;  // for the unparsable line
@@ -22,23 +21,23 @@ struct RetimeWording {
 template <class MakeCommand>
 void retime_group(engine::Engine& engine, UiSink& ui, const std::string& clip, bool linkage, const RetimeWording& words,
                   MakeCommand make, std::vector<core::log::Field> fields) {
-  auto id = read_clip_id(kRetimeTarget, words.operation, clip);
+  auto id = read_id<models::ClipId>(clip, words.operation, kClipRetimeTarget);
   if (!id) return;
   const std::vector<models::ClipId> members = linkage ? link_group_ids(engine, *id) : std::vector{*id};
-  engine.begin_group();
+  UndoGroup group(engine);
   for (models::ClipId member : members) {
     if (auto done = engine.apply(make(member)); !done) {
-      core::log::error(kRetimeTarget, fmt::format(fmt::runtime(words.failure), done.error().message()),
+      core::log::error(kClipRetimeTarget, fmt::format(fmt::runtime(words.failure), done.error().message()),
                        {{"clip_id", member}});
-      engine.rollback_group();
+      group.rollback();
       publish_projection(engine, ui);
       return;
     }
   }
-  engine.commit_group();
+  group.commit();
   fields.insert(fields.begin(), core::log::Field{"clip_id", *id});
   fields.emplace_back("clips", members.size());
-  core::log::emit(core::log::Level::Info, kRetimeTarget, words.done, fields);
+  core::log::emit(core::log::Level::Info, kClipRetimeTarget, words.done, fields);
   publish_projection(engine, ui);
 }
 }  // namespace
@@ -86,16 +85,16 @@ void set_speed_curve_and_publish(engine::Engine& engine, UiSink& ui, const std::
 
 void set_speed_curve_point_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip, std::uint64_t index,
                                        bool linkage, float value) {
-  auto id = read_clip_id(kRetimeTarget, "set-speed-curve-point", clip);
+  auto id = read_id<models::ClipId>(clip, "set-speed-curve-point", kClipRetimeTarget);
   if (!id) return;
   const models::Clip* c = engine.project().clip(*id);
   if (c == nullptr) {
-    core::log::error(kRetimeTarget, "set-speed-curve-point ignored: unknown clip", {{"clip_id", *id}});
+    core::log::error(kClipRetimeTarget, "set-speed-curve-point ignored: unknown clip", {{"clip_id", *id}});
     return;
   }
   const auto keyframes = c->speed_curve.keyframes();
   if (c->speed_curve.is_constant() || index >= keyframes.size()) {
-    core::log::warn(kRetimeTarget, "set-speed-curve-point ignored: index out of range",
+    core::log::warn(kClipRetimeTarget, "set-speed-curve-point ignored: index out of range",
                     {{"clip_id", *id}, {"index", index}});
     return;
   }

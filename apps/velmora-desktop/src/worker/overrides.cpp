@@ -5,19 +5,12 @@
 #include <cmath>
 
 #include "velmora/core/log.hpp"
-#include "worker/ids.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::overrides";
-
 std::optional<models::ClipId> clip_id(const std::string& text, std::string_view what) {
-  auto id = parse_id(text);
-  if (!id) {
-    core::log::error(kTarget, fmt::format("{} ignored: unparsable clip id", what), {{"clip", text}});
-    return std::nullopt;
-  }
-  return models::ClipId(*id);
+  return read_id<models::ClipId>(text, what, kOverridesTarget);
 }
 
 // UTF-8 of the white space code points above ASCII.

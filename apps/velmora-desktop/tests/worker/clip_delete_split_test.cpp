@@ -192,8 +192,7 @@ TEST(SplitClip, TicksNoMemberSpansChangeNothing) {
       {true, "", 0, "split ignored: tick outside the clip", 0},
       {true, "", 60, "split ignored: tick outside the clip", 0},
       {true, "424242", 10, "split ignored: tick outside the clip", 0},
-      {false, "", 75, "split clip failed: invalid time range (negative or zero duration where positive required)",
-       0},
+      {false, "", 75, "split clip failed: invalid time range (negative or zero duration where positive required)", 0},
       {true, "", 30, "split clip", 1},   // the audio ends before the tick: only the video
       {false, "", 10, "split clip", 1},  // linkage off: the partner stays whole
   };
@@ -302,7 +301,8 @@ TEST(ExtractAudio, RefusalsAreInfoLinesWithoutPublishing) {
   const auto line = capture.find([](const core::log::Event& e) { return e.message.starts_with("extract audio"); });
   ASSERT_EQ(line.size(), 1U);
   EXPECT_EQ(line[0].level, Level::Info);
-  EXPECT_TRUE(line[0].message.starts_with("extract audio ignored: ignored: invalid parameter: extract audio requires a clip on a video"))
+  EXPECT_TRUE(line[0].message.starts_with(
+      "extract audio ignored: ignored: invalid parameter: extract audio requires a clip on a video"))
       << line[0].message;
   EXPECT_EQ(h.published(), 0U);
   h.run(msg::ExtractAudio{" 1"});

@@ -9,6 +9,7 @@
 #include "velmora/core/log.hpp"
 #include "velmora/models/project.hpp"
 #include "worker/handlers_clip.hpp"
+#include "worker/handlers_frame.hpp"
 #include "worker_fixture.hpp"
 
 namespace velmora::worker::testing {
@@ -28,12 +29,6 @@ inline std::optional<std::string> logged_field(const core::log::Capture& capture
   return std::string(*value);
 }
 
-inline EditHandlers clip_handlers() {
-  EditHandlers handlers;
-  register_clip_edit_handlers(handlers);
-  return handlers;
-}
-
 struct ClipProject {
   models::Project project = *models::Project::create("clips", kClipRate);
   models::TrackId main, overlay, voice, music, text;
@@ -49,10 +44,10 @@ struct ClipProject {
     music = t.add_track(*models::Track::create(models::TrackKind::Audio, "A2"));
     text = t.add_track(*models::Track::create(models::TrackKind::Text, "T1"));
     t.designate_main();
-    video = project.add_media(models::MediaSource{*models::MediaId::next(), "v.mp4", 1920, 1080, kClipRate,
-                                                  at(600), true, false});
-    portrait = project.add_media(models::MediaSource{*models::MediaId::next(), "p.mp4", 1080, 1920, kClipRate,
-                                                     at(600), true, false});
+    video = project.add_media(
+        models::MediaSource{*models::MediaId::next(), "v.mp4", 1920, 1080, kClipRate, at(600), true, false});
+    portrait = project.add_media(
+        models::MediaSource{*models::MediaId::next(), "p.mp4", 1080, 1920, kClipRate, at(600), true, false});
     sound = project.add_media(
         models::MediaSource{*models::MediaId::next(), "m.wav", 0, 0, kClipRate, at(600), true, false});
   }
@@ -65,8 +60,8 @@ struct ClipProject {
   models::ClipId place_text(std::int64_t start, std::int64_t length) {
     models::Generator::Text title;
     title.content = "Title";
-    auto clip = *models::Clip::new_generated(models::Generator(std::move(title)),
-                                             core::TimeRange{at(start), at(length)});
+    auto clip =
+        *models::Clip::new_generated(models::Generator(std::move(title)), core::TimeRange{at(start), at(length)});
     return *project.timeline.add_clip(text, std::move(clip));
   }
   void link(std::initializer_list<models::ClipId> clips) {
@@ -75,10 +70,10 @@ struct ClipProject {
   }
 };
 
-// The harness with the clip handlers over `p`.
+// The harness with every edit handler over `p`.
 class ClipHarness : public Harness {
  public:
-  explicit ClipHarness(const ClipProject& p) : Harness(clip_handlers()) { engine().reset_project(p.project); }
+  explicit ClipHarness(const ClipProject& p) : Harness(edit_handlers()) { engine().reset_project(p.project); }
 
   const models::Clip& clip(models::ClipId id) { return *engine().project().clip(id); }
   std::int64_t start_of(models::ClipId id) { return clip(id).timeline.start.value; }

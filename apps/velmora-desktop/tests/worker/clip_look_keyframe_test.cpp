@@ -72,8 +72,8 @@ TEST(LookOverride, FilterKeyAndIntensityAreSettled) {
     float stored;
   };
   const std::vector<Case> cases{
-      {"vivid", 1.7F, "vivid", 1.0F},  {" warm\t", -0.2F, "warm", 0.0F},   {"mono", kNaN, "mono", 0.0F},
-      {"mono", kInf, "mono", 0.0F},    {"  ", 0.5F, std::nullopt, 0.0F}, {"\u3000noir\u00A0", 0.5F, "noir", 0.5F},
+      {"vivid", 1.7F, "vivid", 1.0F}, {" warm\t", -0.2F, "warm", 0.0F}, {"mono", kNaN, "mono", 0.0F},
+      {"mono", kInf, "mono", 0.0F},   {"  ", 0.5F, std::nullopt, 0.0F}, {"\u3000noir\u00A0", 0.5F, "noir", 0.5F},
       {"", 0.5F, std::nullopt, 0.0F},
   };
   for (const Case& k : cases) {
@@ -108,11 +108,23 @@ TEST(LookOverride, CommittedLookParameterEditsDropTheOverride) {
   const ClipParam brightness = ClipParam::look(LookParam::AdjustBrightness);
   const auto s = text_of(v);
   const std::vector<std::function<WorkerMsg()>> edits{
-      [&]() -> WorkerMsg { return msg::SetParamConstant{s, brightness, ParamValue::scalar(0.3F)}; },
-      [&]() -> WorkerMsg { return msg::SetParamKeyframe{s, brightness, 10, ParamValue::scalar(0.3F), models::Easing::linear(), std::nullopt}; },
-      [&]() -> WorkerMsg { return msg::RemoveParamKeyframe{s, brightness, 10}; },
-      [&]() -> WorkerMsg { return msg::MoveParamKeyframe{s, brightness, 10, 12, ParamValue::scalar(0.3F), models::Easing::linear(), std::nullopt}; },
-      [&]() -> WorkerMsg { return msg::ApplyEasingPreset{s, brightness, 10, 0}; },
+      [&]() -> WorkerMsg {
+        return msg::SetParamConstant{s, brightness, ParamValue::scalar(0.3F)};
+      },
+      [&]() -> WorkerMsg {
+        return msg::SetParamKeyframe{s,           brightness, 10, ParamValue::scalar(0.3F), models::Easing::linear(),
+                                     std::nullopt};
+      },
+      [&]() -> WorkerMsg {
+        return msg::RemoveParamKeyframe{s, brightness, 10};
+      },
+      [&]() -> WorkerMsg {
+        return msg::MoveParamKeyframe{
+            s, brightness, 10, 12, ParamValue::scalar(0.3F), models::Easing::linear(), std::nullopt};
+      },
+      [&]() -> WorkerMsg {
+        return msg::ApplyEasingPreset{s, brightness, 10, 0};
+      },
   };
 
   for (const auto& edit : edits) {
@@ -190,7 +202,8 @@ TEST(SetTransform, ConstantClipsAreReplacedAndKeyframedOnesKeyedAtThePlayhead) {
   const models::Project before = h.engine().project();
   t.opacity = 1.5F;
   h.run(msg::SetClipTransform{text_of(plain), t, 20});
-  const auto failed = capture.find([](const core::log::Event& e) { return e.message.starts_with("set transform failed"); });
+  const auto failed =
+      capture.find([](const core::log::Event& e) { return e.message.starts_with("set transform failed"); });
   ASSERT_EQ(failed.size(), 1U);
   EXPECT_EQ(h.engine().project(), before);
   EXPECT_EQ(h.published(), 3U);  // published all the same
@@ -200,14 +213,14 @@ TEST(KeyframeCommitEpoch, WrapsFromTheLargestToTheSmallest) {
   struct Case {
     std::int32_t in, out;
   };
-  for (const Case k : {Case{0, 1}, Case{-1, 0}, Case{std::numeric_limits<std::int32_t>::max(),
-                                                     std::numeric_limits<std::int32_t>::min()}}) {
+  for (const Case k : {Case{0, 1}, Case{-1, 0},
+                       Case{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}}) {
     EXPECT_EQ(next_keyframe_commit_epoch(k.in), k.out);
   }
   ClipProject p;
   const auto keyed = p.place(p.main, 0, 60);
-  p.project.timeline.clip_mut(keyed)->crop = models::Param<models::CropRect>::keyframed(
-      {{0, {0, 0, 1, 1}, {}, {}}, {30, {0.1F, 0.1F, 0.5F, 0.5F}, {}, {}}});
+  p.project.timeline.clip_mut(keyed)->crop =
+      models::Param<models::CropRect>::keyframed({{0, {0, 0, 1, 1}, {}, {}}, {30, {0.1F, 0.1F, 0.5F, 0.5F}, {}, {}}});
   ClipHarness h(p);
   h.ui->keyframe_epoch = std::numeric_limits<std::int32_t>::max();
   h.run(msg::SetClipCrop{text_of(keyed), {0.0F, 0.0F, 0.5F, 0.5F}, 90, false, true});
@@ -318,9 +331,9 @@ TEST(RetimeKeyframes, MovesEveryPropertyInOneStepAndDropsTangents) {
   h.run(msg::RetimeKeyframes{text_of(k.clip), 110, 400});
   EXPECT_EQ(h.engine().project(), before);
   EXPECT_EQ(h.published(), published);
-  EXPECT_TRUE(capture.find([](const core::log::Event& e) {
-                        return e.message.starts_with("retime keyframes failed setting: ");
-                      }).size() == 1U);
+  EXPECT_TRUE(
+      capture.find([](const core::log::Event& e) { return e.message.starts_with("retime keyframes failed setting: "); })
+          .size() == 1U);
 }
 
 TEST(KeyframeEdits, RefusalsAndIgnoredRequestsPublishNothing) {
@@ -388,25 +401,30 @@ TEST(ClipLook, FilterLutAndBlendModeRequestsAreSettledBeforeTheEngine) {
   };
   const Case cases[] = {
       Case{make(msg::SetClipFilter{s, "  vivid \u2003", 1.7F}), "set clip filter",
-       [](const models::Clip& c) { return c.filter && c.filter->id == "vivid" && constant_of(c.filter->intensity) == 1; }},
+           [](const models::Clip& c) {
+             return c.filter && c.filter->id == "vivid" && constant_of(c.filter->intensity) == 1;
+           }},
       Case{make(msg::SetClipFilter{s, "warm", kNaN}), "set clip filter",
-       [](const models::Clip& c) { return c.filter && constant_of(c.filter->intensity) == 0; }},
+           [](const models::Clip& c) { return c.filter && constant_of(c.filter->intensity) == 0; }},
       {make(msg::SetClipFilter{s, "   ", 0.5F}), "set clip filter", [](const models::Clip& c) { return !c.filter; }},
-      Case{make(msg::SetClipFilter{s, "sepia", 0.5F}), "set clip filter failed: invalid parameter: unknown filter 'sepia'",
-       [](const models::Clip& c) { return !c.filter; }},
+      Case{make(msg::SetClipFilter{s, "sepia", 0.5F}),
+           "set clip filter failed: invalid parameter: unknown filter 'sepia'",
+           [](const models::Clip& c) { return !c.filter; }},
       Case{make(msg::SetClipLut{s, "/l/a.cube", 2.0F}), "set clip LUT",
-       [](const models::Clip& c) { return c.lut && constant_of(c.lut->intensity) == 1; }},
-      {make(msg::SetClipLut{s, " ", 0.5F}), "set clip LUT failed: invalid parameter: empty LUT path", [](const models::Clip& c) { return !c.lut; }},
+           [](const models::Clip& c) { return c.lut && constant_of(c.lut->intensity) == 1; }},
+      {make(msg::SetClipLut{s, " ", 0.5F}), "set clip LUT failed: invalid parameter: empty LUT path",
+       [](const models::Clip& c) { return !c.lut; }},
       Case{make(msg::SetBlendMode{s, "multiply"}), "set clip blend mode",
-       [](const models::Clip& c) { return c.blend_mode == models::BlendMode::Multiply; }},
+           [](const models::Clip& c) { return c.blend_mode == models::BlendMode::Multiply; }},
       Case{make(msg::SetBlendMode{s, "Multiply"}), "set-blend-mode ignored: unknown mode",
-       [](const models::Clip& c) { return c.blend_mode == models::BlendMode::Normal; }},
+           [](const models::Clip& c) { return c.blend_mode == models::BlendMode::Normal; }},
       Case{make(msg::SetBlendMode{s, " multiply"}), "set-blend-mode ignored: unknown mode",
-       [](const models::Clip& c) { return c.blend_mode == models::BlendMode::Normal; }},
+           [](const models::Clip& c) { return c.blend_mode == models::BlendMode::Normal; }},
       Case{make(msg::SetClipAnimation{s, "In", "fade_in"}), "set-clip-animation ignored: unknown slot",
-       [](const models::Clip& c) { return !c.animation_in; }},
-      Case{make(msg::SetMotionBlur{s, models::MotionBlur{true, 180.0F, 40}}), "set clip motion blur failed: invalid parameter: motion blur samples = 40 out of range [2, 32]",
-       [](const models::Clip& c) { return !c.motion_blur.enabled; }},
+           [](const models::Clip& c) { return !c.animation_in; }},
+      Case{make(msg::SetMotionBlur{s, models::MotionBlur{true, 180.0F, 40}}),
+           "set clip motion blur failed: invalid parameter: motion blur samples = 40 out of range [2, 32]",
+           [](const models::Clip& c) { return !c.motion_blur.enabled; }},
   };
   for (const Case& k : cases) {
     ClipHarness h(p);
@@ -449,8 +467,8 @@ TEST(ClipLook, SlotsAndCanvasIndexesMapByTable) {
     std::int32_t index;
     std::string_view name;
   };
-  for (const Aspect& k : {Aspect{0, "auto"}, Aspect{2, "9:16"}, Aspect{5, "21:9"}, Aspect{7, "auto"},
-                          Aspect{-1, "auto"}}) {
+  for (const Aspect& k :
+       {Aspect{0, "auto"}, Aspect{2, "9:16"}, Aspect{5, "21:9"}, Aspect{7, "auto"}, Aspect{-1, "auto"}}) {
     ClipProject p;
     ClipHarness h(p);
     Capture capture;
@@ -491,7 +509,8 @@ TEST(Effects, ParameterKeysResolveInCatalogueOrderAndTheValueKindPicksTheCommand
       {0, "amount", ParamValue::scalar(0.5F), "set effect param"},
       {0, "color", ParamValue::scalar(0.5F), "set effect param failed: "},
       {0, "Color", ParamValue::color({9, 8, 7, 255}), "set-effect-param ignored: unknown param"},
-      {1, "radius", ParamValue::scalar(65.0F), "set effect param failed: invalid parameter: radius = 65 out of range [0, 64]"},
+      {1, "radius", ParamValue::scalar(65.0F),
+       "set effect param failed: invalid parameter: radius = 65 out of range [0, 64]"},
       {2, "radius", ParamValue::scalar(1.0F), "set-effect-param ignored: unknown param"},
       {std::numeric_limits<std::uint32_t>::max(), "radius", ParamValue::scalar(1.0F),
        "set-effect-param ignored: unknown param"},
@@ -543,8 +562,10 @@ TEST(Transitions, AddingAgainReplacesAndDurationsStayPositive) {
   const auto errors = capture.find([](const core::log::Event& e) { return e.level == Level::Error; });
   ASSERT_EQ(errors.size(), 3U);
   EXPECT_EQ(errors[0].message, "add transition failed: invalid parameter: clip has no abutting clip to its right");
-  EXPECT_EQ(errors[1].message, "remove transition failed: invalid parameter: clip has no transition at its right junction");
-  EXPECT_TRUE(errors[2].message.starts_with("add transition failed: invalid parameter: transitions aren't supported on"));
+  EXPECT_EQ(errors[1].message,
+            "remove transition failed: invalid parameter: clip has no transition at its right junction");
+  EXPECT_TRUE(
+      errors[2].message.starts_with("add transition failed: invalid parameter: transitions aren't supported on"));
   EXPECT_EQ(h.published(), 3U);
 }
 

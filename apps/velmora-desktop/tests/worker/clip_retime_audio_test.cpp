@@ -98,8 +98,10 @@ TEST(SetClipPitch, GeneratedMembersAreRefusedByTheModel) {
   h.run(msg::SetClipPitch{text_of(v), false});
   EXPECT_TRUE(h.clip(v).preserve_pitch);
   EXPECT_TRUE(capture.first("set clip pitch failed: invalid parameter: pitch lock requires a media-backed clip"));
-  EXPECT_EQ(testing::logged_field(capture, "set clip pitch failed: invalid parameter: pitch lock requires a media-backed clip", "clip_id"),
-            title.display());
+  EXPECT_EQ(
+      testing::logged_field(
+          capture, "set clip pitch failed: invalid parameter: pitch lock requires a media-backed clip", "clip_id"),
+      title.display());
   h.state().linkage = false;
   h.run(msg::SetDenoise{text_of(v), true});
   EXPECT_TRUE(h.clip(v).denoise);
@@ -153,9 +155,11 @@ TEST(SpeedRamp, PresetsThroughTheHandleAndPointEditsClampAndCoverTheGroup) {
   EXPECT_TRUE(h.clip(s.v).speed_curve.is_constant());
   handle.set_speed_curve_point(text_of(s.v), 0, 2.0F);
   h.settle();
-  EXPECT_EQ(capture.find([](const core::log::Event& e) {
+  EXPECT_EQ(capture
+                .find([](const core::log::Event& e) {
                   return e.message == "set-speed-curve-point ignored: index out of range";
-                }).size(),
+                })
+                .size(),
             2U);
 }
 
@@ -286,9 +290,10 @@ TEST(Beats, DetectIsRefusedAndClearIsOneUndoStep) {
   ClipHarness h(p);
   Capture capture;
   h.run(msg::DetectBeats{text_of(v)});
-  EXPECT_TRUE(capture.first("detect beats failed: unsupported on this build: beat detection must run as an async "
-                            "decode/analysis background job outside pure dispatch, then apply its result in a "
-                            "follow-up edit"));
+  EXPECT_TRUE(
+      capture.first("detect beats failed: unsupported on this build: beat detection must run as an async "
+                    "decode/analysis background job outside pure dispatch, then apply its result in a "
+                    "follow-up edit"));
   EXPECT_EQ(h.published(), 0U);
   h.run(msg::ClearBeats{text_of(v)});
   EXPECT_TRUE(capture.contains(Level::Info, kAudio, "cleared beats"));

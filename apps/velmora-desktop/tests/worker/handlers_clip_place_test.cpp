@@ -193,8 +193,9 @@ TEST(LibraryDrop, ARefusedInsertRollsBackAndRepublishes) {
   EXPECT_EQ(p.h.project(), before);
   EXPECT_EQ(p.h.published(), 1U);
   EXPECT_FALSE(p.h.engine().history().can_undo());
-  EXPECT_EQ(capture.find([](const core::log::Event& e) { return e.message.starts_with("ripple insert failed: "); }).size(),
-            1U);
+  EXPECT_EQ(
+      capture.find([](const core::log::Event& e) { return e.message.starts_with("ripple insert failed: "); }).size(),
+      1U);
 }
 
 models::Generator shape_generator() { return models::Generator(models::Generator::Shape{}); }
@@ -236,9 +237,13 @@ TEST(GeneratedDrop, ATextOnItsLaneFindsTheFirstGapAndClampsItsStart) {
 TEST(GeneratedDrop, PresetAnimationsSkipUnknownSlotsAndIds) {
   Place p;
   core::log::Capture capture;
-  p.h.run(msg::AddGenerated{
-      text_of(p.texts), text_generator(), std::nullopt,
-      {{"in", "fade_in"}, {"sideways", "fade_in"}, {"out", "no_such_animation"}}, 0, 48, 0});
+  p.h.run(msg::AddGenerated{text_of(p.texts),
+                            text_generator(),
+                            std::nullopt,
+                            {{"in", "fade_in"}, {"sideways", "fade_in"}, {"out", "no_such_animation"}},
+                            0,
+                            48,
+                            0});
   const models::Clip& clip = p.h.clip(p.only_clip(p.texts));
   ASSERT_TRUE(clip.animation_in);
   EXPECT_EQ(*clip.animation_in, (models::AnimationRef{"fade_in", 1.0F, 1.0F, 1.0F}));
@@ -246,8 +251,7 @@ TEST(GeneratedDrop, PresetAnimationsSkipUnknownSlotsAndIds) {
   EXPECT_FALSE(clip.animation_combo);
   EXPECT_EQ(capture.count(Level::Warn), 2U);
   EXPECT_EQ(capture.first("preset animation skipped: unknown slot")->field("slot"), "sideways");
-  EXPECT_EQ(capture.first("preset animation skipped: unknown catalog id")->field("animation_id"),
-            "no_such_animation");
+  EXPECT_EQ(capture.first("preset animation skipped: unknown catalog id")->field("animation_id"), "no_such_animation");
   // The clip, its animation and nothing else make one step.
   ASSERT_TRUE(p.h.engine().undo());
   EXPECT_TRUE(p.h.track(p.texts).clips.empty());
@@ -258,8 +262,8 @@ TEST(GeneratedDrop, ARefusedEffectTakesTheWholeDropBack) {
   Place p;
   const models::Project before = p.h.project();
   core::log::Capture capture;
-  p.h.run(msg::AddGenerated{"", models::Generator(models::Generator::Effect{}), std::string("no_such_effect"), {}, 0, 24,
-                            0});
+  p.h.run(msg::AddGenerated{
+      "", models::Generator(models::Generator::Effect{}), std::string("no_such_effect"), {}, 0, 24, 0});
   EXPECT_EQ(p.h.project(), before);
   EXPECT_EQ(p.h.published(), 1U);
   EXPECT_FALSE(p.h.engine().history().can_undo());
@@ -268,8 +272,8 @@ TEST(GeneratedDrop, ARefusedEffectTakesTheWholeDropBack) {
   ASSERT_EQ(failed.size(), 1U);
   EXPECT_EQ(failed[0].field("effect_id"), "no_such_effect");
 
-  p.h.run(msg::AddGenerated{"", models::Generator(models::Generator::Effect{}), std::string("gaussian_blur"), {}, 0, 24,
-                            0});
+  p.h.run(msg::AddGenerated{
+      "", models::Generator(models::Generator::Effect{}), std::string("gaussian_blur"), {}, 0, 24, 0});
   const auto effects = p.tracks_of_kind(TrackKind::Effect);
   ASSERT_EQ(effects.size(), 1U);
   const models::Clip& clip = p.h.clip(p.only_clip(effects[0]));

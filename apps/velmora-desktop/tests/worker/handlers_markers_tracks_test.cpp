@@ -207,8 +207,9 @@ TEST(TrackHeaders, TheMainTrackStaysOthersGoWithTheirClips) {
   m.h.run(msg::RemoveTrack{"-2"});
   EXPECT_EQ(m.h.published(), 1U);
   EXPECT_TRUE(capture.first("remove-track ignored: unparsable track id"));
-  EXPECT_EQ(capture.find([](const core::log::Event& e) { return e.message.starts_with("remove track failed: "); }).size(),
-            1U);
+  EXPECT_EQ(
+      capture.find([](const core::log::Event& e) { return e.message.starts_with("remove track failed: "); }).size(),
+      1U);
 }
 
 }  // namespace
