@@ -17,73 +17,15 @@
 #include "worker/handle.hpp"
 #include "worker/publish.hpp"
 #include "worker/worker_loop.hpp"
+#include "worker_ports.hpp"
 
 namespace {
 using namespace velmora;  // NOLINT: a benchmark over the worker
 using namespace velmora::worker;  // NOLINT
 using Steady = std::chrono::steady_clock;
 
-// Renders nothing: the loop's own work is what is measured.
-class NullRenderer final : public engine::Renderer {
- public:
-  int renders = 0;
-  std::expected<core::RgbaImage, render::RenderError> render_frame_fit_with(const models::Project&, core::RationalTime,
-                                                                            std::uint32_t w, std::uint32_t h,
-                                                                            const engine::RenderOverrides&) override {
-    return core::RgbaImage::transparent(w, h);
-  }
-  std::expected<void, render::RenderError> render_frame_into_with(const models::Project&, core::RationalTime,
-                                                                  const engine::RenderOverrides&, std::uint32_t,
-                                                                  compositor::FrameSink& sink) override {
-    (void)sink.pixels(2, 2);
-    return {};
-  }
-  std::expected<void, render::RenderError> render_frame_fit_into_with(const models::Project&, core::RationalTime,
-                                                                      std::uint32_t, std::uint32_t,
-                                                                      const engine::RenderOverrides&, std::uint32_t,
-                                                                      compositor::FrameSink& sink) override {
-    ++renders;
-    (void)sink.pixels(2, 2);
-    return {};
-  }
-  std::expected<std::optional<engine::GestureFrames>, render::RenderError> render_gesture_frames(
-      const models::Project&, core::RationalTime, models::ClipId, std::uint32_t, std::uint32_t) override {
-    return std::optional<engine::GestureFrames>{};
-  }
-  [[nodiscard]] engine::FrameCost last_frame_cost() const override { return {1.0, 1.0}; }
-  [[nodiscard]] engine::PixelSize canvas_size(const models::Project&) override { return {1920, 1080}; }
-  std::optional<engine::PixelSize> generator_content_size(const models::Generator&, std::uint32_t, std::uint32_t,
-                                                          std::int64_t) override {
-    return std::nullopt;
-  }
-  void set_proxy(models::MediaId, const std::filesystem::path&) override {}
-  void clear_proxy(models::MediaId) override {}
-  void set_use_proxies(bool) override {}
-  [[nodiscard]] bool use_proxies() const override { return true; }
-  void invalidate_media_source(models::MediaId) override {}
-  void reset_media_sources() override {}
-  std::expected<render::ExportSummary, render::RenderError> export_to_file(const models::Project&,
-                                                                           const std::filesystem::path&) override {
-    return std::unexpected(render::RenderError::unsupported("benchmark"));
-  }
-  std::expected<engine::MediaProbe, core::DecodeError> probe(const std::filesystem::path&) override {
-    return std::unexpected(core::DecodeError::unsupported("benchmark"));
-  }
-};
-
-// Drops every post, as a UI that is not watching.
-class NullUi final : public UiPort {
- public:
-  PostResult post_projection(Projection) override { return {}; }
-  PostResult post_session_epoch() override { return {}; }
-  PostResult post_session_error(std::string) override { return {}; }
-  PostResult post_preview_frame(PreviewFrame) override { return {}; }
-  PostResult post_gesture_frames(GestureImages) override { return {}; }
-  PostResult post_gesture_ready_cleared() override { return {}; }
-  PostResult post_exit_frame(PreviewFrame, bool) override { return {}; }
-  PostResult post_export_state(ExportState) override { return {}; }
-  PostResult post_keyframe_commit_epoch() override { return {}; }
-};
+using bench_fixture::NullRenderer;
+using bench_fixture::NullUi;
 
 void report_percentiles(benchmark::State& state, std::vector<double>& ns) {
   std::sort(ns.begin(), ns.end());
