@@ -31,41 +31,39 @@ const models::Track* named_track_of_kind(const engine::Engine& engine, const std
   return track != nullptr && track->kind == kind ? track : nullptr;
 }
 
-void ripple_insert_drop(engine::Engine& engine, models::MediaId media, core::TimeRange source, TrackId lane,
-                        std::int64_t at, UiSink& ui) {
+bool ripple_insert_drop(engine::Engine& engine, models::MediaId media, core::TimeRange source, TrackId lane,
+                        std::int64_t at) {
   UndoGroup group(engine);
   auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
     core::log::error(kPlace, message, fields);
     group.rollback();
-    publish_projection(engine, ui);
+    return true;
   };
   auto inserted = engine.apply(EditCommand::RippleInsert{lane, media, source, timeline_time(engine, at)});
   if (!inserted) {
-    fail(fmt::format("ripple insert failed: {}", inserted.error()),
-         {{"media_id", media}, {"lane", lane}, {"start_tick", at}});
-    return;
+    return fail(fmt::format("ripple insert failed: {}", inserted.error()),
+                {{"media_id", media}, {"lane", lane}, {"start_tick", at}});
   }
   const auto* created = edit_outcome<EditOutcome::Created>(*inserted);
   if (created == nullptr) {
-    fail(fmt::format("unexpected ripple-insert outcome: {}", outcome_debug(*inserted)), {{"media_id", media}});
-    return;
+    return fail(fmt::format("unexpected ripple-insert outcome: {}", outcome_debug(*inserted)), {{"media_id", media}});
   }
   group.commit();
   core::log::info(kPlace, "ripple-inserted clip from library drop",
                   {{"clip", created->clip}, {"lane", lane}, {"media_id", media}, {"at", at}});
-  publish_projection(engine, ui);
+  return true;
 }
 
 }  // namespace
 
-void add_clip_and_publish(engine::Engine& engine, const std::string& media_text, const std::string& track_text,
-                          std::int64_t start, std::int64_t row, bool insert, UiSink& ui) {
+bool add_clip(engine::Engine& engine, const std::string& media_text, const std::string& track_text, std::int64_t start,
+              std::int64_t row, bool insert) {
   auto media = read_id<models::MediaId>(media_text, "drop", kPlace);
-  if (!media) return;
+  if (!media) return false;
   const models::MediaSource* record = engine.project().media_source(*media);
   if (record == nullptr) {
     core::log::error(kPlace, "drop ignored: media not in pool", {{"media_id", *media}});
-    return;
+    return false;
   }
   const models::TrackKind kind = lane_kind_for_media(*record);
   const std::int64_t length = media_length_ticks(*record, engine.project().timeline.frame_rate);
@@ -74,8 +72,7 @@ void add_clip_and_publish(engine::Engine& engine, const std::string& media_text,
                                core::RationalTime{record->duration.value, record->frame_rate}};
   if (insert && kind == models::TrackKind::Video) {
     if (const models::Track* lane = named_track_of_kind(engine, track_text, models::TrackKind::Video)) {
-      ripple_insert_drop(engine, *media, source, lane->id, desired, ui);
-      return;
+      return ripple_insert_drop(engine, *media, source, lane->id, desired);
     }
   }
   UndoGroup group(engine);
@@ -94,7 +91,7 @@ void add_clip_and_publish(engine::Engine& engine, const std::string& media_text,
                        fmt::format("drop failed creating {} track: {}", models::debug_name(kind), created.error()),
                        {{"media_id", *media}});
       group.rollback();
-      return;
+      return false;
     }
     target = *created;
   }
@@ -102,27 +99,25 @@ void add_clip_and_publish(engine::Engine& engine, const std::string& media_text,
   auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
     core::log::error(kPlace, message, fields);
     group.rollback();
-    publish_projection(engine, ui);
+    return true;
   };
   auto added = engine.apply(EditCommand::AddClip{*target, *media, source, timeline_time(engine, at)});
   if (!added) {
-    fail(fmt::format("add clip failed: {}", added.error()),
-         {{"media_id", *media}, {"track_id", *target}, {"start_tick", at}});
-    return;
+    return fail(fmt::format("add clip failed: {}", added.error()),
+                {{"media_id", *media}, {"track_id", *target}, {"start_tick", at}});
   }
   const auto* created = edit_outcome<EditOutcome::Created>(*added);
   if (created == nullptr) {
-    fail(fmt::format("unexpected add-clip outcome: {}", outcome_debug(*added)), {{"media_id", *media}});
-    return;
+    return fail(fmt::format("unexpected add-clip outcome: {}", outcome_debug(*added)), {{"media_id", *media}});
   }
   group.commit();
   core::log::info(
       kPlace, "added clip from library drop",
       {{"clip", created->clip}, {"track_id", *target}, {"media_id", *media}, {"start_tick", at}, {"desired", desired}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void add_generated_and_publish(engine::Engine& engine, const msg::AddGenerated& request, UiSink& ui) {
+bool add_generated(engine::Engine& engine, const msg::AddGenerated& request) {
   const models::TrackKind kind = lane_kind_for_generator(request.generator);
   UndoGroup group(engine);
   const std::int64_t length = std::max<std::int64_t>(request.duration, 1);
@@ -139,26 +134,24 @@ void add_generated_and_publish(engine::Engine& engine, const msg::AddGenerated& 
           kPlace, fmt::format("generated drop failed creating {} track: {}", models::debug_name(kind), created.error()),
           {{"generator", request.generator.debug()}});
       group.rollback();
-      return;
+      return false;
     }
     target = *created;
   }
   auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
     core::log::error(kPlace, message, fields);
     group.rollback();
-    publish_projection(engine, ui);
+    return true;
   };
   auto clip = add_clip_content(engine, target, models::ClipSource::Generated{request.generator}, length, at);
   if (!clip) {
-    fail(fmt::format("add generated clip failed: {}", clip.error()), {{"track_id", target}, {"start_tick", at}});
-    return;
+    return fail(fmt::format("add generated clip failed: {}", clip.error()), {{"track_id", target}, {"start_tick", at}});
   }
   if (request.effect) {
     auto added = apply_edit(engine, EditCommand::AddEffect{*clip, *request.effect});
     if (!added) {
-      fail(fmt::format("effect drop failed adding effect: {}", added.error()),
-           {{"clip", *clip}, {"effect_id", *request.effect}});
-      return;
+      return fail(fmt::format("effect drop failed adding effect: {}", added.error()),
+                  {{"clip", *clip}, {"effect_id", *request.effect}});
     }
   }
   for (const auto& [slot_text, animation_id] : request.animations) {
@@ -181,17 +174,17 @@ void add_generated_and_publish(engine::Engine& engine, const msg::AddGenerated& 
   group.commit();
   core::log::info(kPlace, "added generated clip from drop",
                   {{"clip", *clip}, {"track_id", target}, {"start_tick", at}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void rename_project_and_publish(engine::Engine& engine, const std::string& name, UiSink& ui) {
-  if (engine.project().name == name) return;
+bool rename_project(engine::Engine& engine, const std::string& name) {
+  if (engine.project().name == name) return false;
   auto renamed = engine.apply(EditCommand::SetProjectName{name});
   if (!renamed) {
     core::log::error(kPlace, fmt::format("project rename failed: {}", renamed.error()));
-    return;
+    return false;
   }
-  publish_projection(engine, ui);
+  return true;
 }
 
 void register_clip_place(EditHandlers& handlers) {

@@ -11,6 +11,12 @@ namespace velmora::worker {
 using commands::EditCommand;
 using commands::EditOutcome;
 
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
 core::RationalTime timeline_time(const engine::Engine& engine, std::int64_t ticks) {
   return core::RationalTime{ticks, engine.project().timeline.frame_rate};
 }
@@ -165,6 +171,7 @@ EditHandlers edit_handlers() {
   register_edit_helpers(handlers);
   register_timeline_ops(handlers);
   register_clip_place(handlers);
+  register_clipboard(handlers);
   register_markers_tracks(handlers);
   register_clip_edits(handlers);
   return handlers;

@@ -77,6 +77,9 @@ std::optional<IdT> read_id(std::string_view text, std::string_view operation, st
 
 // ---- time and lanes ----
 
+// a + b, held at the ends of the i64 range instead of wrapping.
+std::int64_t saturating_add(std::int64_t a, std::int64_t b);
+
 // A tick count as a time at the timeline's current rate.
 core::RationalTime timeline_time(const engine::Engine& engine, std::int64_t ticks);
 

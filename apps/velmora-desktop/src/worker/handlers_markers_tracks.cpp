@@ -42,28 +42,28 @@ std::optional<models::MarkerColor> parse_marker_color(std::string_view text) {
   return std::nullopt;
 }
 
-void add_marker_and_publish(engine::Engine& engine, std::int64_t tick, const std::string& label,
-                            const std::string& colour, core::Rational rate, UiSink& ui) {
+bool add_marker(engine::Engine& engine, std::int64_t tick, const std::string& label, const std::string& colour,
+                core::Rational rate) {
   const core::RationalTime at{std::max<std::int64_t>(tick, 0), rate};
   auto added = engine.apply(EditCommand::AddMarker{at, label, parse_marker_color(colour)});
   if (!added) {
     core::log::error(kMarks, fmt::format("add marker failed: {}", added.error()), {{"at_tick", tick}});
-    return;
+    return false;
   }
   const auto* created = edit_outcome<EditOutcome::CreatedMarker>(*added);
   if (created == nullptr) {
     core::log::error(kMarks, fmt::format("unexpected add-marker outcome: {}", outcome_debug(*added)),
                      {{"at_tick", tick}});
-    return;
+    return false;
   }
   core::log::info(kMarks, "added timeline marker", {{"id", created->marker}, {"at_tick", tick}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void set_marker_and_publish(engine::Engine& engine, const std::string& marker_text, std::int64_t tick,
-                            const std::string& label, const std::string& colour, core::Rational rate, UiSink& ui) {
+bool set_marker(engine::Engine& engine, const std::string& marker_text, std::int64_t tick, const std::string& label,
+                const std::string& colour, core::Rational rate) {
   auto marker = read_id<MarkerId>(marker_text, "set-marker", kMarks);
-  if (!marker) return;
+  if (!marker) return false;
   auto color = parse_marker_color(colour);
   if (!color) {
     // Without a colour the marker keeps its own; an unknown marker is the
@@ -75,69 +75,67 @@ void set_marker_and_publish(engine::Engine& engine, const std::string& marker_te
   auto set = engine.apply(EditCommand::SetMarker{*marker, at, label, *color});
   if (!set) {
     core::log::error(kMarks, fmt::format("set marker failed: {}", set.error()), {{"marker_id", *marker}});
-    return;
+    return false;
   }
   core::log::info(kMarks, "updated timeline marker", {{"marker_id", *marker}, {"at_tick", tick}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void remove_marker_and_publish(engine::Engine& engine, const std::string& marker_text, UiSink& ui) {
+bool remove_marker(engine::Engine& engine, const std::string& marker_text) {
   auto marker = read_id<MarkerId>(marker_text, "remove-marker", kMarks);
-  if (!marker) return;
+  if (!marker) return false;
   auto removed = engine.apply(EditCommand::RemoveMarker{*marker});
   if (!removed) {
     core::log::error(kMarks, fmt::format("remove marker failed: {}", removed.error()), {{"marker_id", *marker}});
-    return;
+    return false;
   }
   core::log::info(kMarks, "removed timeline marker", {{"marker_id", *marker}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void set_track_name_and_publish(engine::Engine& engine, const std::string& track_text, const std::string& name,
-                                UiSink& ui) {
+bool set_track_name(engine::Engine& engine, const std::string& track_text, const std::string& name) {
   auto track = read_id<TrackId>(track_text, "set-track-name", kMarks);
-  if (!track) return;
+  if (!track) return false;
   std::string trimmed_name = without_blank_ends(name);
-  if (trimmed_name.empty()) return;
+  if (trimmed_name.empty()) return false;
   auto renamed = engine.apply(EditCommand::SetTrackName{*track, trimmed_name});
   if (!renamed) {
     core::log::error(kMarks, fmt::format("rename track failed: {}", renamed.error()), {{"track_id", *track}});
-    return;
+    return false;
   }
   core::log::info(kMarks, "renamed track", {{"track_id", *track}, {"name", trimmed_name}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void move_track_manual_and_publish(engine::Engine& engine, const std::string& track_text, std::int64_t index,
-                                   UiSink& ui) {
+bool move_track_manual(engine::Engine& engine, const std::string& track_text, std::int64_t index) {
   auto track = read_id<TrackId>(track_text, "move-track", kMarks);
-  if (!track) return;
+  if (!track) return false;
   // A negative position from the UI means the bottom; past the end, last.
   const auto to = static_cast<std::uint64_t>(std::max<std::int64_t>(index, 0));
   auto moved = engine.apply(EditCommand::MoveTrack{*track, to});
   if (!moved) {
     core::log::error(kMarks, fmt::format("move track failed: {}", moved.error()),
                      {{"track_id", *track}, {"index", index}});
-    return;
+    return false;
   }
   core::log::info(kMarks, "moved track", {{"track_id", *track}, {"index", index}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void remove_track_manual_and_publish(engine::Engine& engine, const std::string& track_text, UiSink& ui) {
+bool remove_track_manual(engine::Engine& engine, const std::string& track_text) {
   auto track = read_id<TrackId>(track_text, "remove-track", kMarks);
-  if (!track) return;
+  if (!track) return false;
   if (engine.project().timeline.main_track() == track) {
     core::log::info(kMarks, "remove-track ignored: main track is permanent", {{"track_id", *track}});
-    return;
+    return false;
   }
   auto removed = engine.apply(EditCommand::RemoveTrack{*track});
   if (!removed) {
     core::log::error(kMarks, fmt::format("remove track failed: {}", removed.error()), {{"track_id", *track}});
-    return;
+    return false;
   }
   core::log::info(kMarks, "removed track", {{"track_id", *track}});
-  publish_projection(engine, ui);
+  return true;
 }
 
 void register_markers_tracks(EditHandlers& handlers) {

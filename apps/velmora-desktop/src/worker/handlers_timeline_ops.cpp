@@ -22,8 +22,8 @@ struct MoveSource {
   std::int64_t duration = 0;
 };
 
-void plain_move(engine::Engine& engine, ClipId clip, const MoveSource& from, const std::string& track_text,
-                std::int64_t row, std::int64_t start, bool closes_main, UiSink& ui) {
+bool plain_move(engine::Engine& engine, ClipId clip, const MoveSource& from, const std::string& track_text,
+                std::int64_t row, std::int64_t start, bool closes_main) {
   const std::int64_t at = std::max<std::int64_t>(start, 0);
   UndoGroup group(engine);
   TrackId target;
@@ -36,39 +36,36 @@ void plain_move(engine::Engine& engine, ClipId clip, const MoveSource& from, con
                        fmt::format("move failed creating {} track: {}", models::debug_name(from.kind), created.error()),
                        {{"clip_id", clip}});
       group.rollback();
-      return;
+      return false;
     }
     target = *created;
   }
   auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
     core::log::error(kOps, message, fields);
     group.rollback();
-    publish_projection(engine, ui);
+    return true;
   };
   auto moved = engine.apply(EditCommand::MoveClip{clip, target, timeline_time(engine, at)});
   if (!moved) {
-    fail(fmt::format("move clip failed: {}", moved.error()),
-         {{"clip_id", clip}, {"to_track", target}, {"start_tick", start}});
-    return;
+    return fail(fmt::format("move clip failed: {}", moved.error()),
+                {{"clip_id", clip}, {"to_track", target}, {"start_tick", start}});
   }
   if (edit_outcome<EditOutcome::Updated>(*moved) == nullptr) {
-    fail(fmt::format("unexpected move-clip outcome: {}", outcome_debug(*moved)), {{"clip_id", clip}});
-    return;
+    return fail(fmt::format("unexpected move-clip outcome: {}", outcome_debug(*moved)), {{"clip_id", clip}});
   }
   if (target != from.track) {
     if (closes_main) {
       auto closed = apply_edit(engine, EditCommand::ShiftClips{from.track, timeline_time(engine, from.start),
                                                                timeline_time(engine, -from.duration)});
       if (!closed) {
-        fail(fmt::format("move failed closing main-lane gap: {}", closed.error()), {{"clip_id", clip}});
-        return;
+        return fail(fmt::format("move failed closing main-lane gap: {}", closed.error()), {{"clip_id", clip}});
       }
     }
     remove_track_if_empty(engine, from.track);
   }
   group.commit();
   core::log::info(kOps, "moved clip", {{"clip_id", clip}, {"to_track", target}, {"start_tick", start}});
-  publish_projection(engine, ui);
+  return true;
 }
 
 // Opens a hole of the clip's length at the new start and drops the clip in;
@@ -95,12 +92,12 @@ std::expected<void, std::string> insert_move_steps(engine::Engine& engine, ClipI
   return {};
 }
 
-void insert_move(engine::Engine& engine, ClipId clip, const MoveSource& from, const std::string& track_text,
-                 std::int64_t start, UiSink& ui) {
+bool insert_move(engine::Engine& engine, ClipId clip, const MoveSource& from, const std::string& track_text,
+                 std::int64_t start) {
   auto target = parse_typed_id<TrackId>(track_text);
   if (!target) {
     core::log::error(kOps, "insert-move ignored: unparsable track id", {{"clip_id", clip}, {"track", track_text}});
-    return;
+    return false;
   }
   UndoGroup group(engine);
   auto done = insert_move_steps(engine, clip, from, *target, std::max<std::int64_t>(start, 0));
@@ -108,13 +105,12 @@ void insert_move(engine::Engine& engine, ClipId clip, const MoveSource& from, co
     core::log::error(kOps, fmt::format("insert move failed: {}", done.error()),
                      {{"clip_id", clip}, {"to_track", *target}, {"start_tick", start}});
     group.rollback();
-    publish_projection(engine, ui);
-    return;
+    return true;
   }
   group.commit();
   core::log::info(kOps, "ripple-inserted moved clip",
                   {{"clip_id", clip}, {"to_track", *target}, {"start_tick", start}});
-  publish_projection(engine, ui);
+  return true;
 }
 
 // One clip of a trim: where it should start and how long it should be.
@@ -166,36 +162,36 @@ std::expected<void, std::string> trim_steps(engine::Engine& engine, const TrimIt
 
 }  // namespace
 
-void move_clip_and_publish(engine::Engine& engine, const std::string& clip_text, const std::string& track_text,
-                           std::int64_t row, std::int64_t start, bool insert, bool magnet, UiSink& ui) {
+bool move_clip(engine::Engine& engine, const std::string& clip_text, const std::string& track_text, std::int64_t row,
+               std::int64_t start, bool insert, bool magnet) {
   auto clip = read_id<ClipId>(clip_text, "move", kOps);
-  if (!clip) return;
+  if (!clip) return false;
   const models::Timeline& timeline = engine.project().timeline;
   const auto source = timeline.track_of(*clip);
   const models::Track* track = source ? timeline.track(*source) : nullptr;
   const models::Clip* found = timeline.clip(*clip);
   if (track == nullptr || found == nullptr) {
     core::log::error(kOps, "move ignored: clip not on the timeline", {{"clip_id", *clip}});
-    return;
+    return false;
   }
   const MoveSource from{*source, track->kind, found->timeline.start.value, found->timeline.duration.value};
   if (insert) {
-    insert_move(engine, *clip, from, track_text, start, ui);
+    return insert_move(engine, *clip, from, track_text, start);
   } else {
     const bool closes_main = magnet && timeline.main_track() == source;
-    plain_move(engine, *clip, from, track_text, row, start, closes_main, ui);
+    return plain_move(engine, *clip, from, track_text, row, start, closes_main);
   }
 }
 
-void trim_clip_and_publish(engine::Engine& engine, const std::string& clip_text, std::int64_t start,
-                           std::int64_t duration, bool linkage, bool magnet, UiSink& ui) {
+bool trim_clip(engine::Engine& engine, const std::string& clip_text, std::int64_t start, std::int64_t duration,
+               bool linkage, bool magnet) {
   auto clip = read_id<ClipId>(clip_text, "trim", kOps);
-  if (!clip) return;
+  if (!clip) return false;
   const models::Project& project = engine.project();
   const models::Clip* found = project.clip(*clip);
   if (found == nullptr) {
     core::log::error(kOps, "trim ignored: clip not on the timeline", {{"clip_id", *clip}});
-    return;
+    return false;
   }
   const std::int64_t new_start = std::max<std::int64_t>(start, 0);
   const std::int64_t new_duration = std::max<std::int64_t>(duration, 1);
@@ -206,8 +202,8 @@ void trim_clip_and_publish(engine::Engine& engine, const std::string& clip_text,
     for (ClipId member : link_group_ids(engine, *clip)) {
       const models::Clip* linked = project.clip(member);
       if (member == *clip || linked == nullptr) continue;
-      items.push_back({member, linked->timeline.start.value + moved,
-                       std::max<std::int64_t>(linked->timeline.duration.value + grown, 1)});
+      items.push_back({member, saturating_add(linked->timeline.start.value, moved),
+                       std::max<std::int64_t>(saturating_add(linked->timeline.duration.value, grown), 1)});
     }
   }
   const models::Timeline& timeline = project.timeline;
@@ -222,8 +218,7 @@ void trim_clip_and_publish(engine::Engine& engine, const std::string& clip_text,
       group.rollback();
       core::log::error(kOps, fmt::format("trim clip failed: clip {}: {}", item.clip, done.error()),
                        {{"clip_id", *clip}});
-      publish_projection(engine, ui);
-      return;
+      return true;
     }
   }
   group.commit();
@@ -233,22 +228,21 @@ void trim_clip_and_publish(engine::Engine& engine, const std::string& clip_text,
                    {"duration_ticks", duration},
                    {"linkage", linkage},
                    {"ripple", ripple}});
-  publish_projection(engine, ui);
+  return true;
 }
 
-void set_generator_and_publish(engine::Engine& engine, UiSink& ui, const std::string& clip_text,
-                               models::Generator generator) {
+bool set_generator(engine::Engine& engine, const std::string& clip_text, models::Generator generator) {
   // A live preview of the content ends with the commit, whatever follows.
   engine.set_generator_override(std::nullopt);
   auto clip = read_id<ClipId>(clip_text, "set-generator", kOps);
-  if (!clip) return;
+  if (!clip) return false;
   auto applied = engine.apply(EditCommand::SetGenerator{*clip, std::move(generator)});
   if (!applied) {
     core::log::error(kOps, fmt::format("set generator failed: {}", applied.error()), {{"clip_id", *clip}});
-    return;
+    return false;
   }
   core::log::info(kOps, "updated generated clip content", {{"clip_id", *clip}});
-  publish_projection(engine, ui);
+  return true;
 }
 
 std::optional<models::Generator> shape_size_from_engine(engine::Engine& engine, const std::string& clip_text,
@@ -266,10 +260,9 @@ std::optional<models::Generator> shape_size_from_engine(engine::Engine& engine, 
   return models::Generator(std::move(sized));
 }
 
-void set_track_flag_and_publish(engine::Engine& engine, const std::string& track_text, std::uint8_t kind, bool value,
-                                UiSink& ui) {
+bool set_track_flag(engine::Engine& engine, const std::string& track_text, std::uint8_t kind, bool value) {
   auto track = read_id<TrackId>(track_text, "set-track-flag", kOps);
-  if (!track) return;
+  if (!track) return false;
   std::optional<EditCommand> command;
   switch (kind) {
     case 0: command = EditCommand::SetTrackEnabled{*track, value}; break;
@@ -281,20 +274,20 @@ void set_track_flag_and_publish(engine::Engine& engine, const std::string& track
   if (!command) {
     // The UI only sends the four kinds; anything else is a wiring fault.
     core::log::error(kOps, "set-track-flag ignored: unknown flag kind", {{"track_id", *track}, {"kind", kind}});
-    return;
+    return false;
   }
   auto applied = engine.apply(std::move(*command));
   if (!applied) {
     core::log::error(kOps, fmt::format("set track flag failed: {}", applied.error()), {{"track_id", *track}});
-    return;
+    return false;
   }
   if (edit_outcome<EditOutcome::UpdatedTrack>(*applied) == nullptr) {
     core::log::error(kOps, fmt::format("unexpected set-track-flag outcome: {}", outcome_debug(*applied)),
                      {{"track_id", *track}});
-    return;
+    return false;
   }
   core::log::info(kOps, "set track flag", {{"track_id", *track}, {"value", value}});
-  publish_projection(engine, ui);
+  return true;
 }
 
 void register_timeline_ops(EditHandlers& handlers) {

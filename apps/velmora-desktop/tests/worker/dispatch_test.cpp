@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "velmora/core/log.hpp"
+#include "worker/handlers_clipboard.hpp"
 #include "worker_fixture.hpp"
 
 namespace velmora::worker {
-
-// The block the edit handlers would define; tests only need a count.
-struct ClipboardBlock {
-  int id = 0;
-};
-
 namespace {
+// A block told apart by its only clip's offset.
+ClipboardBlock numbered_block(int id) {
+  return ClipboardBlock{{ClipboardClip{std::nullopt, models::ClipSource::Generated{models::Generator::Text{}},
+                                       models::TrackId(1), 10, id, models::TrackKind::Text}}};
+}
+
 using testing::Harness;
 
 TEST(Dispatch, UndoWithEmptyHistoryLogsAndStillPublishes) {
@@ -34,10 +35,10 @@ TEST(Dispatch, ClipboardKeepsTheLastBlockAndPastesItAgain) {
   handlers.snapshot_block = [&](engine::Engine&,
                                 const std::vector<std::string>& clips) -> std::optional<ClipboardSnapshot> {
     if (clips.empty()) return std::nullopt;
-    return ClipboardSnapshot{std::make_shared<const ClipboardBlock>(ClipboardBlock{++next}), clips.size()};
+    return ClipboardSnapshot{std::make_shared<const ClipboardBlock>(numbered_block(++next)), clips.size()};
   };
   handlers.paste_and_publish = [&](engine::Engine&, UiSink&, const ClipboardBlock& block, std::int64_t, bool) {
-    pasted.push_back(block.id);
+    pasted.push_back(static_cast<int>(block.clips.at(0).offset));
   };
   Harness h(std::move(handlers));
   core::log::Capture capture;
