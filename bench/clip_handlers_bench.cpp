@@ -25,11 +25,11 @@
 // worker library reaches __wrap_..., the real one stays __real_....
 extern "C" {
 void __real__ZN7velmora6worker18publish_projectionERNS_6engine6EngineERNS0_6UiSinkE(velmora::engine::Engine& engine,
-                                                                                  velmora::worker::UiSink& ui);
+                                                                                    velmora::worker::UiSink& ui);
 int g_publishes = 0;
 bool g_publish_for_real = false;
 void __wrap__ZN7velmora6worker18publish_projectionERNS_6engine6EngineERNS0_6UiSinkE(velmora::engine::Engine& engine,
-                                                                                  velmora::worker::UiSink& ui) {
+                                                                                    velmora::worker::UiSink& ui) {
   ++g_publishes;
   if (g_publish_for_real) __real__ZN7velmora6worker18publish_projectionERNS_6engine6EngineERNS0_6UiSinkE(engine, ui);
 }
@@ -99,8 +99,8 @@ void run_handler(benchmark::State& state, std::int64_t gapped, const std::functi
 
 std::string id(std::uint64_t value) { return std::to_string(value); }
 
-#define CLIP_BENCH(name, gap_every, body)                                                  \
-  void name(benchmark::State& state) { run_handler(state, gap_every, [](Bench& b) body); } \
+#define CLIP_BENCH(name, gap_every, body)                                                   \
+  void name(benchmark::State& state) { run_handler(state, gap_every, [](Bench & b) body); } \
   BENCHMARK(name)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40)
 
 CLIP_BENCH(BM_DeleteWithMagnet, 0, { remove_clips_and_publish(b.engine, b.ui, {id(kMiddleMain)}, true); });
@@ -117,9 +117,7 @@ CLIP_BENCH(BM_RetimeKeyframes, 0, {
 CLIP_BENCH(BM_SetFilter, 0, {
   set_clip_filter_and_publish(b.engine, b.ui, msg::SetClipFilter{id(kFirst), "vivid", 0.5F});
 });
-CLIP_BENCH(BM_AddEffect, 0, {
-  add_effect_and_publish(b.engine, b.ui, msg::AddEffect{id(kFirst), "gaussian_blur"});
-});
+CLIP_BENCH(BM_AddEffect, 0, { add_effect_and_publish(b.engine, b.ui, msg::AddEffect{id(kFirst), "gaussian_blur"}); });
 
 // The publish the handlers above leave out: the first one after an edit.
 void BM_PublishAfterEdit(benchmark::State& state) {

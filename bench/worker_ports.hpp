@@ -60,7 +60,7 @@ class NullRenderer final : public engine::Renderer {
   void invalidate_media_source(models::MediaId) override {}
   void reset_media_sources() override {}
   std::expected<core::ExportSummary, models::RenderError> export_to_file(const models::Project&,
-                                                                           const std::filesystem::path&) override {
+                                                                         const std::filesystem::path&) override {
     return std::unexpected(models::RenderError::unsupported("benchmark"));
   }
   std::expected<engine::MediaProbe, core::DecodeError> probe(const std::filesystem::path&) override {

@@ -30,6 +30,31 @@ std::optional<std::string_view> easing_preset_name(std::uint32_t preset) {
   return kNames[preset];
 }
 
+// The clip and its transform keyframes at timeline tick `tick`, or nothing
+// after the operation's "ignored" line.
+struct TickEntries {
+  models::ClipId clip;
+  std::vector<KeyframeEntry> entries;
+};
+std::optional<TickEntries> entries_at_tick(const engine::Engine& engine, const std::string& text,
+                                           std::string_view operation, std::int64_t tick, std::string_view tick_field) {
+  auto id = read_id<models::ClipId>(text, operation, kOverridesTarget);
+  if (!id) return std::nullopt;
+  const models::Clip* c = engine.project().clip(*id);
+  if (c == nullptr) {
+    core::log::error(kOverridesTarget, fmt::format("{} ignored: clip not on the timeline", operation),
+                     {{"clip_id", *id}});
+    return std::nullopt;
+  }
+  auto entries = keyframes_at(c->transform, tick - c->timeline.start.value);
+  if (entries.empty()) {
+    core::log::error(kOverridesTarget, fmt::format("{} ignored: no keyframes at tick", operation),
+                     {{"clip_id", *id}, {tick_field, tick}});
+    return std::nullopt;
+  }
+  return TickEntries{*id, std::move(entries)};
+}
+
 // Runs `apply` and logs/publishes as the single-command handlers do.
 void single_param_edit(engine::Engine& engine, UiSink& ui, commands::EditCommand command, std::string_view failure,
                        std::string_view done, std::initializer_list<core::log::Field> fields) {
@@ -228,70 +253,52 @@ void move_param_keyframe_and_publish(engine::Engine& engine, UiSink& ui, const m
 
 void retime_keyframes_and_publish(engine::Engine& engine, UiSink& ui, const msg::RetimeKeyframes& m) {
   if (m.from == m.to) return;
-  auto id = read_id<models::ClipId>(m.clip, "retime-keyframes", kOverridesTarget);
-  if (!id) return;
-  const models::Clip* c = engine.project().clip(*id);
-  if (c == nullptr) {
-    core::log::error(kOverridesTarget, "retime-keyframes ignored: clip not on the timeline", {{"clip_id", *id}});
-    return;
-  }
-  const auto entries = keyframes_at(c->transform, m.from - c->timeline.start.value);
-  if (entries.empty()) {
-    core::log::error(kOverridesTarget, "retime-keyframes ignored: no keyframes at tick",
-                     {{"clip_id", *id}, {"from_tick", m.from}});
-    return;
-  }
+  auto found = entries_at_tick(engine, m.clip, "retime-keyframes", m.from, "from_tick");
+  if (!found) return;
+  const models::ClipId clip = found->clip;
+  const auto& entries = found->entries;
   UndoGroup group(engine);
   for (const KeyframeEntry& e : entries) {
     if (auto removed =
-            engine.apply(commands::EditCommand::RemoveParamKeyframe{*id, e.param, timeline_time(engine, m.from)});
+            engine.apply(commands::EditCommand::RemoveParamKeyframe{clip, e.param, timeline_time(engine, m.from)});
         !removed) {
       core::log::error(kOverridesTarget, fmt::format("retime keyframes failed removing: {}", removed.error().message()),
-                       {{"clip_id", *id}, {"param", e.param.debug()}});
+                       {{"clip_id", clip}, {"param", e.param.debug()}});
       group.rollback();
       return;
     }
-    if (auto set = engine.apply(commands::EditCommand::SetParamKeyframe{*id, e.param, timeline_time(engine, m.to),
+    if (auto set = engine.apply(commands::EditCommand::SetParamKeyframe{clip, e.param, timeline_time(engine, m.to),
                                                                         e.value, e.easing, std::nullopt});
         !set) {
       core::log::error(kOverridesTarget, fmt::format("retime keyframes failed setting: {}", set.error().message()),
-                       {{"clip_id", *id}, {"param", e.param.debug()}});
+                       {{"clip_id", clip}, {"param", e.param.debug()}});
       group.rollback();
       return;
     }
   }
   group.commit();
-  core::log::info(kOverridesTarget, "retimed keyframes", {{"clip_id", *id}, {"from_tick", m.from}, {"to_tick", m.to}});
+  core::log::info(kOverridesTarget, "retimed keyframes", {{"clip_id", clip}, {"from_tick", m.from}, {"to_tick", m.to}});
   publish_projection(engine, ui);
 }
 
 void remove_keyframes_at_and_publish(engine::Engine& engine, UiSink& ui, const msg::RemoveKeyframesAt& m) {
-  auto id = read_id<models::ClipId>(m.clip, "remove-keyframes", kOverridesTarget);
-  if (!id) return;
-  const models::Clip* c = engine.project().clip(*id);
-  if (c == nullptr) {
-    core::log::error(kOverridesTarget, "remove-keyframes ignored: clip not on the timeline", {{"clip_id", *id}});
-    return;
-  }
-  const auto entries = keyframes_at(c->transform, m.tick - c->timeline.start.value);
-  if (entries.empty()) {
-    core::log::error(kOverridesTarget, "remove-keyframes ignored: no keyframes at tick",
-                     {{"clip_id", *id}, {"tick", m.tick}});
-    return;
-  }
+  auto found = entries_at_tick(engine, m.clip, "remove-keyframes", m.tick, "tick");
+  if (!found) return;
+  const models::ClipId clip = found->clip;
+  const auto& entries = found->entries;
   UndoGroup group(engine);
   for (const KeyframeEntry& e : entries) {
     if (auto removed =
-            engine.apply(commands::EditCommand::RemoveParamKeyframe{*id, e.param, timeline_time(engine, m.tick)});
+            engine.apply(commands::EditCommand::RemoveParamKeyframe{clip, e.param, timeline_time(engine, m.tick)});
         !removed) {
       core::log::error(kOverridesTarget, fmt::format("remove keyframes failed: {}", removed.error().message()),
-                       {{"clip_id", *id}, {"param", e.param.debug()}});
+                       {{"clip_id", clip}, {"param", e.param.debug()}});
       group.rollback();
       return;
     }
   }
   group.commit();
-  core::log::info(kOverridesTarget, "removed keyframes at tick", {{"clip_id", *id}, {"tick", m.tick}});
+  core::log::info(kOverridesTarget, "removed keyframes at tick", {{"clip_id", clip}, {"tick", m.tick}});
   publish_projection(engine, ui);
 }
 
