@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "large_project.hpp"
+#include "null_renderer.hpp"
 #include "worker/handlers_clip.hpp"
 #include "worker/publish.hpp"
-#include "worker_ports.hpp"
 
 // The link-time seam: every undefined reference to publish_projection in the
 // worker library reaches __wrap_..., the real one stays __real_....
@@ -72,9 +72,8 @@ Bench make_bench(std::int64_t gap_every) {
   }
   auto made = engine::Engine::with_project(100, std::move(p), std::make_unique<bench_fixture::NullRenderer>());
   if (!made) std::abort();
-  UiSink ui;
-  ui.ui = std::make_shared<bench_fixture::NullUi>();
-  return Bench{std::move(*made), std::move(ui)};
+  // No UI port: a publish builds its projection and posts nothing.
+  return Bench{std::move(*made), UiSink{}};
 }
 
 void run_handler(benchmark::State& state, std::int64_t gapped, const std::function<void(Bench&)>& handler) {

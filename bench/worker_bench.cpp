@@ -12,20 +12,32 @@
 #include <vector>
 
 #include "large_project.hpp"
+#include "null_renderer.hpp"
 #include "worker/frame_cache.hpp"
 #include "worker/gpu_renderer.hpp"
 #include "worker/handle.hpp"
 #include "worker/publish.hpp"
 #include "worker/worker_loop.hpp"
-#include "worker_ports.hpp"
 
 namespace {
 using namespace velmora;  // NOLINT: a benchmark over the worker
 using namespace velmora::worker;  // NOLINT
 using Steady = std::chrono::steady_clock;
-
 using bench_fixture::NullRenderer;
-using bench_fixture::NullUi;
+
+// Drops every post, as a UI that is not watching.
+class NullUi final : public UiPort {
+ public:
+  PostResult post_projection(Projection) override { return {}; }
+  PostResult post_session_epoch() override { return {}; }
+  PostResult post_session_error(std::string) override { return {}; }
+  PostResult post_preview_frame(PreviewFrame) override { return {}; }
+  PostResult post_gesture_frames(GestureImages) override { return {}; }
+  PostResult post_gesture_ready_cleared() override { return {}; }
+  PostResult post_exit_frame(PreviewFrame, bool) override { return {}; }
+  PostResult post_export_state(ExportState) override { return {}; }
+  PostResult post_keyframe_commit_epoch() override { return {}; }
+};
 
 void report_percentiles(benchmark::State& state, std::vector<double>& ns) {
   std::sort(ns.begin(), ns.end());

@@ -34,19 +34,15 @@ const models::Track* named_track_of_kind(const engine::Engine& engine, const std
 bool ripple_insert_drop(engine::Engine& engine, models::MediaId media, core::TimeRange source, TrackId lane,
                         std::int64_t at) {
   UndoGroup group(engine);
-  auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
-    core::log::error(kPlace, message, fields);
-    group.rollback();
-    return true;
-  };
   auto inserted = engine.apply(EditCommand::RippleInsert{lane, media, source, timeline_time(engine, at)});
   if (!inserted) {
-    return fail(fmt::format("ripple insert failed: {}", inserted.error()),
-                {{"media_id", media}, {"lane", lane}, {"start_tick", at}});
+    return group.rollback_logged(kPlace, fmt::format("ripple insert failed: {}", inserted.error()),
+                                 {{"media_id", media}, {"lane", lane}, {"start_tick", at}});
   }
   const auto* created = edit_outcome<EditOutcome::Created>(*inserted);
   if (created == nullptr) {
-    return fail(fmt::format("unexpected ripple-insert outcome: {}", outcome_debug(*inserted)), {{"media_id", media}});
+    return group.rollback_logged(kPlace, fmt::format("unexpected ripple-insert outcome: {}", outcome_debug(*inserted)),
+                                 {{"media_id", media}});
   }
   group.commit();
   core::log::info(kPlace, "ripple-inserted clip from library drop",
@@ -96,19 +92,15 @@ bool add_clip(engine::Engine& engine, const std::string& media_text, const std::
     target = *created;
   }
   const std::int64_t at = first_fit_start(*engine.project().timeline.track(*target), desired, length);
-  auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
-    core::log::error(kPlace, message, fields);
-    group.rollback();
-    return true;
-  };
   auto added = engine.apply(EditCommand::AddClip{*target, *media, source, timeline_time(engine, at)});
   if (!added) {
-    return fail(fmt::format("add clip failed: {}", added.error()),
-                {{"media_id", *media}, {"track_id", *target}, {"start_tick", at}});
+    return group.rollback_logged(kPlace, fmt::format("add clip failed: {}", added.error()),
+                                 {{"media_id", *media}, {"track_id", *target}, {"start_tick", at}});
   }
   const auto* created = edit_outcome<EditOutcome::Created>(*added);
   if (created == nullptr) {
-    return fail(fmt::format("unexpected add-clip outcome: {}", outcome_debug(*added)), {{"media_id", *media}});
+    return group.rollback_logged(kPlace, fmt::format("unexpected add-clip outcome: {}", outcome_debug(*added)),
+                                 {{"media_id", *media}});
   }
   group.commit();
   core::log::info(
@@ -138,20 +130,16 @@ bool add_generated(engine::Engine& engine, const msg::AddGenerated& request) {
     }
     target = *created;
   }
-  auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
-    core::log::error(kPlace, message, fields);
-    group.rollback();
-    return true;
-  };
   auto clip = add_clip_content(engine, target, models::ClipSource::Generated{request.generator}, length, at);
   if (!clip) {
-    return fail(fmt::format("add generated clip failed: {}", clip.error()), {{"track_id", target}, {"start_tick", at}});
+    return group.rollback_logged(kPlace, fmt::format("add generated clip failed: {}", clip.error()),
+                                 {{"track_id", target}, {"start_tick", at}});
   }
   if (request.effect) {
     auto added = apply_edit(engine, EditCommand::AddEffect{*clip, *request.effect});
     if (!added) {
-      return fail(fmt::format("effect drop failed adding effect: {}", added.error()),
-                  {{"clip", *clip}, {"effect_id", *request.effect}});
+      return group.rollback_logged(kPlace, fmt::format("effect drop failed adding effect: {}", added.error()),
+                                   {{"clip", *clip}, {"effect_id", *request.effect}});
     }
   }
   for (const auto& [slot_text, animation_id] : request.animations) {

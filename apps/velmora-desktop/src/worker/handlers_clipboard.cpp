@@ -335,11 +335,6 @@ bool move_group(engine::Engine& engine, const std::vector<GroupMove>& moves) {
     park = std::max(park, track.content_end());
   }
   UndoGroup group(engine);
-  auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
-    core::log::error(kBoard, message, fields);
-    group.rollback();
-    return true;
-  };
   // Parked end to end behind all content first, no clip of the group is in
   // the way of another's landing, whatever the order of the moves.
   for (const GroupStep& step : *steps) {
@@ -347,16 +342,16 @@ bool move_group(engine::Engine& engine, const std::vector<GroupMove>& moves) {
     const std::int64_t length = clip != nullptr ? clip->timeline.duration.value : 1;
     auto parked = apply_edit(engine, EditCommand::MoveClip{step.clip, step.target, timeline_time(engine, park)});
     if (!parked) {
-      return fail(fmt::format("group move failed parking: {}", parked.error()),
-                  {{"clip_id", step.clip}, {"to_track", step.target}});
+      return group.rollback_logged(kBoard, fmt::format("group move failed parking: {}", parked.error()),
+                                   {{"clip_id", step.clip}, {"to_track", step.target}});
     }
     park += length;
   }
   for (const GroupStep& step : *steps) {
     auto landed = apply_edit(engine, EditCommand::MoveClip{step.clip, step.target, timeline_time(engine, step.start)});
     if (!landed) {
-      return fail(fmt::format("group move failed landing: {}", landed.error()),
-                  {{"clip_id", step.clip}, {"to_track", step.target}, {"start_tick", step.start}});
+      return group.rollback_logged(kBoard, fmt::format("group move failed landing: {}", landed.error()),
+                                   {{"clip_id", step.clip}, {"to_track", step.target}, {"start_tick", step.start}});
     }
   }
   std::vector<TrackId> sources;

@@ -135,6 +135,14 @@ class UndoGroup {
     if (open_) engine_->rollback_group();
     open_ = false;
   }
+  // A failure after the first change: logs it at ERROR and rolls back.
+  // True, so the caller publishes and the UI drops what the user did by hand.
+  bool rollback_logged(std::string_view target, std::string_view message,
+                       std::initializer_list<core::log::Field> fields = {}) {
+    core::log::error(target, message, fields);
+    rollback();
+    return true;
+  }
 
  private:
   engine::Engine* engine_;

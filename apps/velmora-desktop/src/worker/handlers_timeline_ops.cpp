@@ -40,25 +40,22 @@ bool plain_move(engine::Engine& engine, ClipId clip, const MoveSource& from, con
     }
     target = *created;
   }
-  auto fail = [&](std::string message, std::initializer_list<core::log::Field> fields) {
-    core::log::error(kOps, message, fields);
-    group.rollback();
-    return true;
-  };
   auto moved = engine.apply(EditCommand::MoveClip{clip, target, timeline_time(engine, at)});
   if (!moved) {
-    return fail(fmt::format("move clip failed: {}", moved.error()),
-                {{"clip_id", clip}, {"to_track", target}, {"start_tick", start}});
+    return group.rollback_logged(kOps, fmt::format("move clip failed: {}", moved.error()),
+                                 {{"clip_id", clip}, {"to_track", target}, {"start_tick", start}});
   }
   if (edit_outcome<EditOutcome::Updated>(*moved) == nullptr) {
-    return fail(fmt::format("unexpected move-clip outcome: {}", outcome_debug(*moved)), {{"clip_id", clip}});
+    return group.rollback_logged(kOps, fmt::format("unexpected move-clip outcome: {}", outcome_debug(*moved)),
+                                 {{"clip_id", clip}});
   }
   if (target != from.track) {
     if (closes_main) {
       auto closed = apply_edit(engine, EditCommand::ShiftClips{from.track, timeline_time(engine, from.start),
                                                                timeline_time(engine, -from.duration)});
       if (!closed) {
-        return fail(fmt::format("move failed closing main-lane gap: {}", closed.error()), {{"clip_id", clip}});
+        return group.rollback_logged(kOps, fmt::format("move failed closing main-lane gap: {}", closed.error()),
+                                     {{"clip_id", clip}});
       }
     }
     remove_track_if_empty(engine, from.track);

@@ -12,18 +12,11 @@ using core::log::Level;
 using models::ClipId;
 using models::TrackId;
 using models::TrackKind;
+using testing::expect_one_undo_step;
 using testing::HandlerHarness;
 using testing::ProjectBuilder;
 using testing::text_of;
 using Spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-void expect_one_undo_step(HandlerHarness& h, const models::Project& before) {
-  const models::Project after = h.project();
-  ASSERT_TRUE(h.engine().undo());
-  EXPECT_EQ(h.project(), before);
-  ASSERT_TRUE(h.engine().redo());
-  EXPECT_EQ(h.project(), after);
-}
 
 ClipboardClip text_clip(TrackId track, std::int64_t duration, std::int64_t offset = 0) {
   return ClipboardClip{
@@ -153,6 +146,17 @@ struct Board {
     if (!h.state().clipboard || !h.state().clipboard->block) throw std::runtime_error("clipboard empty");
     return *h.state().clipboard->block;
   }
+  // The link of every clip on the main and audio tracks that is not one of
+  // the fixture's own.
+  std::vector<std::optional<models::LinkId>> links_of_copies() {
+    std::vector<std::optional<models::LinkId>> links;
+    for (TrackId track : {main, audio}) {
+      for (const auto& [id, clip] : h.track(track).clips) {
+        if (id != video && id != sound && id != m2) links.push_back(clip.link);
+      }
+    }
+    return links;
+  }
   std::vector<std::string> contents(TrackId track) {
     std::vector<std::string> out;
     for (const models::Clip* clip : h.track(track).clips_ordered()) {
@@ -234,20 +238,15 @@ TEST(Paste, CopiesOfALinkedPairAreLinkedWithEachOtherOnly) {
     s.h.state().magnet = false;
     s.copy(both ? std::vector<ClipId>{s.video, s.sound} : std::vector<ClipId>{s.video});
     s.h.run(msg::Paste{300});
-    std::vector<const models::Clip*> copies;
-    for (TrackId track : {s.main, s.audio}) {
-      for (const auto& [id, clip] : s.h.track(track).clips) {
-        if (id != s.video && id != s.sound && id != s.m2) copies.push_back(&clip);
-      }
-    }
-    ASSERT_EQ(copies.size(), both ? 2U : 1U);
+    const auto links = s.links_of_copies();
+    ASSERT_EQ(links.size(), both ? 2U : 1U);
     const auto original = s.h.clip(s.video).link;
     if (both) {
-      ASSERT_TRUE(copies[0]->link);
-      EXPECT_EQ(copies[0]->link, copies[1]->link);
-      EXPECT_NE(copies[0]->link, original);
+      ASSERT_TRUE(links[0]);
+      EXPECT_EQ(links[0], links[1]);
+      EXPECT_NE(links[0], original);
     } else {
-      EXPECT_FALSE(copies[0]->link);
+      EXPECT_FALSE(links[0]);
     }
   }
 }
@@ -402,12 +401,7 @@ TEST(Duplicate, ALinkedPairAsABlockLinksTheCopiesTogether) {
   Board s;
   s.h.run(msg::DuplicateClips{{text_of(s.video), text_of(s.sound)}});
   const auto original = s.h.clip(s.video).link;
-  std::vector<std::optional<models::LinkId>> links;
-  for (TrackId track : {s.main, s.audio}) {
-    for (const auto& [id, clip] : s.h.track(track).clips) {
-      if (id != s.video && id != s.sound && id != s.m2) links.push_back(clip.link);
-    }
-  }
+  const auto links = s.links_of_copies();
   ASSERT_EQ(links.size(), 2U);
   ASSERT_TRUE(links[0]);
   EXPECT_EQ(links[0], links[1]);

@@ -126,6 +126,16 @@ class HandlerHarness : public Harness {
   }
 };
 
+// One undo restores the project as it was; redo brings back the same result,
+// ids included.
+inline void expect_one_undo_step(HandlerHarness& h, const models::Project& before) {
+  const models::Project after = h.project();
+  ASSERT_TRUE(h.engine().undo());
+  EXPECT_EQ(h.project(), before);
+  ASSERT_TRUE(h.engine().redo());
+  EXPECT_EQ(h.project(), after);
+}
+
 inline std::string text_of(models::ClipId id) { return std::to_string(id.value()); }
 inline std::string text_of(models::TrackId id) { return std::to_string(id.value()); }
 inline std::string text_of(models::MediaId id) { return std::to_string(id.value()); }

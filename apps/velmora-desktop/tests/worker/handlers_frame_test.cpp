@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "handlers_fixture.hpp"
+#include "worker/handle.hpp"
 
 namespace velmora::worker {
 namespace {
@@ -288,6 +289,33 @@ TEST(EditFrame, AGroupWhoseSecondCommandFailsLeavesNoTrace) {
   EXPECT_EQ(h.start_of(clip), 200);
   ASSERT_TRUE(h.engine().undo());
   EXPECT_EQ(h.project(), before);
+}
+
+TEST(EditFrame, AnEditThroughTheHandleIsOneUndoStepLoggedAndPublishedOnce) {
+  HandlerHarness h;
+  ProjectBuilder b;
+  const auto main = b.track(TrackKind::Video, "Main");
+  const auto media = b.media(1920, true, 1000);
+  const auto clip = b.media_clip(main, media, 0, 50);
+  h.load(b);
+  const models::Project before = h.project();
+  WorkerHandle handle(*h.sender);
+  core::log::Capture capture;
+  ASSERT_TRUE(handle.send(msg::MoveClip{testing::text_of(clip), testing::text_of(main), 300, 0, false}));
+  h.settle();
+  EXPECT_EQ(h.start_of(clip), 300);
+  ASSERT_EQ(h.published(), 1U);
+  EXPECT_EQ(h.ui->projections.back().project, h.project());
+  EXPECT_TRUE(h.ui->projections.back().can_undo);
+  const auto lines = capture.find([](const core::log::Event& e) { return e.level >= core::log::Level::Info; });
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(lines[0].message, "moved clip");
+  EXPECT_EQ(lines[0].target, kTimelineOpsTarget);
+  EXPECT_EQ(h.renderer->frame_count(), 1U);  // the loop renders once the queue is empty
+  ASSERT_TRUE(handle.send(msg::Undo{}));
+  h.settle();
+  EXPECT_EQ(h.project(), before);
+  EXPECT_EQ(h.published(), 2U);
 }
 
 TEST(EditFrame, UniqueInOrderKeepsTheFirstOfEach) {

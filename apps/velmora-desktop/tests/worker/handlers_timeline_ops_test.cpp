@@ -9,6 +9,7 @@ using core::log::Level;
 using models::ClipId;
 using models::TrackId;
 using models::TrackKind;
+using testing::expect_one_undo_step;
 using testing::HandlerHarness;
 using testing::ProjectBuilder;
 using testing::text_of;
@@ -48,15 +49,6 @@ struct Edit {
     h.state().linkage = linkage;
   }
 };
-
-// One undo restores the project as it was; redo brings back the same result.
-void expect_one_undo_step(HandlerHarness& h, const models::Project& before) {
-  const models::Project after = h.project();
-  ASSERT_TRUE(h.engine().undo());
-  EXPECT_EQ(h.project(), before);
-  ASSERT_TRUE(h.engine().redo());
-  EXPECT_EQ(h.project(), after);
-}
 
 TEST(MoveClip, RefusedBeforeAnyChangeWithOnlyTheErrorLine) {
   const struct {

@@ -1,26 +1,15 @@
 #pragma once
-// Stand-ins for the worker's outward ports in benchmarks: a renderer that
-// draws nothing and a UI that drops every post, so the worker's own work is
-// what is measured.
+// An engine renderer that draws and probes nothing, for benchmarks that
+// measure the worker's and the edit handlers' own work.
 
-#include <expected>
 #include <filesystem>
 #include <optional>
-#include <string>
 
 #include "velmora/engine/renderer_iface.hpp"
-#include "worker/ui_port.hpp"
 
 namespace velmora::bench_fixture {
 
-using worker::ExportState;
-using worker::GestureImages;
-using worker::PostResult;
-using worker::PreviewFrame;
-using worker::Projection;
-using worker::UiPort;
-
-// Renders nothing: the loop's own work is what is measured.
+// Renders nothing: the caller's own work is what is measured.
 class NullRenderer final : public engine::Renderer {
  public:
   int renders = 0;
@@ -66,20 +55,6 @@ class NullRenderer final : public engine::Renderer {
   std::expected<engine::MediaProbe, core::DecodeError> probe(const std::filesystem::path&) override {
     return std::unexpected(core::DecodeError::unsupported("benchmark"));
   }
-};
-
-// Drops every post, as a UI that is not watching.
-class NullUi final : public UiPort {
- public:
-  PostResult post_projection(Projection) override { return {}; }
-  PostResult post_session_epoch() override { return {}; }
-  PostResult post_session_error(std::string) override { return {}; }
-  PostResult post_preview_frame(PreviewFrame) override { return {}; }
-  PostResult post_gesture_frames(GestureImages) override { return {}; }
-  PostResult post_gesture_ready_cleared() override { return {}; }
-  PostResult post_exit_frame(PreviewFrame, bool) override { return {}; }
-  PostResult post_export_state(ExportState) override { return {}; }
-  PostResult post_keyframe_commit_epoch() override { return {}; }
 };
 
 }  // namespace velmora::bench_fixture

@@ -1,0 +1,1 @@
+velmora_bench(edit_handlers_bench velmora_desktop_worker)
