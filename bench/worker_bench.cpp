@@ -36,6 +36,7 @@ class NullUi final : public UiPort {
   PostResult post_gesture_ready_cleared() override { return {}; }
   PostResult post_exit_frame(PreviewFrame, bool) override { return {}; }
   PostResult post_export_state(ExportState) override { return {}; }
+  PostResult post_keyframe_commit_epoch() override { return {}; }
 };
 
 void report_percentiles(benchmark::State& state, std::vector<double>& ns) {

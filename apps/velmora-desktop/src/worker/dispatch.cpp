@@ -83,7 +83,7 @@ void dispatch(WorkerState& state, WorkerMsg message) {
       },
       [&](msg::FitClip& m) {
         if (state.handlers.fit_clip_and_publish)
-          state.handlers.fit_clip_and_publish(engine, ui, m.clip, m.fill, m.tick, state.rate);
+          state.handlers.fit_clip_and_publish(engine, ui, m.clip, m.fill, m.tick, engine.project().timeline.frame_rate);
         render_now(state, m.tick);
       },
       [&](msg::BeginTransformGesture& m) { begin_gesture(state, m.clip, m.tick); },
@@ -97,7 +97,7 @@ void dispatch(WorkerState& state, WorkerMsg message) {
         engine.transform_override.reset();
         if (state.handlers.set_transform_and_publish) {
           state.handlers.set_transform_and_publish(engine, ui, m.clip, m.transform,
-                                                   core::RationalTime{m.tick, state.rate});
+                                                   core::RationalTime{m.tick, engine.project().timeline.frame_rate});
         }
         RenderContext ctx = state.render_context();
         render_frame_exit_sprite(ctx, m.tick, state.sprite_ready);

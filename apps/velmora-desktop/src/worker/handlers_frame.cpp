@@ -173,6 +173,7 @@ EditHandlers edit_handlers() {
   register_clip_place(handlers);
   register_clipboard(handlers);
   register_markers_tracks(handlers);
+  register_clip_edits(handlers);
   return handlers;
 }
 

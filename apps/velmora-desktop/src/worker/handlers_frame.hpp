@@ -200,6 +200,7 @@ void register_timeline_ops(EditHandlers& handlers);
 void register_clip_place(EditHandlers& handlers);
 void register_clipboard(EditHandlers& handlers);
 void register_markers_tracks(EditHandlers& handlers);
+void register_clip_edits(EditHandlers& handlers);
 
 // Every edit handler, ready for the worker.
 EditHandlers edit_handlers();

@@ -1,31 +1,45 @@
 #include "worker/overrides.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "velmora/core/log.hpp"
-#include "worker/ids.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::live_override";
-
 std::optional<models::ClipId> clip_id(const std::string& text, std::string_view what) {
-  auto id = parse_id(text);
-  if (!id) {
-    core::log::error(kTarget, fmt::format("{} ignored: unparsable clip id", what), {{"clip", text}});
-    return std::nullopt;
-  }
-  return models::ClipId(*id);
+  return read_id<models::ClipId>(text, what, kOverridesTarget);
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
+// UTF-8 of the white space code points above ASCII.
+constexpr std::array<std::string_view, 19> kWideSpaces{
+    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+    "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+
+std::size_t space_prefix(std::string_view text) {
+  if (!text.empty() && std::string_view(" \t\n\v\f\r").find(text.front()) != std::string_view::npos) return 1;
+  for (std::string_view w : kWideSpaces) {
+    if (text.starts_with(w)) return w.size();
+  }
+  return 0;
+}
+
+std::size_t space_suffix(std::string_view text) {
+  if (!text.empty() && std::string_view(" \t\n\v\f\r").find(text.back()) != std::string_view::npos) return 1;
+  for (std::string_view w : kWideSpaces) {
+    if (text.ends_with(w)) return w.size();
+  }
+  return 0;
 }
 }  // namespace
+
+std::string trim_unicode_space(std::string_view text) {
+  while (std::size_t n = space_prefix(text)) text.remove_prefix(n);
+  while (std::size_t n = space_suffix(text)) text.remove_suffix(n);
+  return std::string(text);
+}
 
 void apply_transform_override(engine::Engine& engine, const std::string& clip, const models::ClipTransform& transform) {
   if (auto id = clip_id(clip, "transform override"))
@@ -37,11 +51,31 @@ void apply_look_override(engine::Engine& engine, const std::string& clip, const 
   auto id = clip_id(clip, "look override");
   if (!id) return;
   std::optional<models::Filter> look_filter;
-  if (std::string name = trimmed(filter); !name.empty()) {
-    const float amount = std::isnan(intensity) ? 0.0F : std::clamp(intensity, 0.0F, 1.0F);
+  if (std::string name = trim_unicode_space(filter); !name.empty()) {
+    const float amount = std::isfinite(intensity) ? std::clamp(intensity, 0.0F, 1.0F) : 0.0F;
     look_filter = models::Filter{std::move(name), models::Param<float>::constant(amount)};
   }
-  engine.set_look_override(engine::LookOverride{*id, std::move(look_filter), adjust});
+  engine.set_look_override(engine::LookOverride{*id, std::move(look_filter), sanitize_adjustments(adjust)});
+}
+
+models::ColorAdjustments sanitize_adjustments(const models::ColorAdjustments& adjust) {
+  const auto settle = [](const models::Param<float>& channel, float low) {
+    const float sample = channel.sample_at(0.0);
+    return models::Param<float>::constant(std::isfinite(sample) ? std::clamp(sample, low, 1.0F) : 0.0F);
+  };
+  models::ColorAdjustments out;
+  out.brightness = settle(adjust.brightness, -1.0F);
+  out.contrast = settle(adjust.contrast, -1.0F);
+  out.saturation = settle(adjust.saturation, -1.0F);
+  out.exposure = settle(adjust.exposure, -1.0F);
+  out.temperature = settle(adjust.temperature, -1.0F);
+  out.tint = settle(adjust.tint, -1.0F);
+  out.hue = settle(adjust.hue, -1.0F);
+  out.highlights = settle(adjust.highlights, -1.0F);
+  out.shadows = settle(adjust.shadows, -1.0F);
+  out.sharpness = settle(adjust.sharpness, 0.0F);
+  out.vignette = settle(adjust.vignette, 0.0F);
+  return out;
 }
 
 void apply_styles_override(engine::Engine& engine, const std::string& clip, const models::LayerStyles& styles) {

@@ -23,4 +23,8 @@ std::int32_t clamp_ui_count(std::uint64_t value) {
   return static_cast<std::int32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
+std::int32_t next_keyframe_commit_epoch(std::int32_t epoch) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(epoch) + 1U);
+}
+
 }  // namespace velmora::worker

@@ -96,7 +96,12 @@ class UiPort {
   // ExportBackend: running, frames_done, frames_total, progress, done, failed,
   // status_text (counters clamped to the UI's int range).
   virtual PostResult post_export_state(ExportState state) = 0;
+  // EditorStore.keyframe_commit_epoch := next_keyframe_commit_epoch(it).
+  virtual PostResult post_keyframe_commit_epoch() = 0;
 };
+
+// The keyframe commit epoch one up; the largest i32 goes to the smallest.
+std::int32_t next_keyframe_commit_epoch(std::int32_t epoch);
 
 // ExportBackend.progress for a state: done / total, at most 1, 0 without a total.
 float export_progress(const ExportState& state);

@@ -159,6 +159,9 @@ class RecordingUi final : public UiPort {
   PostResult post_export_state(ExportState state) override {
     return record([&] { exports.push_back(std::move(state)); });
   }
+  PostResult post_keyframe_commit_epoch() override {
+    return record([&] { keyframe_epoch = next_keyframe_commit_epoch(keyframe_epoch); });
+  }
 
   template <class F>
   PostResult record(F&& f) {
@@ -184,6 +187,7 @@ class RecordingUi final : public UiPort {
   bool gesture_ready = false;
   std::vector<std::pair<PreviewFrame, bool>> exit_frames;
   std::vector<ExportState> exports;
+  std::int32_t keyframe_epoch = 0;
 };
 
 // Drafts as directories under a temporary root.

@@ -1,0 +1,207 @@
+// Clip looks and the canvas: one engine command each, one undo step.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "velmora/core/log.hpp"
+#include "worker/handlers_clip.hpp"
+#include "worker/handlers_frame.hpp"
+#include "worker/overrides.hpp"
+
+namespace velmora::worker {
+namespace {
+
+constexpr std::array<std::string_view, 6> kAspectNames{"auto", "16:9", "9:16", "1:1", "4:5", "21:9"};
+
+// Applies the one command; false after the failure line (with `fields`).
+bool apply_look(engine::Engine& engine, commands::EditCommand command, std::string_view failure,
+                std::initializer_list<core::log::Field> fields) {
+  auto done = engine.apply(std::move(command));
+  if (done) return true;
+  core::log::error(kClipLookTarget, fmt::format(fmt::runtime(failure), done.error().message()), fields);
+  return false;
+}
+
+void look_done(engine::Engine& engine, UiSink& ui, std::string_view message,
+               std::initializer_list<core::log::Field> fields) {
+  core::log::info(kClipLookTarget, message, fields);
+  publish_projection(engine, ui);
+}
+
+std::string optional_debug(const auto& value) { return value ? value->debug() : std::string("None"); }
+}  // namespace
+
+std::optional<models::AnimationKind> animation_slot_from_text(std::string_view text) {
+  if (text == "in") return models::AnimationKind::In;
+  if (text == "out") return models::AnimationKind::Out;
+  if (text == "combo") return models::AnimationKind::Combo;
+  return std::nullopt;
+}
+
+models::CanvasAspect canvas_aspect_from_index(std::int32_t index) {
+  if (index < 0 || index >= static_cast<std::int32_t>(kAspectNames.size())) return models::CanvasAspect::Auto;
+  return static_cast<models::CanvasAspect>(index);
+}
+
+std::string_view canvas_aspect_name(models::CanvasAspect aspect) {
+  return kAspectNames[static_cast<std::size_t>(aspect)];
+}
+
+void set_clip_crop_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipCrop& m) {
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-crop", kClipLookTarget);
+  if (!id) return;
+  const models::Clip* c = engine.project().clip(*id);
+  const bool keyframed = c != nullptr && !c->crop.is_constant();
+  const core::RationalTime at{m.tick, engine.project().timeline.frame_rate};
+  if (!apply_look(engine, commands::EditCommand::SetClipCrop{*id, m.rect, m.flip_h, m.flip_v, at},
+                  "set clip crop failed: {}", {{"clip_id", *id}})) {
+    return;
+  }
+  core::log::info(kClipLookTarget, "set clip crop",
+                  {{"clip_id", *id},
+                   {"x", m.rect.x},
+                   {"y", m.rect.y},
+                   {"w", m.rect.w},
+                   {"h", m.rect.h},
+                   {"flip_h", m.flip_h},
+                   {"flip_v", m.flip_v}});
+  if (keyframed) bump_keyframe_commit_epoch(ui);
+  publish_projection(engine, ui);
+}
+
+void set_blend_mode_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetBlendMode& m) {
+  auto id = read_id<models::ClipId>(m.clip, "set-blend-mode", kClipLookTarget);
+  if (!id) return;
+  auto mode = models::blend_mode_from_id(m.mode);
+  if (!mode) {
+    core::log::error(kClipLookTarget, "set-blend-mode ignored: unknown mode", {{"clip", m.clip}, {"mode", m.mode}});
+    return;
+  }
+  const std::string_view name = models::debug_name(*mode);
+  if (!apply_look(engine, commands::EditCommand::SetClipBlendMode{*id, *mode}, "set clip blend mode failed: {}",
+                  {{"clip_id", *id}, {"mode", name}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip blend mode", {{"clip_id", *id}, {"mode", name}});
+}
+
+void set_motion_blur_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMotionBlur& m) {
+  auto id = read_id<models::ClipId>(m.clip, "set-motion-blur", kClipLookTarget);
+  if (!id) return;
+  if (!apply_look(engine, commands::EditCommand::SetMotionBlur{*id, m.blur}, "set clip motion blur failed: {}",
+                  {{"clip_id", *id}})) {
+    return;
+  }
+  look_done(
+      engine, ui, "set clip motion blur",
+      {{"clip_id", *id}, {"enabled", m.blur.enabled}, {"shutter", m.blur.shutter_deg}, {"samples", m.blur.samples}});
+}
+
+void set_layer_styles_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetLayerStyles& m) {
+  engine.set_styles_override(std::nullopt);
+  auto id = read_id<models::ClipId>(m.clip, "set-layer-styles", kClipLookTarget);
+  if (!id) return;
+  const bool empty = !m.styles.shadow && !m.styles.glow && !m.styles.outline && !m.styles.background;
+  if (!apply_look(engine, commands::EditCommand::SetClipLayerStyles{*id, m.styles}, "set clip layer styles failed: {}",
+                  {{"clip_id", *id}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip layer styles", {{"clip_id", *id}, {"empty", empty}});
+}
+
+void set_mask_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMask& m) {
+  auto id = read_id<models::ClipId>(m.clip, "set-mask", kClipLookTarget);
+  if (!id) return;
+  if (!apply_look(engine, commands::EditCommand::SetClipMask{*id, m.mask}, "set clip mask failed: {}",
+                  {{"clip_id", *id}})) {
+    return;
+  }
+  const std::string kind = m.mask ? fmt::format("Some(\"{}\")", models::mask_kind_id(m.mask->kind)) : "None";
+  look_done(engine, ui, "set clip mask", {{"clip_id", *id}, {"kind", kind}});
+}
+
+void set_chroma_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetChroma& m) {
+  auto id = read_id<models::ClipId>(m.clip, "set-chroma", kClipLookTarget);
+  if (!id) return;
+  if (!apply_look(engine, commands::EditCommand::SetClipChroma{*id, m.key}, "set clip chroma failed: {}",
+                  {{"clip_id", *id}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip chroma", {{"clip_id", *id}, {"enabled", m.key.has_value()}});
+}
+
+void set_clip_filter_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipFilter& m) {
+  engine.set_look_override(std::nullopt);
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-filter", kClipLookTarget);
+  if (!id) return;
+  std::optional<models::Filter> filter;
+  if (std::string name = trim_unicode_space(m.filter); !name.empty()) {
+    const float amount = std::isfinite(m.intensity) ? std::clamp(m.intensity, 0.0F, 1.0F) : 0.0F;
+    filter = models::Filter{std::move(name), models::Param<float>::constant(amount)};
+  }
+  const std::string shown = optional_debug(filter);
+  if (!apply_look(engine, commands::EditCommand::SetClipFilter{*id, std::move(filter)}, "set clip filter failed: {}",
+                  {{"clip_id", *id}, {"filter_id", m.filter}, {"intensity", m.intensity}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip filter", {{"clip_id", *id}, {"filter", shown}});
+}
+
+void set_clip_lut_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipLut& m) {
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-lut", kClipLookTarget);
+  if (!id) return;
+  std::optional<models::Lut> lut;
+  if (!m.lut.empty()) {
+    // NaN is left for the model's validation to refuse.
+    const float amount = std::isnan(m.intensity) ? m.intensity : std::clamp(m.intensity, 0.0F, 1.0F);
+    lut = models::Lut{m.lut, models::Param<float>::constant(amount)};
+  }
+  const std::string shown = optional_debug(lut);
+  if (!apply_look(engine, commands::EditCommand::SetClipLut{*id, std::move(lut)}, "set clip LUT failed: {}",
+                  {{"clip_id", *id}, {"path", m.lut}, {"intensity", m.intensity}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip LUT", {{"clip_id", *id}, {"lut", shown}});
+}
+
+void set_clip_adjust_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipAdjust& m) {
+  engine.set_look_override(std::nullopt);
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-adjust", kClipLookTarget);
+  if (!id) return;
+  models::ColorAdjustments adjust = sanitize_adjustments(m.adjust);
+  const std::string shown = adjust.debug();
+  if (!apply_look(engine, commands::EditCommand::SetClipAdjustments{*id, std::move(adjust)},
+                  "set clip adjustments failed: {}", {{"clip_id", *id}, {"adjust", shown}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip adjustments", {{"clip_id", *id}, {"adjust", shown}});
+}
+
+void set_clip_animation_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipAnimation& m) {
+  auto id = read_id<models::ClipId>(m.clip, "set-clip-animation", kClipLookTarget);
+  if (!id) return;
+  auto slot = animation_slot_from_text(m.slot);
+  if (!slot) {
+    core::log::error(kClipLookTarget, "set-clip-animation ignored: unknown slot", {{"slot", m.slot}});
+    return;
+  }
+  std::optional<models::AnimationRef> animation;
+  if (!m.preset.empty()) animation = models::AnimationRef{m.preset, m.speed, m.intensity, m.stagger};
+  const std::string shown = optional_debug(animation);
+  if (!apply_look(engine, commands::EditCommand::SetClipAnimation{*id, *slot, std::move(animation)},
+                  "set clip animation failed: {}", {{"clip_id", *id}, {"slot", m.slot}, {"animation", shown}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip animation", {{"clip_id", *id}, {"slot", m.slot}, {"animation", shown}});
+}
+
+void set_canvas_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetCanvas& m) {
+  const models::CanvasAspect aspect = canvas_aspect_from_index(m.aspect);
+  if (!apply_look(engine, commands::EditCommand::SetCanvas{aspect, m.background}, "set canvas failed: {}", {})) return;
+  look_done(engine, ui, "set canvas settings",
+            {{"aspect", canvas_aspect_name(aspect)},
+             {"background", fmt::format("[{}, {}, {}]", m.background[0], m.background[1], m.background[2])}});
+}
+
+}  // namespace velmora::worker
