@@ -112,6 +112,12 @@ worker::PostResult QtUiPort::post_session_epoch() {
   }));
 }
 
+worker::PostResult QtUiPort::post_keyframe_commit_epoch() {
+  return gate_->post(guarded(editor_, [](EditorStore& editor) {
+    editor.set_keyframe_commit_epoch(worker::next_keyframe_commit_epoch(editor.get_keyframe_commit_epoch()));
+  }));
+}
+
 worker::PostResult QtUiPort::post_session_error(std::string text) {
   return gate_->post(
       guarded(editor_, [text = QString::fromStdString(text)](EditorStore& editor) { editor.set_session_error(text); }));

@@ -63,6 +63,7 @@ class QtUiPort final : public worker::UiPort {
 
   worker::PostResult post_projection(worker::Projection projection) override;
   worker::PostResult post_session_epoch() override;
+  worker::PostResult post_keyframe_commit_epoch() override;
   worker::PostResult post_session_error(std::string text) override;
   worker::PostResult post_preview_frame(worker::PreviewFrame frame) override;
   worker::PostResult post_gesture_frames(worker::GestureImages images) override;

@@ -81,6 +81,19 @@ TEST_F(QtUiPortTest, PostsApplyInPostingOrder) {
   EXPECT_EQ(holder->get<EditorStore>().get_session_epoch(), 2);
 }
 
+TEST_F(QtUiPortTest, KeyframeCommitEpochWrapsAtTheIntRange) {
+  auto& editor = holder->get<EditorStore>();
+  editor.set_keyframe_commit_epoch(std::numeric_limits<int>::max() - 1);
+  std::thread worker([&] {
+    ASSERT_TRUE(port->post_keyframe_commit_epoch().has_value());
+    ASSERT_TRUE(port->post_keyframe_commit_epoch().has_value());
+  });
+  worker.join();
+  EXPECT_EQ(editor.get_keyframe_commit_epoch(), std::numeric_limits<int>::max() - 1);
+  run_posted();
+  EXPECT_EQ(editor.get_keyframe_commit_epoch(), std::numeric_limits<int>::min());
+}
+
 TEST_F(QtUiPortTest, ProjectionIsBuiltOnTheWorkerAndSwappedInWhole) {
   auto& editor = holder->get<EditorStore>();
   editor.set_projection_epoch(std::numeric_limits<int>::max() - 1);
