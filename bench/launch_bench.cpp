@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QVariantMap>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
@@ -65,8 +66,32 @@ QVariantList summaries(int n) {
 
 int frame(Launch& l) {
   QCoreApplication::processEvents();
+  // Outside an event loop nothing deletes the views the hosts let go of;
+  // left alive they would keep following the project list.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   const QImage image = l.window->grabWindow();
   return image.width();
+}
+
+// The screen at rest with 12 projects (the scroll bar faded out), then with
+// the question a row's Delete button asks (<shot>_delete.png).
+void save_shots(Launch& l, const QString& shot) {
+  l.globals.get<velmora::ui::EditorStore>().set_projects(summaries(12));
+  QElapsedTimer rest;
+  rest.start();
+  while (rest.elapsed() < 1500) {
+    frame(l);
+  }
+  l.window->grabWindow().save(shot);
+  auto& app_state = l.globals.get<velmora::ui::AppState>();
+  app_state.set_confirm_delete_project_name(QStringLiteral("Project 3"));
+  app_state.set_confirm_delete_project_path(QStringLiteral("/home/user/.velmora/drafts/3.velmora"));
+  app_state.set_confirm_delete_project_dialog_open(true);
+  frame(l);
+  QString second = shot;
+  second.replace(QStringLiteral(".png"), QStringLiteral("_delete.png"));
+  l.window->grabWindow().save(second);
+  app_state.set_confirm_delete_project_dialog_open(false);
 }
 
 // From an empty list to n rows on screen: rows created, laid out and drawn.
@@ -84,9 +109,7 @@ void BM_PublishProjects(benchmark::State& state) {
   }
   const QString shot = qEnvironmentVariable("VELMORA_LAUNCH_SHOT");
   if (!shot.isEmpty()) {
-    store.set_projects(summaries(12));
-    frame(l);
-    l.window->grabWindow().save(shot);
+    save_shots(l, shot);
   }
 }
 BENCHMARK(BM_PublishProjects)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);

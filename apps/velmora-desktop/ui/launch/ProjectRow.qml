@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Velmora
 
 // One project of the home view's list: a placeholder thumbnail, the name and
@@ -26,79 +25,61 @@ Item {
         color: root.hovered ? "#0AFFFFFF" : "#00000000"
     }
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: AppStore.theme.space_8
-        anchors.rightMargin: AppStore.theme.space_10
-        spacing: AppStore.theme.space_10
-
-        Item {
-            Layout.preferredWidth: 56
-            Layout.minimumWidth: 56
-            Layout.maximumWidth: 56
-            Layout.fillHeight: true
-            Rectangle {
-                objectName: "thumbnail"
-                width: 56
-                height: 34
-                anchors.centerIn: parent
-                color: "#1C1C1C"
-                border.width: AppStore.theme.hairline
-                border.color: "#14FFFFFF"
-                radius: AppStore.theme.radius_control
-                LucideIcon {
-                    objectName: "thumbnailIcon"
-                    x: 20
-                    y: 9
-                    width: 16
-                    height: 16
-                    name: "clapperboard"
-                    tint: AppStore.theme.text_muted
-                }
-            }
+    // Cells placed directly (thumbnail, text, Open slot with 10 px gaps and
+    // 8 / 10 px side padding): a list builds every row at once, and plain
+    // positions keep that cheap.
+    Rectangle {
+        objectName: "thumbnail"
+        x: AppStore.theme.space_8
+        y: 9
+        width: 56
+        height: 34
+        color: "#1C1C1C"
+        border.width: AppStore.theme.hairline
+        border.color: "#14FFFFFF"
+        radius: AppStore.theme.radius_control
+        LucideIcon {
+            objectName: "thumbnailIcon"
+            x: 20
+            y: 9
+            width: 16
+            height: 16
+            name: "clapperboard"
+            tint: AppStore.theme.text_muted
         }
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumWidth: 0
-            Column {
-                width: parent.width
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-                VelmoraText {
-                    objectName: "nameText"
-                    width: parent.width
-                    text: root.name
-                    style: AppStore.theme.typography.body
-                    elide: Text.ElideRight
-                }
-                VelmoraText {
-                    objectName: "modifiedText"
-                    width: parent.width
-                    text: root.modified
-                    style: AppStore.theme.typography.caption
-                    color: AppStore.theme.text_muted
-                    elide: Text.ElideRight
-                }
-            }
-        }
-        Item {
-            Layout.preferredWidth: 64
-            Layout.minimumWidth: 64
-            Layout.maximumWidth: 64
-            Layout.fillHeight: true
-            VelmoraText {
-                objectName: "openHint"
-                width: 64
-                height: 52
-                text: "Open"
-                style: AppStore.theme.typography.label
-                color: AppStore.theme.accent
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                opacity: touch.containsMouse && !root.delete_hovered ? 1 : 0
-            }
-        }
+    }
+    VelmoraText {
+        id: name_text
+        objectName: "nameText"
+        x: AppStore.theme.space_8 + 56 + AppStore.theme.space_10
+        y: (root.height - name_text.height - 2 - modified_text.height) / 2
+        width: Math.max(0, root.width - x - 2 * AppStore.theme.space_10 - 64)
+        text: root.name
+        style: AppStore.theme.typography.body
+        elide: Text.ElideRight
+    }
+    VelmoraText {
+        id: modified_text
+        objectName: "modifiedText"
+        x: name_text.x
+        y: name_text.y + name_text.height + 2
+        width: name_text.width
+        text: root.modified
+        style: AppStore.theme.typography.caption
+        color: AppStore.theme.text_muted
+        elide: Text.ElideRight
+    }
+    VelmoraText {
+        objectName: "openHint"
+        x: root.width - AppStore.theme.space_10 - 64
+        width: 64
+        height: 52
+        text: "Open"
+        style: AppStore.theme.typography.label
+        color: AppStore.theme.accent
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        opacity: touch.containsMouse && !root.delete_hovered ? 1 : 0
     }
 
     MouseArea {
