@@ -12,6 +12,9 @@ TestCase {
     when: windowShown
 
     property var screen: null
+    // Keys the launch screen did not take reach the case.
+    property var passed_keys: []
+    Keys.onPressed: (event) => passed_keys.push(event.key)
 
     Component { id: launch_component; LaunchScreen {} }
 
@@ -372,6 +375,31 @@ TestCase {
             keyClick(k)
         compare(list.viewport_y, data.expect(list.visible_height, list.content_height))
         verify(list.scrolling || data.expect(list.visible_height, list.content_height) === 0)
+    }
+
+    function test_list_passes_other_keys_on() {
+        TestData.set_projects(summaries(40))
+        settle()
+        mouseClick(rows()[0], 100, 26)
+        passed_keys = []
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Down)
+        compare(passed_keys, [Qt.Key_A, Qt.Key_Space])
+        compare(item("project_scroll").viewport_y, -40)
+    }
+
+    function test_long_description_wraps_upwards() {
+        const card = item("openFileCard")
+        const title = findChild(card, "title")
+        const desc = findChild(card, "description")
+        const one_line_title_y = title.mapToItem(card, 0, 0).y
+        card.description = "A description long enough to need several lines inside the card's two hundred and eighty-eight pixels of text width"
+        settle()
+        verify(desc.lineCount > 1)
+        compare(desc.mapToItem(card, 0, 0).y + desc.height, 140)
+        verify(title.mapToItem(card, 0, 0).y < one_line_title_y, "the title moves up")
+        compare(findChild(card, "iconTile").mapToItem(card, 0, 0), Qt.point(16, 16))
     }
 
     function test_short_list_keeps_still() {
