@@ -85,6 +85,7 @@ Window {
         case "open_project": EditorStore.on_open_requested(); return true
         case "dismiss_message": EditorStore.session_error = ""; return true
         case "close_confirm_delete": AppState.confirm_delete_dialog_open = false; return true
+        case "close_confirm_delete_project": AppState.confirm_delete_project_dialog_open = false; return true
         case "close_relink": AppState.relink_dialog_open = false; return true
         case "close_export":
             ExportBackend.reset_job_state()
@@ -138,6 +139,7 @@ Window {
             launch_screen_open: AppState.launch_screen_open,
             session_error_shown: EditorStore.session_error !== "",
             confirm_delete_open: AppState.confirm_delete_dialog_open,
+            confirm_delete_project_open: AppState.confirm_delete_project_dialog_open,
             relink_open: AppState.relink_dialog_open,
             export_open: AppState.export_dialog_open,
             export_running: ExportBackend.running,
@@ -242,6 +244,7 @@ Window {
                 objectName: "launchScreenHost"
                 anchors.fill: parent
                 active: AppState.launch_screen_open
+                sourceComponent: LaunchScreen {}
             }
             Loader {
                 objectName: "fullscreenPreviewHost"
@@ -273,17 +276,34 @@ Window {
             active: AppState.os_drop_active && !AppState.os_drop_overlay_hidden
             sourceComponent: FileDropOverlay {}
         }
-        // The dialogs: each exists while its flag is set; the components
-        // come with the dialogs' own work.
+        // The dialogs: each exists while its flag is set; the export, canvas
+        // and settings dialogs come with their own work.
         Loader { objectName: "exportDialogHost"; anchors.fill: parent; active: AppState.export_dialog_open }
         Loader { objectName: "canvasDialogHost"; anchors.fill: parent; active: AppState.canvas_dialog_open }
         Loader { objectName: "settingsDialogHost"; anchors.fill: parent; active: AppState.settings_open }
-        Loader { objectName: "relinkDialogHost"; anchors.fill: parent; active: AppState.relink_dialog_open }
+        Loader {
+            objectName: "relinkDialogHost"
+            anchors.fill: parent
+            active: AppState.relink_dialog_open
+            sourceComponent: RelinkDialog {}
+        }
         Loader {
             objectName: "confirmDeleteDialogHost"
             anchors.fill: parent
             active: AppState.confirm_delete_dialog_open
+            sourceComponent: ConfirmDeleteDialog {}
         }
-        Loader { objectName: "messageDialogHost"; anchors.fill: parent; active: EditorStore.session_error !== "" }
+        Loader {
+            objectName: "confirmDeleteProjectDialogHost"
+            anchors.fill: parent
+            active: AppState.confirm_delete_project_dialog_open
+            sourceComponent: ConfirmDeleteProjectDialog {}
+        }
+        Loader {
+            objectName: "messageDialogHost"
+            anchors.fill: parent
+            active: EditorStore.session_error !== ""
+            sourceComponent: MessageDialog {}
+        }
     }
 }

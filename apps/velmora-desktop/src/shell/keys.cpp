@@ -16,6 +16,11 @@ bool surface_decision(const KeyPress& p, const Surfaces& s, KeyDecision& out) {
     out = p.code == key::kEscape ? accept(KeyAction::save_settings_and_close) : swallow();
     return true;
   }
+  // The project delete question lies over the launch screen, under messages.
+  if (s.confirm_delete_project_open && !s.session_error_shown) {
+    out = p.code == key::kEscape ? accept(KeyAction::close_confirm_delete_project) : swallow();
+    return true;
+  }
   if (s.launch_screen_open && !s.session_error_shown) {
     if (command && p.code == key::letter('n')) {
       out = accept(KeyAction::new_project);

@@ -39,6 +39,7 @@ struct Surfaces {
   bool launch_screen_open = false;
   bool session_error_shown = false;
   bool confirm_delete_open = false;
+  bool confirm_delete_project_open = false;
   bool relink_open = false;
   bool export_open = false;
   bool export_running = false;
@@ -52,6 +53,7 @@ enum class KeyAction {
   open_project,
   dismiss_message,
   close_confirm_delete,
+  close_confirm_delete_project,
   close_relink,
   close_export,
   close_canvas,

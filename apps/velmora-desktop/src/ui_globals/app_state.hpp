@@ -18,6 +18,10 @@ class AppState : public UiGlobal {
   VELMORA_PROPERTY(QString, confirm_delete_media_id, {})
   VELMORA_PROPERTY(QString, confirm_delete_media_name, {})
   VELMORA_PROPERTY(bool, confirm_delete_dialog_open, false)
+  // The launch screen asks before a project is deleted for good.
+  VELMORA_PROPERTY(QString, confirm_delete_project_name, {})
+  VELMORA_PROPERTY(QString, confirm_delete_project_path, {})
+  VELMORA_PROPERTY(bool, confirm_delete_project_dialog_open, false)
   VELMORA_PROPERTY(bool, export_dialog_open, false)
   VELMORA_PROPERTY(bool, frameless, false)
   VELMORA_PROPERTY(bool, inspector_panel_open, true)

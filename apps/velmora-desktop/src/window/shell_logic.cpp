@@ -20,6 +20,7 @@ QString key_action_name(shell::KeyAction action) {
     case A::open_project: return QStringLiteral("open_project");
     case A::dismiss_message: return QStringLiteral("dismiss_message");
     case A::close_confirm_delete: return QStringLiteral("close_confirm_delete");
+    case A::close_confirm_delete_project: return QStringLiteral("close_confirm_delete_project");
     case A::close_relink: return QStringLiteral("close_relink");
     case A::close_export: return QStringLiteral("close_export");
     case A::close_canvas: return QStringLiteral("close_canvas");
@@ -116,6 +117,7 @@ QVariantMap ShellLogic::decide_key(int key, int modifiers, const QVariantMap& su
       .launch_screen_open = surfaces.value(QStringLiteral("launch_screen_open")).toBool(),
       .session_error_shown = surfaces.value(QStringLiteral("session_error_shown")).toBool(),
       .confirm_delete_open = surfaces.value(QStringLiteral("confirm_delete_open")).toBool(),
+      .confirm_delete_project_open = surfaces.value(QStringLiteral("confirm_delete_project_open")).toBool(),
       .relink_open = surfaces.value(QStringLiteral("relink_open")).toBool(),
       .export_open = surfaces.value(QStringLiteral("export_open")).toBool(),
       .export_running = surfaces.value(QStringLiteral("export_running")).toBool(),

@@ -32,6 +32,7 @@ constexpr Surfaces kLaunch{.launch_screen_open = true};
 constexpr Surfaces kLaunchWithMessage{.launch_screen_open = true, .session_error_shown = true};
 constexpr Surfaces kMessage{.session_error_shown = true};
 constexpr Surfaces kConfirm{.confirm_delete_open = true};
+constexpr Surfaces kLaunchAsksDelete{.launch_screen_open = true, .confirm_delete_project_open = true};
 constexpr Surfaces kRelink{.relink_open = true};
 constexpr Surfaces kExport{.export_open = true};
 constexpr Surfaces kExportRunning{.export_open = true, .export_running = true};
@@ -69,6 +70,12 @@ TEST(WindowKeys, DecisionTable) {
        Surfaces{.session_error_shown = true, .confirm_delete_open = true}, A::dismiss_message, true},
       {"confirm escape", press(key::kEscape), kConfirm, A::close_confirm_delete, true},
       {"confirm return swallowed", press(key::kReturn), kConfirm, A::none, true},
+      {"project delete escape cancels", press(key::kEscape), kLaunchAsksDelete, A::close_confirm_delete_project, true},
+      {"project delete return swallowed", press(key::kReturn), kLaunchAsksDelete, A::none, true},
+      {"project delete takes ctrl+n from launch", press(n, "c"), kLaunchAsksDelete, A::none, true},
+      {"message outranks project delete", press(key::kEscape),
+       Surfaces{.launch_screen_open = true, .session_error_shown = true, .confirm_delete_project_open = true},
+       A::dismiss_message, true},
       {"relink return", press(key::kReturn), kRelink, A::close_relink, true},
       {"relink escape", press(key::kEscape, "s"), kRelink, A::close_relink, true},
       {"export escape", press(key::kEscape), kExport, A::close_export, true},
