@@ -211,8 +211,8 @@ std::string graph_value_label(float value) {
   return fmt::format("{:.2f}", value);
 }
 
-GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t playhead_tick,
-                             std::int32_t selected_tick, float plot_width, float plot_height) {
+GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t playhead_tick, std::int32_t selected_tick,
+                             float plot_width, float plot_height) {
   const std::span<const models::Keyframe<float>> keys = param.keyframes();
   if (!(plot_height > 21.0F) || !(plot_width > 53.0F) || keys.empty()) return {};
   const std::int64_t t0 = keys.front().tick;
@@ -280,8 +280,7 @@ GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t pla
   g.label_high = graph_value_label(mapping.value_high);
   g.label_low_y = kPlotTop + inner_h;
   g.label_mid_y = mapping.value_to_y((mapping.value_low + mapping.value_high) / 2.0F);
-  g.label_high_y =
-      kPlotTop + (1.0F - (mapping.value_high - mapping.value_low) / graph_value_span(mapping)) * inner_h;
+  g.label_high_y = kPlotTop + (1.0F - (mapping.value_high - mapping.value_low) / graph_value_span(mapping)) * inner_h;
 
   g.playhead_x = mapping.tick_to_x(static_cast<double>(playhead_tick));
   g.playhead_visible = t0 <= playhead_tick && playhead_tick <= t1;

@@ -115,8 +115,8 @@ std::vector<GraphChannel> animated_channels(const Clip& clip);
 std::optional<SegmentHandles> segment_handles(const models::Param<float>& param, std::int64_t tick,
                                               const PlotMapping& mapping);
 
-GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t playhead_tick,
-                             std::int32_t selected_tick, float plot_width, float plot_height);
+GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t playhead_tick, std::int32_t selected_tick,
+                             float plot_width, float plot_height);
 
 // Unlike the motion path, the clip is looked up on every track, so audio
 // clips' volume and pan keyframes are editable here.

@@ -139,11 +139,10 @@ MotionPath motion_path_in_viewport(const Sequence& sequence, std::string_view cl
   return path;
 }
 
-MotionPathDragResolution resolve_motion_path_drag(const Sequence& sequence, std::string_view clip_id,
-                                                  std::int32_t tick, float pointer_x, float pointer_y,
-                                                  float viewport_width, float viewport_height, float zoom,
-                                                  float pan_x, float pan_y, std::int32_t edit_kind,
-                                                  std::int32_t keyframe_tick) {
+MotionPathDragResolution resolve_motion_path_drag(const Sequence& sequence, std::string_view clip_id, std::int32_t tick,
+                                                  float pointer_x, float pointer_y, float viewport_width,
+                                                  float viewport_height, float zoom, float pan_x, float pan_y,
+                                                  std::int32_t edit_kind, std::int32_t keyframe_tick) {
   if (edit_kind == 0 || keyframe_tick < 0) return {};
   const std::optional<Clip> clip = find_projected_clip(sequence, clip_id);
   if (!clip) return {};

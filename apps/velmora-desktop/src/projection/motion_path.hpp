@@ -74,11 +74,10 @@ MotionPath motion_path_in_viewport(const Sequence& sequence, std::string_view cl
                                    std::int32_t selected_tick, std::int32_t edit_kind, std::int32_t edit_tick,
                                    float edit_x, float edit_y, bool mirror);
 
-MotionPathDragResolution resolve_motion_path_drag(const Sequence& sequence, std::string_view clip_id,
-                                                  std::int32_t tick, float pointer_x, float pointer_y,
-                                                  float viewport_width, float viewport_height, float zoom,
-                                                  float pan_x, float pan_y, std::int32_t edit_kind,
-                                                  std::int32_t keyframe_tick);
+MotionPathDragResolution resolve_motion_path_drag(const Sequence& sequence, std::string_view clip_id, std::int32_t tick,
+                                                  float pointer_x, float pointer_y, float viewport_width,
+                                                  float viewport_height, float zoom, float pan_x, float pan_y,
+                                                  std::int32_t edit_kind, std::int32_t keyframe_tick);
 
 PositionCommitBits position_keyframe_commit_bits(const ParamKeyframe& row);
 

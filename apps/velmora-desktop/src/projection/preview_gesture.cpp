@@ -154,10 +154,10 @@ PreviewDragResolution resolve_scale_in_viewport(const Sequence& sequence, std::s
   return r;
 }
 
-PreviewDragResolution resolve_anchor_in_viewport(const Sequence& sequence, std::string_view clip_id,
-                                                 std::int32_t tick, float /*start_x*/, float /*start_y*/,
-                                                 float current_x, float current_y, float viewport_width,
-                                                 float viewport_height, float zoom, float pan_x, float pan_y) {
+PreviewDragResolution resolve_anchor_in_viewport(const Sequence& sequence, std::string_view clip_id, std::int32_t tick,
+                                                 float /*start_x*/, float /*start_y*/, float current_x, float current_y,
+                                                 float viewport_width, float viewport_height, float zoom, float pan_x,
+                                                 float pan_y) {
   const std::optional<GestureStart> g =
       gesture_start(sequence, clip_id, tick, viewport_width, viewport_height, zoom, pan_x, pan_y);
   if (!g) return {};
@@ -190,10 +190,10 @@ float wrap_degrees(float degrees) {
   return wrapped == -180.0F ? 180.0F : wrapped;
 }
 
-PreviewDragResolution resolve_rotate_in_viewport(const Sequence& sequence, std::string_view clip_id,
-                                                 std::int32_t tick, float start_x, float start_y, float current_x,
-                                                 float current_y, float viewport_width, float viewport_height,
-                                                 float zoom, float pan_x, float pan_y, float snap_angle) {
+PreviewDragResolution resolve_rotate_in_viewport(const Sequence& sequence, std::string_view clip_id, std::int32_t tick,
+                                                 float start_x, float start_y, float current_x, float current_y,
+                                                 float viewport_width, float viewport_height, float zoom, float pan_x,
+                                                 float pan_y, float snap_angle) {
   const std::optional<GestureStart> g =
       gesture_start(sequence, clip_id, tick, viewport_width, viewport_height, zoom, pan_x, pan_y);
   if (!g) return {};

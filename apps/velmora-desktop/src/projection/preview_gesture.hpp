@@ -39,17 +39,17 @@ PreviewDragResolution resolve_scale_in_viewport(const Sequence& sequence, std::s
                                                 float pan_y);
 
 // Puts the anchor under the pointer and keeps the box where it is.
-PreviewDragResolution resolve_anchor_in_viewport(const Sequence& sequence, std::string_view clip_id,
-                                                 std::int32_t tick, float start_x, float start_y, float current_x,
-                                                 float current_y, float viewport_width, float viewport_height,
-                                                 float zoom, float pan_x, float pan_y);
+PreviewDragResolution resolve_anchor_in_viewport(const Sequence& sequence, std::string_view clip_id, std::int32_t tick,
+                                                 float start_x, float start_y, float current_x, float current_y,
+                                                 float viewport_width, float viewport_height, float zoom, float pan_x,
+                                                 float pan_y);
 
 // Rotation about the anchor in (-180, 180], snapping to the nearest quarter
 // turn within `snap_angle` degrees.
-PreviewDragResolution resolve_rotate_in_viewport(const Sequence& sequence, std::string_view clip_id,
-                                                 std::int32_t tick, float start_x, float start_y, float current_x,
-                                                 float current_y, float viewport_width, float viewport_height,
-                                                 float zoom, float pan_x, float pan_y, float snap_angle);
+PreviewDragResolution resolve_rotate_in_viewport(const Sequence& sequence, std::string_view clip_id, std::int32_t tick,
+                                                 float start_x, float start_y, float current_x, float current_y,
+                                                 float viewport_width, float viewport_height, float zoom, float pan_x,
+                                                 float pan_y, float snap_angle);
 
 // Moves the clip by (dx, dy) canvas pixels.
 PreviewDragResolution nudge_in_canvas(const Sequence& sequence, std::string_view clip_id, std::int32_t tick, float dx,

@@ -100,8 +100,7 @@ PreviewHit hit_test_in_viewport(const Sequence& sequence, std::int32_t tick, flo
     if (!select_track_shown(track) || track.locked) continue;
     for (const Clip& clip : track.clips) {
       if (!select_clip_visible(clip, tick)) continue;
-      const ClipPlacement p =
-          clip_placement(clip, sampled_transform(clip, tick), m.canvas_width, m.canvas_height);
+      const ClipPlacement p = clip_placement(clip, sampled_transform(clip, tick), m.canvas_width, m.canvas_height);
       if (select_box_contains(p, x, y)) return {.clip_id = clip.id, .track_id = track.id};
     }
   }

@@ -87,8 +87,7 @@ TEST(PreviewHitTest, FindsTheTopVisibleClipUnderThePointer) {
       {"zoomed out to 0.01, the centre still hits", none, 10, 480, 270, 0, "a", "t1"},
       {"zoomed out, off the tiny canvas", none, 10, 100, 100, -3, "", ""},
       {"locked track is passed over", [](Sequence& s) { top_track(s).locked = true; }, 10, 480, 270, 1, "b", "t2"},
-      {"disabled track is passed over", [](Sequence& s) { top_track(s).enabled = false; }, 10, 480, 270, 1, "b",
-       "t2"},
+      {"disabled track is passed over", [](Sequence& s) { top_track(s).enabled = false; }, 10, 480, 270, 1, "b", "t2"},
       {"audio track is passed over", [](Sequence& s) { top_track(s).kind = TrackKind::Audio; }, 10, 480, 270, 1, "b",
        "t2"},
       {"an effect clip draws nothing",
@@ -106,11 +105,15 @@ TEST(PreviewHitTest, FindsTheTopVisibleClipUnderThePointer) {
        },
        10, 480, 270, 1, "a", "t1"},
       {"keyframed position moves the box away at tick 0",
-       [](Sequence& s) { top_clip(s).kf_position = {key_row(0, 0.0F), key_row(100, 0.5F)}; }, 0, 800, 270, 1, "b",
-       "t2"},
+       [](Sequence& s) {
+         top_clip(s).kf_position = {key_row(0, 0.0F), key_row(100, 0.5F)};
+       },
+       0, 800, 270, 1, "b", "t2"},
       {"keyframed position brings the box under the pointer at tick 50",
-       [](Sequence& s) { top_clip(s).kf_position = {key_row(0, 0.0F), key_row(100, 0.5F)}; }, 50, 800, 270, 1, "a",
-       "t1"},
+       [](Sequence& s) {
+         top_clip(s).kf_position = {key_row(0, 0.0F), key_row(100, 0.5F)};
+       },
+       50, 800, 270, 1, "a", "t1"},
   };
   for (const Case& c : cases) {
     Sequence s = two_layers();
@@ -203,8 +206,7 @@ TEST(PreviewSelectionBox, WhichClipsGetABox) {
        "a", 10, false},
       {"not visible at the tick", [](Sequence&) {}, "a", 100, false},
       {"empty id", [](Sequence&) {}, "", 10, false},
-      {"the first row with the id decides",
-       [](Sequence& s) { top_clip(s).id = "b"; }, "b", 10, true},
+      {"the first row with the id decides", [](Sequence& s) { top_clip(s).id = "b"; }, "b", 10, true},
       {"no tracks", [](Sequence& s) { s.tracks = {}; }, "a", 10, false},
   };
   for (const Case& c : cases) {
@@ -219,8 +221,7 @@ TEST(PreviewSelectionBox, WhichClipsGetABox) {
 TEST(PreviewSelectionBox, EdgeCasesOfSizeAndNaN) {
   // Landscape media on a portrait canvas fits its width: 1080 x 607.5.
   Sequence portrait = preview_sequence({preview_track("t", {preview_clip("m")})}, 1080, 1920);
-  const PreviewSelectionBox fitted =
-      selection_box_in_viewport(portrait, "m", 0, 1080, 1920, 1, 0, 0, std::nullopt);
+  const PreviewSelectionBox fitted = selection_box_in_viewport(portrait, "m", 0, 1080, 1920, 1, 0, 0, std::nullopt);
   EXPECT_NEAR(fitted.x1 - fitted.x0, 1080.0F, 1e-3);
   EXPECT_NEAR(fitted.y3 - fitted.y0, 607.5F, 1e-3);
 
@@ -245,7 +246,12 @@ TEST(PreviewSpritePlacement, MovesTheNeutralImageToTheLiveTransform) {
   ignored.valid = false;
   const Case cases[] = {
       {"sampled transform", 1, 0, 0, std::nullopt, {540, 1, 480, 270, 30, 2, 960, 240, 0, true}},
-      {"a valid live resolution wins, opacity too", 1, 0, 0, back_to_neutral, {540, 0.5F, 480, 270, 0, 1, 960, 0, 0, true}},
+      {"a valid live resolution wins, opacity too",
+       1,
+       0,
+       0,
+       back_to_neutral,
+       {540, 0.5F, 480, 270, 0, 1, 960, 0, 0, true}},
       {"an invalid live resolution is ignored", 1, 0, 0, ignored, {540, 1, 480, 270, 30, 2, 960, 240, 0, true}},
       {"zoomed and panned", 2, 10, -10, std::nullopt, {1080, 1, 960, 540, 30, 2, 1920, 10, -280, true}},
       {"NaN pan", 1, kNaN, 0, std::nullopt, {540, 1, kNaN, 270, 30, 2, 960, kNaN, 0, true}},
@@ -257,10 +263,12 @@ TEST(PreviewSpritePlacement, MovesTheNeutralImageToTheLiveTransform) {
     clip.transform_scale_x = 2.0F;
     clip.transform_scale_y = 2.0F;
     clip.transform_rotation = 30.0F;
-    const PreviewSpritePlacement p = sprite_placement_in_viewport(s, "a", 10, kViewW, kViewH, c.zoom, c.pan_x,
-                                                                  c.pan_y, c.live);
+    const PreviewSpritePlacement p =
+        sprite_placement_in_viewport(s, "a", 10, kViewW, kViewH, c.zoom, c.pan_x, c.pan_y, c.live);
     const PreviewSpritePlacement& e = c.expected;
-    const auto near = [](float got, float want) { return std::isnan(want) ? std::isnan(got) : std::fabs(got - want) < 1e-3F; };
+    const auto near = [](float got, float want) {
+      return std::isnan(want) ? std::isnan(got) : std::fabs(got - want) < 1e-3F;
+    };
     EXPECT_TRUE(p.visible) << c.what;
     EXPECT_TRUE(near(p.height, e.height)) << c.what << " height " << p.height;
     EXPECT_TRUE(near(p.opacity, e.opacity)) << c.what << " opacity " << p.opacity;
@@ -277,10 +285,8 @@ TEST(PreviewSpritePlacement, MovesTheNeutralImageToTheLiveTransform) {
 TEST(PreviewSpritePlacement, MissesGiveTheEmptyRecord) {
   Sequence s = two_layers();
   EXPECT_EQ(sprite_placement_in_viewport(s, "", 10, kViewW, kViewH, 1, 0, 0, std::nullopt), PreviewSpritePlacement{});
-  EXPECT_EQ(sprite_placement_in_viewport(s, "zz", 10, kViewW, kViewH, 1, 0, 0, std::nullopt),
-            PreviewSpritePlacement{});
-  EXPECT_EQ(sprite_placement_in_viewport(s, "a", 100, kViewW, kViewH, 1, 0, 0, std::nullopt),
-            PreviewSpritePlacement{});
+  EXPECT_EQ(sprite_placement_in_viewport(s, "zz", 10, kViewW, kViewH, 1, 0, 0, std::nullopt), PreviewSpritePlacement{});
+  EXPECT_EQ(sprite_placement_in_viewport(s, "a", 100, kViewW, kViewH, 1, 0, 0, std::nullopt), PreviewSpritePlacement{});
   EXPECT_EQ(sprite_placement_in_viewport(s, "a", 10, kNaN, kNaN, 1, 0, 0, std::nullopt), PreviewSpritePlacement{});
   top_track(s).locked = true;
   EXPECT_TRUE(sprite_placement_in_viewport(s, "a", 10, kViewW, kViewH, 1, 0, 0, std::nullopt).visible);
@@ -292,10 +298,9 @@ TEST(PreviewSelect, CompositedKinds) {
     const char* media;
     bool composited;
   };
-  const Case cases[] = {{"", "4", true},         {"text", "", true},    {"rect", "", true},
-                        {"solid", "", true},     {"ellipse", "", true}, {"sticker", "", true},
-                        {"effect", "", false},   {"filter", "", false}, {"adjustment", "", false},
-                        {"", "", false},         {"effect", "9", true}};
+  const Case cases[] = {{"", "4", true},           {"text", "", true},    {"rect", "", true},    {"solid", "", true},
+                        {"ellipse", "", true},     {"sticker", "", true}, {"effect", "", false}, {"filter", "", false},
+                        {"adjustment", "", false}, {"", "", false},       {"effect", "9", true}};
   for (const Case& c : cases) EXPECT_EQ(is_composited(c.kind, c.media), c.composited) << c.kind << "/" << c.media;
 }
 
