@@ -31,9 +31,7 @@ Sequence gesture_sequence(const std::function<void(Clip&, Track&)>& change) {
   return preview_sequence({track});
 }
 
-bool same_float(float got, float want) {
-  return std::isnan(want) ? std::isnan(got) : std::fabs(got - want) <= 1e-4F;
-}
+bool same_float(float got, float want) { return std::isnan(want) ? std::isnan(got) : std::fabs(got - want) <= 1e-4F; }
 
 TEST(PreviewGesture, MoveSnapsEachAxisToTheCanvasCentre) {
   const auto offset = [](Clip& c, Track&) {
@@ -107,8 +105,7 @@ TEST(PreviewGesture, EveryResolverRefusesClipsItMayNotTransform) {
     EXPECT_EQ(resolve_drag_in_viewport(s, c.id, 0, 400, 200, 410, 200, c.view_w, vh, 1, 0, 0, 8), invalid) << c.what;
     EXPECT_EQ(resolve_scale_in_viewport(s, c.id, 0, 580, 270, 600, 270, c.view_w, vh, 1, 0, 0), invalid) << c.what;
     EXPECT_EQ(resolve_anchor_in_viewport(s, c.id, 0, 0, 0, 600, 300, c.view_w, vh, 1, 0, 0), invalid) << c.what;
-    EXPECT_EQ(resolve_rotate_in_viewport(s, c.id, 0, 580, 270, 480, 370, c.view_w, vh, 1, 0, 0, 5), invalid)
-        << c.what;
+    EXPECT_EQ(resolve_rotate_in_viewport(s, c.id, 0, 580, 270, 480, 370, c.view_w, vh, 1, 0, 0, 5), invalid) << c.what;
   }
 }
 
