@@ -40,7 +40,8 @@ TEST(GraphEditor, AnimatedChannelsInTableOrder) {
   };
   const List<ParamKeyframe> rows{key_row(0, 1.0F, 2.0F), key_row(10, 3.0F, 4.0F)};
   const Case cases[] = {
-      {"position alone gives both components", [&](Clip& c) { c.kf_position = rows; },
+      {"position alone gives both components",
+       [&](Clip& c) { c.kf_position = rows; },
        {"Position X/0", "Position Y/1"}},
       {"table order, not setting order",
        [&](Clip& c) {
@@ -83,10 +84,10 @@ TEST(GraphEditor, KeysOfTheTable) {
   ASSERT_TRUE(y);
   EXPECT_EQ(y->keyframes()[0].value, 0.75F);
   EXPECT_EQ(y->keyframes()[0].easing, models::Easing::hold());
-  const std::pair<const char*, bool> vec2[] = {{"position", true},          {"scale", true},
-                                               {"anchor", true},            {"look_mask_center", true},
-                                               {"look_mask_size", true},    {"style_shadow_offset", true},
-                                               {"rotation", false},         {"", false}};
+  const std::pair<const char*, bool> vec2[] = {{"position", true},       {"scale", true},
+                                               {"anchor", true},         {"look_mask_center", true},
+                                               {"look_mask_size", true}, {"style_shadow_offset", true},
+                                               {"rotation", false},      {"", false}};
   for (const auto& [key, two] : vec2) EXPECT_EQ(is_vec2_key(key), two) << key;
 }
 
@@ -185,8 +186,7 @@ TEST(GraphEditor, SegmentHandlesFollowTheEasing) {
   const Case cases[] = {
       {"linear: handles on the end points", models::Easing::linear(), 0, true, true, 44, 101.6667F, 244, 18.3333F},
       {"ease in", models::Easing::ease_in(), 0, true, true, 110.6667F, 101.6667F, 177.3333F, 73.8889F},
-      {"bezier uses its own numbers", models::Easing::bezier(0.5F, 0.5F, 0.5F, 0.5F), 0, true, true, 144, 60, 144,
-       60},
+      {"bezier uses its own numbers", models::Easing::bezier(0.5F, 0.5F, 0.5F, 0.5F), 0, true, true, 144, 60, 144, 60},
       {"hold has a segment but no handles", models::Easing::hold(), 0, false, true, 0, 0, 0, 0},
       {"the last keyframe has no segment", models::Easing::linear(), 100, false, false, 0, 0, 0, 0},
       {"a tick without keyframe", models::Easing::linear(), 50, false, false, 0, 0, 0, 0},
@@ -209,7 +209,7 @@ TEST(GraphEditor, SegmentHandlesFollowTheEasing) {
 
 TEST(GraphEditor, ValueLabels) {
   const std::pair<float, const char*> cases[] = {
-      {150.25F, "150.25"}, {2.0004F, "2.0004"}, {0.5F, "0.50"},    {1.5F, "1.50"},   {-100.0F, "-100"},
+      {150.25F, "150.25"}, {2.0004F, "2.0004"}, {0.5F, "0.50"},        {1.5F, "1.50"},      {-100.0F, "-100"},
       {1.0F, "1"},         {0.001F, "0.00"},    {-2.0004F, "-2.0004"}, {99.999F, "100.00"}, {kNaN, "nan"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(graph_value_label(value), text) << value;
@@ -222,8 +222,7 @@ TEST(GraphEditor, RefreshChoosesAChannelOnAnyTrack) {
   voice.kf_pan = {key_row(0, -1.0F), key_row(30, 1.0F)};
   Clip picture = preview_clip("p");
   picture.kf_position = {key_row(0, 0.0F, 0.0F), key_row(30, 0.5F, 0.25F)};
-  const Sequence s = preview_sequence({preview_track("t1", {picture}),
-                                       preview_track("t2", {voice}, TrackKind::Audio)});
+  const Sequence s = preview_sequence({preview_track("t1", {picture}), preview_track("t2", {voice}, TrackKind::Audio)});
   struct Case {
     const char* what;
     const char* id;
