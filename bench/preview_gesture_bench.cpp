@@ -171,9 +171,8 @@ void BM_GraphDragStep(benchmark::State& state) {
   timed(state, [&] {
     const float u = std::clamp((400.0F - 44.0F) / std::max(mapping.plot_width - 52.0F, 1.0F), 0.0F, 1.0F);
     const float w = std::clamp(1.0F - (y - 10.0F) / std::max(mapping.plot_height - 20.0F, 1.0F), 0.0F, 1.0F);
-    const auto tick = static_cast<std::int64_t>(
-        std::round(u * static_cast<float>(mapping.last_tick - mapping.first_tick) +
-                   static_cast<float>(mapping.first_tick)));
+    const auto tick = static_cast<std::int64_t>(std::round(
+        u * static_cast<float>(mapping.last_tick - mapping.first_tick) + static_cast<float>(mapping.first_tick)));
     const float value = mapping.value_low + w * (mapping.value_high - mapping.value_low);
     std::optional<velmora::models::Param<float>> param = vp::channel_param(clip, "rotation", 0);
     (void)param->remove_keyframe(4000);

@@ -27,7 +27,8 @@ TEST(PreviewSampling, RowsSampleAsTheModelParameter) {
   curved.tangent_in_y = -0.4F;
   const Case cases[] = {
       {"one keyframe", {key_row(10, 0.25F, 0.5F)}},
-      {"eased segments with tangents", {key_row(0, 0.0F, 0.0F, 3), curved, key_row(40, 1.0F, 1.0F, 8), key_row(60, -1.0F, 0.5F, 6)}},
+      {"eased segments with tangents",
+       {key_row(0, 0.0F, 0.0F, 3), curved, key_row(40, 1.0F, 1.0F, 8), key_row(60, -1.0F, 0.5F, 6)}},
       {"two keyframes at one tick", {key_row(0, 0.0F), key_row(10, 1.0F), key_row(10, 2.0F), key_row(20, 3.0F)}},
       {"rows out of order", {key_row(30, 1.0F), key_row(0, 0.0F), key_row(20, 2.0F)}},
   };
