@@ -145,7 +145,7 @@ TEST_F(RenderedBox, TextClipByAlignmentAndScale) {
   for (const Case& c : cases) {
     models::Project project = testing::empty_project();
     const models::TrackId track = testing::add_track(project, 1, models::TrackKind::Text);
-    models::Generator::Text text{.content = "HHHH", .style = {}};
+    models::Generator::Text text{.content = "Velmora gyp", .style = {}};
     text.style.align_h = c.align;
     models::Clip clip = testing::generated_clip(4, models::Generator(std::move(text)), testing::ticks(0, 30));
     clip.transform.scale = models::Param<models::Scale2>::constant({c.scale, c.scale});
