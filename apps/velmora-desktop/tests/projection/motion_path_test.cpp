@@ -45,12 +45,14 @@ TEST(MotionPath, SamplesPerSegmentKeepThePathUnder480Points) {
   struct Case {
     std::size_t keyframes;
     std::size_t points;
+    float odd_value;
   };
-  const Case cases[] = {{1, 0}, {2, 25}, {20, 457}, {21, 461}, {240, 479}, {241, 481}};
+  const Case cases[] = {{1, 0, 0.1F},     {2, 25, 0.1F},    {20, 457, 0.1F}, {21, 461, 0.1F},
+                        {240, 479, 0.1F}, {241, 481, 0.1F}, {3, 49, kNaN}};  // NaN values still give every point
   for (const Case& c : cases) {
     std::vector<ParamKeyframe> rows;
     for (std::size_t i = 0; i < c.keyframes; ++i) {
-      rows.push_back(key_row(static_cast<std::int32_t>(i * 10), static_cast<float>(i % 2) * 0.1F));
+      rows.push_back(key_row(static_cast<std::int32_t>(i * 10), i % 2 == 1 ? c.odd_value : 0.0F));
     }
     const MotionPath path = draw(path_sequence(rows));
     EXPECT_TRUE(path.visible) << c.keyframes;

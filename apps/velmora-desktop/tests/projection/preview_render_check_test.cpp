@@ -70,16 +70,15 @@ class RenderedBox : public ::testing::Test {
       for (const auto& [id, clip] : track.clips) {
         if (const models::Generator* g = clip.content.generator()) {
           if (auto size = renderer->generator_content_size(*g, cw, ch, 0)) {
-            sizes.emplace(id, std::pair{static_cast<std::int32_t>(size->first),
-                                        static_cast<std::int32_t>(size->second)});
+            sizes.emplace(id,
+                          std::pair{static_cast<std::int32_t>(size->first), static_cast<std::int32_t>(size->second)});
           }
         }
       }
     }
     const Project ui = project_to_ui(project, sizes, {});
-    const PreviewSelectionBox box =
-        selection_box_in_viewport(ui.sequence, std::to_string(clip_id), 0, static_cast<float>(cw),
-                                  static_cast<float>(ch), 1, 0, 0, std::nullopt);
+    const PreviewSelectionBox box = selection_box_in_viewport(
+        ui.sequence, std::to_string(clip_id), 0, static_cast<float>(cw), static_cast<float>(ch), 1, 0, 0, std::nullopt);
     EXPECT_TRUE(box.visible);
     auto image = renderer->render_frame(project, core::RationalTime{0, project.timeline.frame_rate});
     EXPECT_TRUE(image) << (image ? "" : image.error().message());
@@ -108,8 +107,8 @@ TEST_F(RenderedBox, RotatedScaledMediaClip) {
   auto png = render::encode_png(red);
   ASSERT_TRUE(png);
   const std::filesystem::path file = dir.path() / "red.png";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                              static_cast<std::streamsize>(png->size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   models::Project project = testing::empty_project();
   models::MediaSource still = testing::media_source(3, file.string(), 640, 360, false);
   still.is_image = true;
