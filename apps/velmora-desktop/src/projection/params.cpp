@@ -85,28 +85,67 @@ const std::array kVec2Slots{
 #undef VELMORA_SCALAR_SLOT
 #undef VELMORA_VEC2_SLOT
 
+models::Keyframe<float> scalar_key(const ParamKeyframe& row) {
+  return {row.tick, row.value_x, easing_from_ui(row), std::nullopt};
+}
+
+Keyframe<Vec2> vec2_key(const ParamKeyframe& row) {
+  std::optional<models::SpatialTangents> tangents;
+  if (row.has_tangents) {
+    tangents = models::SpatialTangents{.out_t = {row.tangent_out_x, row.tangent_out_y},
+                                       .in_t = {row.tangent_in_x, row.tangent_in_y}};
+  }
+  return {row.tick, Vec2{row.value_x, row.value_y}, easing_from_ui(row), tangents};
+}
+
+// Scale interpolates per axis and never follows a motion path.
+Keyframe<models::Scale2> scale_key(const ParamKeyframe& row) {
+  return {row.tick, models::Scale2{row.value_x, row.value_y}, easing_from_ui(row), std::nullopt};
+}
+
+// Samples the rows as Param<T>::sample_at samples the same keyframes, but
+// converts only the two rows around the tick: the preview samples every
+// visible clip on each pointer move and must not allocate per clip.
+template <typename T, typename MakeKey>
+T sample_rows(const List<ParamKeyframe>& rows, double tick, MakeKey make_key) {
+  const std::vector<ParamKeyframe>& ks = rows.items();
+  if (!(tick > static_cast<double>(ks.front().tick))) return make_key(ks.front()).value;
+  if (tick >= static_cast<double>(ks.back().tick)) return make_key(ks.back()).value;
+  std::size_t lo = 0;
+  std::size_t hi = ks.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (static_cast<double>(ks[mid].tick) <= tick) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const std::size_t i = std::clamp<std::size_t>(lo, 1, ks.size() - 1);
+  const Keyframe<T> left = make_key(ks[i - 1]);
+  const Keyframe<T> right = make_key(ks[i]);
+  const double span = static_cast<double>(right.tick) - static_cast<double>(left.tick);
+  if (!(span > 0.0)) return left.value;
+  const auto u = static_cast<float>((tick - static_cast<double>(left.tick)) / span);
+  return models::SegmentSample<T>::segment_sample(left, right, left.easing.apply(u));
+}
+
 float sample_scalar_rows(float constant, const List<ParamKeyframe>& rows, std::int64_t tick) {
   if (rows.empty()) return constant;
-  return Param<float>::keyframed(scalar_param(rows)).sample_at(static_cast<double>(tick));
+  return sample_rows<float>(rows, static_cast<double>(tick), scalar_key);
 }
 
 std::pair<float, float> sample_vec2_rows(std::pair<float, float> constant, const List<ParamKeyframe>& rows,
                                          std::int64_t tick) {
   if (rows.empty()) return constant;
-  const Vec2 v = Param<Vec2>::keyframed(vec2_param(rows)).sample_at(static_cast<double>(tick));
+  const Vec2 v = sample_rows<Vec2>(rows, static_cast<double>(tick), vec2_key);
   return {v.x, v.y};
 }
 
-// Scale interpolates per axis and never follows a motion path.
 std::pair<float, float> sample_scale_rows(std::pair<float, float> constant, const List<ParamKeyframe>& rows,
                                           std::int64_t tick) {
   if (rows.empty()) return constant;
-  std::vector<Keyframe<models::Scale2>> keys;
-  keys.reserve(rows.size());
-  for (const ParamKeyframe& row : rows) {
-    keys.push_back({row.tick, models::Scale2{row.value_x, row.value_y}, easing_from_ui(row), std::nullopt});
-  }
-  const models::Scale2 s = Param<models::Scale2>::keyframed(std::move(keys)).sample_at(static_cast<double>(tick));
+  const models::Scale2 s = sample_rows<models::Scale2>(rows, static_cast<double>(tick), scale_key);
   return {s.x, s.y};
 }
 
@@ -152,21 +191,14 @@ Easing easing_from_ui(const ParamKeyframe& row) {
 std::vector<Keyframe<float>> scalar_param(const List<ParamKeyframe>& rows) {
   std::vector<Keyframe<float>> keys;
   keys.reserve(rows.size());
-  for (const ParamKeyframe& row : rows) keys.push_back({row.tick, row.value_x, easing_from_ui(row), std::nullopt});
+  for (const ParamKeyframe& row : rows) keys.push_back(scalar_key(row));
   return keys;
 }
 
 std::vector<Keyframe<Vec2>> vec2_param(const List<ParamKeyframe>& rows) {
   std::vector<Keyframe<Vec2>> keys;
   keys.reserve(rows.size());
-  for (const ParamKeyframe& row : rows) {
-    std::optional<models::SpatialTangents> tangents;
-    if (row.has_tangents) {
-      tangents = models::SpatialTangents{.out_t = {row.tangent_out_x, row.tangent_out_y},
-                                         .in_t = {row.tangent_in_x, row.tangent_in_y}};
-    }
-    keys.push_back({row.tick, Vec2{row.value_x, row.value_y}, easing_from_ui(row), tangents});
-  }
+  for (const ParamKeyframe& row : rows) keys.push_back(vec2_key(row));
   return keys;
 }
 

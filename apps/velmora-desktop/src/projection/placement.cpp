@@ -17,6 +17,26 @@ float text_align_offset(std::int32_t align, float canvas, float box) {
 }  // namespace
 
 ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::uint32_t canvas_height) {
+  const SampledTransform own{.position_x = clip.transform_position_x,
+                             .position_y = clip.transform_position_y,
+                             .anchor_x = clip.transform_anchor_x,
+                             .anchor_y = clip.transform_anchor_y,
+                             .scale_x = clip.transform_scale_x,
+                             .scale_y = clip.transform_scale_y,
+                             .rotation = clip.transform_rotation,
+                             .opacity = clip.transform_opacity};
+  return clip_placement(clip, own, canvas_width, canvas_height);
+}
+
+std::pair<float, float> text_align_offsets(const Clip& clip, float box_width, float box_height, float canvas_width,
+                                           float canvas_height) {
+  if (!clip.media_id.empty() || clip.generator != Text("text")) return {0.0F, 0.0F};
+  return {text_align_offset(clip.text_style.align_h, canvas_width, box_width),
+          text_align_offset(clip.text_style.align_v, canvas_height, box_height)};
+}
+
+ClipPlacement clip_placement(const Clip& clip, const SampledTransform& t, std::uint32_t canvas_width,
+                             std::uint32_t canvas_height) {
   const auto cw = static_cast<float>(canvas_width);
   const auto ch = static_cast<float>(canvas_height);
   const bool natural = clip.media_width >= 1 && clip.media_height >= 1;
@@ -42,20 +62,15 @@ ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::
     }
   }
 
-  const float width = clip.transform_scale_x * base_w;
-  const float height = clip.transform_scale_y * base_h;
-  float dx = 0.0F;
-  float dy = 0.0F;
-  if (!is_media && clip.generator == Text("text")) {
-    dx = text_align_offset(clip.text_style.align_h, cw, width);
-    dy = text_align_offset(clip.text_style.align_v, ch, height);
-  }
+  const float width = t.scale_x * base_w;
+  const float height = t.scale_y * base_h;
+  const auto [dx, dy] = text_align_offsets(clip, width, height, cw, ch);
 
-  const float anchor_x = clip.transform_position_x * cw + cw / 2.0F + dx;
-  const float anchor_y = clip.transform_position_y * ch + ch / 2.0F + dy;
-  const float theta = clip.transform_rotation * kRadiansPerDegree;
-  const float u = (0.5F - clip.transform_anchor_x) * width;
-  const float v = (0.5F - clip.transform_anchor_y) * height;
+  const float anchor_x = t.position_x * cw + cw / 2.0F + dx;
+  const float anchor_y = t.position_y * ch + ch / 2.0F + dy;
+  const float theta = t.rotation * kRadiansPerDegree;
+  const float u = (0.5F - t.anchor_x) * width;
+  const float v = (0.5F - t.anchor_y) * height;
   const float cos_t = std::cos(theta);
   const float sin_t = std::sin(theta);
   return {.centre_x = anchor_x + (u * cos_t - v * sin_t),
@@ -63,7 +78,7 @@ ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::
           .width = width,
           .height = height,
           .rotation = theta,
-          .opacity = std::clamp(clip.transform_opacity, 0.0F, 1.0F)};
+          .opacity = std::clamp(t.opacity, 0.0F, 1.0F)};
 }
 
 }  // namespace velmora::projection

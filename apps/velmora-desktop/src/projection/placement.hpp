@@ -3,7 +3,9 @@
 // fields: position, scale and rotation all act about the anchor point.
 
 #include <cstdint>
+#include <utility>
 
+#include "projection/params.hpp"
 #include "projection/records.hpp"
 
 namespace velmora::projection {
@@ -21,5 +23,13 @@ inline constexpr float kRadiansPerDegree = 0.017453292F;
 
 // `canvas_width` and `canvas_height` in whole pixels.
 ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::uint32_t canvas_height);
+// The same with the transform taken from `t` instead of the row's own fields,
+// so a sampled clip is placed without copying its row.
+ClipPlacement clip_placement(const Clip& clip, const SampledTransform& t, std::uint32_t canvas_width,
+                             std::uint32_t canvas_height);
+// The offset that moves a text box of this size towards the canvas edge its
+// alignment names; zero for every other clip.
+std::pair<float, float> text_align_offsets(const Clip& clip, float box_width, float box_height, float canvas_width,
+                                           float canvas_height);
 
 }  // namespace velmora::projection

@@ -1,0 +1,1 @@
+velmora_bench(preview_gesture_bench velmora_desktop_projection)
