@@ -89,9 +89,10 @@ if(VELMORA_SANITIZE)
 endif()
 
 # Test programs: with the shared precompiled header, g++ 12 at -O2 reports
-# string building in test helpers as out-of-bounds copies that are not there.
+# string building in test helpers as out-of-bounds copies that are not there,
+# and values read after an ASSERT on their optional as null dereferences.
 function(velmora_test_flags target)
-  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-null-dereference)
 endfunction()
 
 # velmora_register_tests(<test program> <label> [ENVIRONMENT <var=value>...]):

@@ -252,7 +252,9 @@ TEST(PreviewGesture, NudgeMovesByCanvasPixels) {
     EXPECT_TRUE(same_float(r.position_x, c.position_x)) << c.what;
     EXPECT_TRUE(same_float(r.position_y, c.position_y)) << c.what;
     EXPECT_EQ(r.changed, c.changed) << c.what;
-    if (c.valid) EXPECT_FLOAT_EQ(r.scale_x, 0.5F) << c.what;
+    if (c.valid) {
+      EXPECT_FLOAT_EQ(r.scale_x, 0.5F) << c.what;
+    }
   }
 }
 

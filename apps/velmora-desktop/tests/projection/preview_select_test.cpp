@@ -214,7 +214,9 @@ TEST(PreviewSelectionBox, WhichClipsGetABox) {
     c.change(s);
     const PreviewSelectionBox box = selection_box_in_viewport(s, c.id, c.tick, kViewW, kViewH, 1, 0, 0, std::nullopt);
     EXPECT_EQ(box.visible, c.visible) << c.what;
-    if (!c.visible) EXPECT_EQ(box, PreviewSelectionBox{}) << c.what;
+    if (!c.visible) {
+      EXPECT_EQ(box, PreviewSelectionBox{}) << c.what;
+    }
   }
 }
 

@@ -55,15 +55,19 @@ TEST(AppStateGlobal, StartsWithTheInitialValues) {
       {"transition_drag_active", false},
       {"transition_ghost_hidden", false},
       {"transition_drag_key", QString()},
+      {"confirm_delete_project_name", QString()},
+      {"confirm_delete_project_path", QString()},
+      {"confirm_delete_project_dialog_open", false},
   };
   for (const auto& [name, value] : initial) {
     const QVariant actual = state.property(name);
     ASSERT_TRUE(actual.isValid()) << name;
     EXPECT_EQ(actual, value) << name;
   }
-  // 51 properties of its own, every one declared.
+  // 51 properties of its own and the three of the project delete question,
+  // every one declared.
   const QMetaObject* meta = state.metaObject();
-  EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 51);
+  EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 54);
 }
 
 TEST(AppStateGlobal, RefocusCounterSaturates) {
