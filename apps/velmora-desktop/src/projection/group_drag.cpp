@@ -47,9 +47,9 @@ GroupDragResolution refused_group_move() { return {}; }
 
 }  // namespace
 
-GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text>& selected,
-                                       std::string_view track_id, std::string_view clip_id, std::int32_t delta,
-                                       std::int32_t target_row, std::int32_t playhead, std::int32_t threshold) {
+GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text>& selected, std::string_view track_id,
+                                       std::string_view clip_id, std::int32_t delta, std::int32_t target_row,
+                                       std::int32_t playhead, std::int32_t threshold) {
   std::unordered_set<std::string_view> chosen;
   chosen.reserve(selected.size());
   for (const Text& id : selected) chosen.insert(id.view());
@@ -183,8 +183,8 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
   ghosts.reserve(members.size());
   for (const GroupMember& m : members) {
     const std::int64_t target = m.row + move.r;
-    const Track* track = target < rows ? &sequence.tracks[static_cast<std::size_t>(std::max<std::int64_t>(target, 0))]
-                                       : nullptr;
+    const Track* track =
+        target < rows ? &sequence.tracks[static_cast<std::size_t>(std::max<std::int64_t>(target, 0))] : nullptr;
     const std::int32_t start = group_sat32(m.start + move.d);
     moves.push_back({.clip_id = m.clip->id, .track_id = track != nullptr ? track->id : Text{}, .start = start});
     ghosts.push_back({.color = track != nullptr ? track->color : m.track->color,
@@ -218,17 +218,16 @@ List<GroupGhost> group_floaters(const Sequence& sequence, const List<Text>& ids)
   for (const Track& track : sequence.tracks) {
     for (const Clip& clip : track.clips) {
       if (!wanted.contains(clip.id.view())) continue;
-      floaters.push_back({row,
-                          clip.span.start.value,
-                          {.color = track.color,
-                           .duration = clip.span.duration.value,
-                           .row = row,
-                           .start = clip.span.start.value}});
+      floaters.push_back(
+          {row,
+           clip.span.start.value,
+           {.color = track.color, .duration = clip.span.duration.value, .row = row, .start = clip.span.start.value}});
     }
     ++row;
   }
-  std::stable_sort(floaters.begin(), floaters.end(),
-                   [](const Floater& a, const Floater& b) { return std::tie(a.row, a.start) < std::tie(b.row, b.start); });
+  std::stable_sort(floaters.begin(), floaters.end(), [](const Floater& a, const Floater& b) {
+    return std::tie(a.row, a.start) < std::tie(b.row, b.start);
+  });
   std::vector<GroupGhost> ghosts;
   ghosts.reserve(floaters.size());
   for (const Floater& f : floaters) ghosts.push_back(f.ghost);

@@ -12,9 +12,9 @@
 
 namespace velmora::projection {
 
-GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text>& selected,
-                                       std::string_view track_id, std::string_view clip_id, std::int32_t delta,
-                                       std::int32_t target_row, std::int32_t playhead, std::int32_t threshold);
+GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text>& selected, std::string_view track_id,
+                                       std::string_view clip_id, std::int32_t delta, std::int32_t target_row,
+                                       std::int32_t playhead, std::int32_t threshold);
 
 // Ghosts of the listed clips at their current places, by row and then start.
 List<GroupGhost> group_floaters(const Sequence& sequence, const List<Text>& ids);

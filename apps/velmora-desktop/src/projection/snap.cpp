@@ -54,13 +54,11 @@ bool accepts_transition(TrackKind kind) {
   switch (kind) {
     case TrackKind::Video:
     case TrackKind::Text:
-    case TrackKind::Sticker:
-      return true;
+    case TrackKind::Sticker: return true;
     case TrackKind::Audio:
     case TrackKind::Effect:
     case TrackKind::Filter:
-    case TrackKind::Adjustment:
-      return false;
+    case TrackKind::Adjustment: return false;
   }
   return false;
 }
@@ -279,8 +277,8 @@ std::optional<TrimContext> trim_context(const List<Track>& tracks, std::string_v
 }
 
 ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view track_id, std::string_view clip_id,
-                                     bool start_edge, std::int32_t delta, std::int32_t playhead,
-                                     std::int32_t threshold, bool linked, bool magnet) {
+                                     bool start_edge, std::int32_t delta, std::int32_t playhead, std::int32_t threshold,
+                                     bool linked, bool magnet) {
   const std::optional<TrimContext> ctx = trim_context(sequence.tracks, track_id, clip_id);
   if (!ctx) return ClipTrimResolution::invalid;
   const std::int64_t end = snap_sat32(std::int64_t{ctx->start} + ctx->duration);
@@ -402,8 +400,8 @@ LibraryDropResolution resolve_library_drop(const Sequence& sequence, TrackKind k
           .insert = false};
 }
 
-TransitionJunctionResolution resolve_transition_junction(const Sequence& sequence, std::int32_t tick,
-                                                         std::int32_t row, std::int32_t threshold) {
+TransitionJunctionResolution resolve_transition_junction(const Sequence& sequence, std::int32_t tick, std::int32_t row,
+                                                         std::int32_t threshold) {
   const TransitionJunctionResolution none{.row = row};
   if (threshold <= 0) return none;
   const Track* track = snap_row(sequence, row);
@@ -412,8 +410,8 @@ TransitionJunctionResolution resolve_transition_junction(const Sequence& sequenc
   const std::vector<Clip>& clips = track->clips.items();
   // Rows come in start order; only an out-of-order row pays for a sorted copy.
   std::vector<const Clip*> sorted;
-  const bool in_order = std::is_sorted(clips.begin(), clips.end(),
-                                       [](const Clip& a, const Clip& b) { return clip_row_start(a) < clip_row_start(b); });
+  const bool in_order = std::is_sorted(
+      clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return clip_row_start(a) < clip_row_start(b); });
   if (!in_order) {
     sorted.reserve(clips.size());
     for (const Clip& clip : clips) sorted.push_back(&clip);

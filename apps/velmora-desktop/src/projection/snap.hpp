@@ -60,19 +60,18 @@ struct TrimContext {
   friend bool operator==(const TrimContext&, const TrimContext&) = default;
 };
 
-std::optional<TrimContext> trim_context(const List<Track>& tracks, std::string_view track_id,
-                                        std::string_view clip_id);
+std::optional<TrimContext> trim_context(const List<Track>& tracks, std::string_view track_id, std::string_view clip_id);
 
 ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view track_id, std::string_view clip_id,
-                                     bool start_edge, std::int32_t delta, std::int32_t playhead,
-                                     std::int32_t threshold, bool linked, bool magnet);
+                                     bool start_edge, std::int32_t delta, std::int32_t playhead, std::int32_t threshold,
+                                     bool linked, bool magnet);
 
 LibraryDropResolution resolve_library_drop(const Sequence& sequence, TrackKind kind, std::int32_t length,
                                            std::int32_t start, std::int32_t target_row, std::int32_t playhead,
                                            std::int32_t threshold, bool magnet);
 
 // The gapless cut on a video, text or sticker row nearest to the tick.
-TransitionJunctionResolution resolve_transition_junction(const Sequence& sequence, std::int32_t tick,
-                                                         std::int32_t row, std::int32_t threshold);
+TransitionJunctionResolution resolve_transition_junction(const Sequence& sequence, std::int32_t tick, std::int32_t row,
+                                                         std::int32_t threshold);
 
 }  // namespace velmora::projection
