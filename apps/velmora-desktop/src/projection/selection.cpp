@@ -156,7 +156,8 @@ std::vector<Text> link_group(const Sequence& sequence, std::string_view clip_id,
   if (!found || found->clip->link.empty()) return {Text(clip_id)};
   const IdSet links{found->clip->link.view()};
   std::vector<Text> group;
-  for (const RowClip& rc : link_members(sequence, links).begin()->second) group.push_back(rc.clip->id);
+  const auto members = link_members(sequence, links);
+  for (const RowClip& rc : members.begin()->second) group.push_back(rc.clip->id);
   return group;
 }
 
