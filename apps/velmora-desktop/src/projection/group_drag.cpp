@@ -75,8 +75,9 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
   const std::int64_t rd = one_kind ? std::int64_t{target_row} - anchor.row : 0;
 
   // The move keeps every member inside [0, the largest tick] so the group keeps
-  // its shape: no start before 0, no end (or, for clips already reaching past
-  // the limit, no start) beyond the largest tick.
+  // its shape: no start before 0 and no end beyond the largest tick. A member
+  // already reaching past the limit holds the group where it is rather than
+  // pulling it back against the drag.
   std::int64_t min_start = kGroupTickMax;
   std::int64_t max_start = kGroupTickMin;
   std::int64_t max_end = kGroupTickMin;
@@ -86,8 +87,7 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
     max_end = std::max(max_end, m.start + m.duration);
   }
   const std::int64_t lo = -min_start;
-  std::int64_t hi = kGroupTickMax - max_end;
-  if (hi < lo) hi = std::max(lo, kGroupTickMax - max_start);
+  const std::int64_t hi = std::max({kGroupTickMax - max_end, std::min<std::int64_t>(0, kGroupTickMax - max_start), lo});
   const std::int64_t d0 = std::clamp<std::int64_t>(delta, lo, hi);
 
   // Snapping moves the anchor's start or end onto tick 0, the playhead or an

@@ -58,12 +58,24 @@ TEST(ToggleClip, RemovesOrAppendsTheGroup) {
   };
   const Case cases[] = {
       {"off removes the whole group; highest remaining row becomes primary",
-       {"v1", "a1", "t1", "v2"}, "a", "a1", true, update("v2", "v", {"v2"})},
+       {"v1", "a1", "t1", "v2"},
+       "a",
+       "a1",
+       true,
+       update("v2", "v", {"v2"})},
       {"off without linking removes the clip alone", {"v1", "v2"}, "v", "v1", false, update("v2", "v", {"v2"})},
       {"off the last one empties everything", {"v1"}, "v", "v1", false, {}},
-      {"off promotes the earliest on the highest row", {"k1", "v2", "v1"}, "v", "v1", false,
+      {"off promotes the earliest on the highest row",
+       {"k1", "v2", "v1"},
+       "v",
+       "v1",
+       false,
        update("v2", "v", {"k1", "v2"})},
-      {"on appends the group without duplicates", {"v2", "a1"}, "v", "v1", true,
+      {"on appends the group without duplicates",
+       {"v2", "a1"},
+       "v",
+       "v1",
+       true,
        update("v1", "v", {"v2", "v1", "a1", "t1"})},
       {"on with nothing selected", {}, "t", "t1", false, update("t1", "t", {"t1"})},
   };
@@ -91,8 +103,8 @@ TEST(ResolveMarquee, RowsTicksLocksAndLinks) {
       {"not normalised: selects nothing", 100, 0, 0.0F, 4.0F, false, {}},
       {"NaN top", 0, 100, kNaN, 4.0F, false, {}},
       {"NaN bottom", 0, 100, 0.0F, kNaN, true, {}},
-      {"everything unlocked", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-       -kInf, kInf, false, update("v1", "v", {"v1", "v2", "a1", "t1"})},
+      {"everything unlocked", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), -kInf,
+       kInf, false, update("v1", "v", {"v1", "v2", "a1", "t1"})},
   };
   const Sequence s = linked_sequence();
   for (const Case& c : cases) {
