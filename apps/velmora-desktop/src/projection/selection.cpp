@@ -102,33 +102,26 @@ std::vector<PlacedClip> placed_clips(const Sequence& sequence) {
 }
 
 SelectionUpdate prune_selection(const Sequence& sequence, const List<Text>& ids, std::string_view primary_clip_id) {
-  // Which selected ids still have a clip: one walk over the rows, hashed by id.
+  // One walk over the rows, hashed by id: which selected ids still have a
+  // clip, the first clip of the primary and the earliest selected clip.
   std::unordered_map<std::string_view, bool> placed;
   placed.reserve(ids.size());
   for (const Text& id : ids) placed.emplace(id.view(), false);
+  std::optional<RowClip> primary;
+  std::optional<RowClip> earliest;
   each_row_clip(sequence, [&](const RowClip& rc) {
     const auto it = placed.find(rc.clip->id.view());
-    if (it != placed.end()) it->second = true;
+    if (it == placed.end()) return;
+    it->second = true;
+    if (!primary && it->first == primary_clip_id) primary = rc;
+    if (!earliest || rc.before(*earliest)) earliest = rc;
   });
   std::vector<Text> kept;
   kept.reserve(ids.size());
-  IdSet kept_set;
-  kept_set.reserve(ids.size());
   for (const Text& id : ids) {
-    if (placed[id.view()]) {
-      kept.push_back(id);
-      kept_set.insert(id.view());
-    }
+    if (placed[id.view()]) kept.push_back(id);
   }
-
-  std::optional<RowClip> primary;
-  if (kept_set.contains(primary_clip_id)) {
-    each_row_clip(sequence, [&](const RowClip& rc) {
-      if (!primary && rc.clip->id.view() == primary_clip_id) primary = rc;
-    });
-  }
-  if (!primary) primary = earliest_in(sequence, kept_set);
-  return with_primary(primary, std::move(kept));
+  return with_primary(primary ? primary : earliest, std::move(kept));
 }
 
 bool selection_has_link(const Sequence& sequence, const List<Text>& ids) {
