@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -147,9 +147,8 @@ void BM_ResolveLibraryDrop(benchmark::State& state) {
   const vp::Sequence& s = fixture();
   timed(state, [&](std::uint64_t n) {
     const auto start = static_cast<std::int32_t>(n * 37 % 50000);
-    benchmark::DoNotOptimize(
-        vp::resolve_library_drop(s, vp::TrackKind::Video, 120, start, 1 + static_cast<std::int32_t>(n % 2), 2500, 10,
-                                 true));
+    benchmark::DoNotOptimize(vp::resolve_library_drop(s, vp::TrackKind::Video, 120, start,
+                                                      1 + static_cast<std::int32_t>(n % 2), 2500, 10, true));
   });
 }
 BENCHMARK(BM_ResolveLibraryDrop);

@@ -7,20 +7,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "projection/snap.hpp"
+
 namespace velmora::projection {
 
 namespace {
 
 constexpr std::int64_t kGroupTickMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kGroupTickMin = std::numeric_limits<std::int32_t>::min();
-
-std::int32_t group_sat32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp(value, kGroupTickMin, kGroupTickMax));
-}
-
-std::int64_t group_clip_end(const Clip& clip) {
-  return std::min(std::int64_t{clip.span.start.value} + clip.span.duration.value, kGroupTickMax);
-}
 
 struct GroupMember {
   const Track* track = nullptr;
@@ -117,7 +111,7 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
       for (const Clip& clip : track.clips) {
         if (chosen.contains(clip.id.view())) continue;
         offer(clip.span.start.value);
-        offer(group_clip_end(clip));
+        offer(clip_row_end(clip));
       }
     }
     if (snap_taken && (snap_move < lo || snap_move > hi)) snap_taken = false;
@@ -137,7 +131,7 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
   const auto blocked = [&](std::size_t r, std::int64_t s, std::int64_t e) {
     const std::vector<Clip>& clips = sequence.tracks[r].clips.items();
     const auto hits = [&](const Clip& c) {
-      return c.span.start.value < e && s < group_clip_end(c) && !chosen.contains(c.id.view());
+      return c.span.start.value < e && s < clip_row_end(c) && !chosen.contains(c.id.view());
     };
     if (!index[r].in_order) return std::any_of(clips.begin(), clips.end(), hits);
     auto it = std::lower_bound(clips.begin(), clips.end(), e,
@@ -185,20 +179,20 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
     const std::int64_t target = m.row + move.r;
     const Track* track =
         target < rows ? &sequence.tracks[static_cast<std::size_t>(std::max<std::int64_t>(target, 0))] : nullptr;
-    const std::int32_t start = group_sat32(m.start + move.d);
+    const std::int32_t start = saturate_tick(m.start + move.d);
     moves.push_back({.clip_id = m.clip->id, .track_id = track != nullptr ? track->id : Text{}, .start = start});
     ghosts.push_back({.color = track != nullptr ? track->color : m.track->color,
                       .duration = m.clip->span.duration.value,
-                      .row = group_sat32(target),
+                      .row = saturate_tick(target),
                       .start = start});
   }
   GroupDragResolution out;
   out.ghosts = std::move(ghosts);
   out.moves = std::move(moves);
-  out.delta = group_sat32(move.d);
-  out.row_delta = group_sat32(move.r);
+  out.delta = saturate_tick(move.d);
+  out.row_delta = saturate_tick(move.r);
   out.snapped = move.snapped;
-  out.snap_tick = move.snapped ? group_sat32(snap_tick) : 0;
+  out.snap_tick = move.snapped ? saturate_tick(snap_tick) : 0;
   out.unchanged = move.d == 0 && move.r == 0;
   out.valid = true;
   return out;

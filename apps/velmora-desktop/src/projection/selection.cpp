@@ -1,11 +1,12 @@
 #include "projection/selection.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "projection/snap.hpp"
 
 namespace velmora::projection {
 
@@ -18,11 +19,6 @@ IdSet id_set(const std::vector<Text>& ids) {
   set.reserve(ids.size());
   for (const Text& id : ids) set.insert(id.view());
   return set;
-}
-
-std::int64_t placed_end(const Clip& clip) {
-  return std::min<std::int64_t>(std::int64_t{clip.span.start.value} + clip.span.duration.value,
-                                std::numeric_limits<std::int32_t>::max());
 }
 
 // A clip row with its row index, for ordering by (row, start).
@@ -192,7 +188,7 @@ SelectionUpdate resolve_marquee(const Sequence& sequence, std::int32_t left, std
     const auto row = static_cast<float>(rc.row);
     // Written so a NaN edge selects nothing.
     const bool rows_overlap = row < bottom && top < row + 1.0F;
-    const bool ticks_overlap = rc.clip->span.start.value < right && left < placed_end(*rc.clip);
+    const bool ticks_overlap = rc.clip->span.start.value < right && left < clip_row_end(*rc.clip);
     if (rows_overlap && ticks_overlap) hits.push_back(rc);
   });
   if (hits.empty()) return {};

@@ -65,6 +65,8 @@ bool accepts_transition(TrackKind kind) {
 
 }  // namespace
 
+std::int32_t saturate_tick(std::int64_t value) { return snap_sat32(value); }
+
 std::int64_t clip_row_start(const Clip& clip) { return clip.span.start.value; }
 
 std::int64_t clip_row_end(const Clip& clip) {

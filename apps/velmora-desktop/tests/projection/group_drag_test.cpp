@@ -226,7 +226,9 @@ TEST(ResolveGroupDrag, ExtremeMovesKeepTheShape) {
     const GroupDragResolution got =
         resolve_group_drag(s, selected, c.track, c.clip, c.delta, 0, c.playhead, c.threshold);
     ASSERT_TRUE(got.valid);
-    if (c.threshold == 0) EXPECT_EQ(got.delta, c.want_delta);
+    if (c.threshold == 0) {
+      EXPECT_EQ(got.delta, c.want_delta);
+    }
     EXPECT_GE(got.delta, c.want_delta < 0 ? c.want_delta : std::min(0, c.want_delta));
     EXPECT_LE(got.delta, std::max(0, c.want_delta));
     const std::vector<ClipMove>& moves = got.moves.items();
@@ -235,7 +237,9 @@ TEST(ResolveGroupDrag, ExtremeMovesKeepTheShape) {
       EXPECT_GE(move.start, 0);
       for (const Track& track : s.tracks) {
         for (const Clip& clip : track.clips) {
-          if (clip.id == move.clip_id) EXPECT_EQ(std::int64_t{move.start} - clip.span.start.value, got.delta);
+          if (clip.id == move.clip_id) {
+            EXPECT_EQ(std::int64_t{move.start} - clip.span.start.value, got.delta);
+          }
         }
       }
     }

@@ -8,17 +8,19 @@
 #include "projection/selection.hpp"
 
 namespace velmora::projection {
+
+// Printed by the test failures.
+static std::ostream& operator<<(std::ostream& out, const SelectionUpdate& u) {
+  out << "{" << u.clip_id << " on " << u.track_id << ":";
+  for (const Text& id : u.ids) out << " " << id;
+  return out << "}";
+}
+
 namespace {
 
 using testing::row_clip;
 using testing::row_sequence;
 using testing::row_track;
-
-std::ostream& operator<<(std::ostream& out, const SelectionUpdate& u) {
-  out << "{" << u.clip_id << " on " << u.track_id << ":";
-  for (const Text& id : u.ids) out << " " << id;
-  return out << "}";
-}
 
 SelectionUpdate update(const char* clip, const char* track, std::vector<Text> ids) {
   SelectionUpdate u;

@@ -10,6 +10,18 @@
 #include "drag_rows.hpp"
 
 namespace velmora::projection {
+
+// Printed by the test failures.
+static std::ostream& operator<<(std::ostream& out, const SnapResult& r) {
+  return out << "{snap_tick " << r.snap_tick << ", start " << r.start << ", snapped " << r.snapped << "}";
+}
+
+static std::ostream& operator<<(std::ostream& out, const ClipDragResolution& r) {
+  return out << "{" << r.track_id << " ins " << r.insert_tick << " dur " << r.duration << " start " << r.start
+             << " snap " << r.snap_tick << " row " << r.track_index << " snapped " << r.snapped << " insert "
+             << r.insert << " new " << r.new_track << " unchanged " << r.unchanged << " valid " << r.valid << "}";
+}
+
 namespace {
 
 using testing::row_clip;
@@ -17,10 +29,6 @@ using testing::row_sequence;
 using testing::row_track;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-std::ostream& operator<<(std::ostream& out, const SnapResult& r) {
-  return out << "{snap_tick " << r.snap_tick << ", start " << r.start << ", snapped " << r.snapped << "}";
-}
 
 TEST(ComputeDragSnap, NearestAnchorWinsAndEarlierKeepsTies) {
   struct Case {
@@ -168,12 +176,6 @@ Sequence drag_sequence(bool main_locked = false) {
       row_track("lk", TrackKind::Video, {}, false, true),
       row_track("tx", TrackKind::Text, {row_clip("t", 30, 10)}),
   });
-}
-
-std::ostream& operator<<(std::ostream& out, const ClipDragResolution& r) {
-  return out << "{" << r.track_id << " ins " << r.insert_tick << " dur " << r.duration << " start " << r.start
-             << " snap " << r.snap_tick << " row " << r.track_index << " snapped " << r.snapped << " insert "
-             << r.insert << " new " << r.new_track << " unchanged " << r.unchanged << " valid " << r.valid << "}";
 }
 
 TEST(ResolveClipDrag, TargetsSnappingAndInsertion) {
