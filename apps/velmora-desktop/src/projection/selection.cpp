@@ -201,19 +201,18 @@ SelectionUpdate resolve_marquee(const Sequence& sequence, std::int32_t left, std
     }
   }
   const auto groups = link_members(sequence, links);
+  // Clip ids are unique, so only a link group can repeat an id: each group is
+  // collected once, at its first hit.
   std::vector<Text> ids;
   ids.reserve(hits.size());
-  IdSet collected;
-  collected.reserve(hits.size());
-  const auto collect = [&](const Text& id) {
-    if (collected.insert(id.view()).second) ids.push_back(id);
-  };
+  IdSet collected_links;
+  collected_links.reserve(links.size());
   for (const RowClip& hit : hits) {
     const auto group = hit.clip->link.empty() ? groups.end() : groups.find(hit.clip->link.view());
     if (group == groups.end()) {
-      collect(hit.clip->id);
-    } else {
-      for (const RowClip& member : group->second) collect(member.clip->id);
+      ids.push_back(hit.clip->id);
+    } else if (collected_links.insert(group->first).second) {
+      for (const RowClip& member : group->second) ids.push_back(member.clip->id);
     }
   }
   return with_primary(hits.front(), std::move(ids));
