@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "projection/snap.hpp"
+#include "projection/timeline_actions.hpp"
 
 namespace velmora::projection {
 
@@ -179,20 +180,20 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
     const std::int64_t target = m.row + move.r;
     const Track* track =
         target < rows ? &sequence.tracks[static_cast<std::size_t>(std::max<std::int64_t>(target, 0))] : nullptr;
-    const std::int32_t start = saturate_tick(m.start + move.d);
+    const std::int32_t start = timeline::saturate_tick(m.start + move.d);
     moves.push_back({.clip_id = m.clip->id, .track_id = track != nullptr ? track->id : Text{}, .start = start});
     ghosts.push_back({.color = track != nullptr ? track->color : m.track->color,
                       .duration = m.clip->span.duration.value,
-                      .row = saturate_tick(target),
+                      .row = timeline::saturate_tick(target),
                       .start = start});
   }
   GroupDragResolution out;
   out.ghosts = std::move(ghosts);
   out.moves = std::move(moves);
-  out.delta = saturate_tick(move.d);
-  out.row_delta = saturate_tick(move.r);
+  out.delta = timeline::saturate_tick(move.d);
+  out.row_delta = timeline::saturate_tick(move.r);
   out.snapped = move.snapped;
-  out.snap_tick = move.snapped ? saturate_tick(snap_tick) : 0;
+  out.snap_tick = move.snapped ? timeline::saturate_tick(snap_tick) : 0;
   out.unchanged = move.d == 0 && move.r == 0;
   out.valid = true;
   return out;

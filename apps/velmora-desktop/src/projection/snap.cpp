@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "projection/timeline_actions.hpp"
 #include "velmora/engine/placement.hpp"
 
 namespace velmora::projection {
@@ -12,11 +13,6 @@ namespace velmora::projection {
 namespace {
 
 constexpr std::int64_t kSnapTickMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kSnapTickMin = std::numeric_limits<std::int32_t>::min();
-
-std::int32_t snap_sat32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp(value, kSnapTickMin, kSnapTickMax));
-}
 
 std::int64_t snap_abs(std::int64_t value) { return value < 0 ? -value : value; }
 
@@ -65,8 +61,6 @@ bool accepts_transition(TrackKind kind) {
 
 }  // namespace
 
-std::int32_t saturate_tick(std::int64_t value) { return snap_sat32(value); }
-
 std::int64_t clip_row_start(const Clip& clip) { return clip.span.start.value; }
 
 std::int64_t clip_row_end(const Clip& clip) {
@@ -77,12 +71,12 @@ SnapResult compute_drag_snap(const Sequence& sequence, std::string_view track_id
                              std::int32_t start, std::int32_t length, std::int32_t threshold, std::int32_t playhead) {
   if (threshold < 1) return {.snap_tick = start, .start = start, .snapped = false};
   const std::int64_t s = start;
-  const std::int64_t end = snap_sat32(s + length);
+  const std::int64_t end = timeline::saturate_tick(s + length);
   const bool end_edge = std::int64_t{length} >= 2 * std::int64_t{threshold};
   SnapBest best{.threshold = threshold};
   const auto offer = [&](std::int64_t anchor) {
     best.offer(anchor, s, anchor);
-    if (end_edge) best.offer(anchor, end, snap_sat32(anchor - length));
+    if (end_edge) best.offer(anchor, end, timeline::saturate_tick(anchor - length));
   };
   offer(0);
   offer(playhead);
@@ -97,13 +91,14 @@ SnapResult compute_drag_snap(const Sequence& sequence, std::string_view track_id
     }
   }
   if (!best.taken) return {.snap_tick = start, .start = start, .snapped = false};
-  return {.snap_tick = snap_sat32(best.tick), .start = snap_sat32(best.start), .snapped = true};
+  return {
+      .snap_tick = timeline::saturate_tick(best.tick), .start = timeline::saturate_tick(best.start), .snapped = true};
 }
 
 bool span_is_free(const List<Clip>& clips, std::int32_t start, std::int32_t length,
                   std::optional<std::string_view> exclude) {
   const std::int64_t s = start;
-  const std::int64_t e = snap_sat32(s + length);
+  const std::int64_t e = timeline::saturate_tick(s + length);
   for (const Clip& clip : clips) {
     if (exclude && clip.id.view() == *exclude) continue;
     if (clip_row_start(clip) < e && s < clip_row_end(clip)) return false;
@@ -133,7 +128,7 @@ Insertion resolve_insertion(const List<Clip>& clips, std::optional<std::string_v
     }
     pairs.emplace_back(clip_row_start(clip), clip_row_end(clip));
   }
-  if (pairs.empty()) return {.insert_tick = found ? snap_sat32(m) : 0, .start = 0, .unchanged = found};
+  if (pairs.empty()) return {.insert_tick = found ? timeline::saturate_tick(m) : 0, .start = 0, .unchanged = found};
   if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
 
   const std::size_t k = engine::insertion_index(pairs, proposed_start);
@@ -142,18 +137,18 @@ Insertion resolve_insertion(const List<Clip>& clips, std::optional<std::string_v
   const auto before_own = static_cast<std::size_t>(
       std::count_if(pairs.begin(), pairs.end(), [&](const engine::TickRange& p) { return p.first < m; }));
   if (found && k == before_own) {
-    result.insert_tick = snap_sat32(m);
+    result.insert_tick = timeline::saturate_tick(m);
     result.unchanged = true;
   } else {
-    result.insert_tick = snap_sat32(engine::resolve_insertion(pairs, proposed_start));
+    result.insert_tick = timeline::saturate_tick(engine::resolve_insertion(pairs, proposed_start));
     result.unchanged = false;
   }
   if (k < pairs.size()) {
-    result.start = snap_sat32(pairs[k].first - adj(pairs[k].first));
+    result.start = timeline::saturate_tick(pairs[k].first - adj(pairs[k].first));
   } else {
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
     for (const auto& [ps, pe] : pairs) last = std::max(last, pe - adj(ps));
-    result.start = snap_sat32(last);
+    result.start = timeline::saturate_tick(last);
   }
   return result;
 }
@@ -179,7 +174,7 @@ ClipDragResolution resolve_clip_drag(const Sequence& sequence, std::string_view 
   const std::int64_t start = clip_row_start(*dragged);
   const std::int32_t duration = dragged->span.duration.value;
   const TrackKind kind = sequence.tracks[static_cast<std::size_t>(own_row)].kind;
-  const std::int32_t proposed = snap_sat32(std::max<std::int64_t>(start + delta, 0));
+  const std::int32_t proposed = timeline::saturate_tick(std::max<std::int64_t>(start + delta, 0));
   const std::int64_t main_row = first_main_row(sequence.tracks);
 
   if (magnet && kind == TrackKind::Video && main_row >= 0 && target_row == main_row &&
@@ -234,7 +229,7 @@ ClipDragResolution resolve_clip_drag(const Sequence& sequence, std::string_view 
           .duration = duration,
           .start = snapped_start,
           .snap_tick = snap.snap_tick,
-          .track_index = snap_sat32(std::clamp<std::int64_t>(target_row, 0, rows)),
+          .track_index = timeline::saturate_tick(std::clamp<std::int64_t>(target_row, 0, rows)),
           .snapped = snap.snapped,
           .insert = false,
           .new_track = true,
@@ -273,8 +268,8 @@ std::optional<TrimContext> trim_context(const List<Track>& tracks, std::string_v
     if (clip_row_end(other) <= start) prev_end = std::max(prev_end, clip_row_end(other));
     if (clip_row_start(other) >= end) next_start = std::min(next_start, clip_row_start(other));
   }
-  ctx.prev_end = snap_sat32(prev_end);
-  ctx.next_start = snap_sat32(next_start);
+  ctx.prev_end = timeline::saturate_tick(prev_end);
+  ctx.next_start = timeline::saturate_tick(next_start);
   return ctx;
 }
 
@@ -283,20 +278,20 @@ ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view 
                                      bool linked, bool magnet) {
   const std::optional<TrimContext> ctx = trim_context(sequence.tracks, track_id, clip_id);
   if (!ctx) return ClipTrimResolution::invalid;
-  const std::int64_t end = snap_sat32(std::int64_t{ctx->start} + ctx->duration);
+  const std::int64_t end = timeline::saturate_tick(std::int64_t{ctx->start} + ctx->duration);
   const std::int64_t edge = start_edge ? ctx->start : end;
 
   std::int64_t lo = std::numeric_limits<std::int64_t>::min();
   std::int64_t hi = std::numeric_limits<std::int64_t>::max();
   const auto bound = [&](const TrimContext& c, bool free) {
-    const std::int64_t c_end = snap_sat32(std::int64_t{c.start} + c.duration);
+    const std::int64_t c_end = timeline::saturate_tick(std::int64_t{c.start} + c.duration);
     if (start_edge) {
-      std::int64_t x = snap_sat32(std::int64_t{c.start} - c.head_room);
+      std::int64_t x = timeline::saturate_tick(std::int64_t{c.start} - c.head_room);
       if (!free) x = std::max<std::int64_t>(x, c.prev_end);
       lo = std::max(lo, std::max<std::int64_t>(x, 0) - c.start);
       hi = std::min<std::int64_t>(hi, std::int64_t{c.duration} - 1);
     } else {
-      std::int64_t y = snap_sat32(c_end + c.tail_room);
+      std::int64_t y = timeline::saturate_tick(c_end + c.tail_room);
       if (!free) y = std::min<std::int64_t>(y, c.next_start);
       hi = std::min(hi, y - c_end);
       lo = std::max<std::int64_t>(lo, 1 - std::int64_t{c.duration});
@@ -333,18 +328,18 @@ ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view 
   if (lo > hi) return ClipTrimResolution::invalid;
 
   const SnapResult snap =
-      compute_drag_snap(sequence, track_id, clip_id, snap_sat32(edge + delta), 0, threshold, playhead);
+      compute_drag_snap(sequence, track_id, clip_id, timeline::saturate_tick(edge + delta), 0, threshold, playhead);
   const std::int64_t d = std::clamp<std::int64_t>(std::int64_t{snap.start} - edge, lo, hi);
   const std::int64_t new_edge = edge + d;
   const bool snapped = snap.snapped && new_edge == snap.start;
 
   ClipTrimResolution out;
   if (start_edge) {
-    out.new_start = snap_sat32(new_edge);
-    out.new_duration = snap_sat32(end - new_edge);
+    out.new_start = timeline::saturate_tick(new_edge);
+    out.new_duration = timeline::saturate_tick(end - new_edge);
   } else {
     out.new_start = ctx->start;
-    out.new_duration = snap_sat32(new_edge - ctx->start);
+    out.new_duration = timeline::saturate_tick(new_edge - ctx->start);
   }
   out.snapped = snapped;
   out.snap_tick = snapped ? snap.snap_tick : 0;
@@ -355,11 +350,11 @@ ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view 
   for (const Partner& p : partners) {
     GroupGhost ghost{.color = p.color, .row = p.row};
     if (start_edge) {
-      ghost.start = snap_sat32(p.ctx.start + d);
-      ghost.duration = snap_sat32(p.ctx.duration - d);
+      ghost.start = timeline::saturate_tick(p.ctx.start + d);
+      ghost.duration = timeline::saturate_tick(p.ctx.duration - d);
     } else {
       ghost.start = p.ctx.start;
-      ghost.duration = snap_sat32(p.ctx.duration + d);
+      ghost.duration = timeline::saturate_tick(p.ctx.duration + d);
     }
     ghosts.push_back(ghost);
   }
@@ -435,7 +430,7 @@ TransitionJunctionResolution resolve_transition_junction(const Sequence& sequenc
     }
   }
   if (before == nullptr) return none;
-  return {.clip_id = before->id, .tick = snap_sat32(clip_row_end(*before)), .row = row, .found = true};
+  return {.clip_id = before->id, .tick = timeline::saturate_tick(clip_row_end(*before)), .row = row, .found = true};
 }
 
 }  // namespace velmora::projection

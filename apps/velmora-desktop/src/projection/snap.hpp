@@ -13,9 +13,6 @@
 
 namespace velmora::projection {
 
-// A 64-bit tick sum brought back to the rows' 32 bits, saturating.
-std::int32_t saturate_tick(std::int64_t value);
-
 // Start of a clip row and its end (start + duration, saturating).
 std::int64_t clip_row_start(const Clip& clip);
 std::int64_t clip_row_end(const Clip& clip);
