@@ -1,7 +1,8 @@
 #pragma once
-// The timeline selection kept consistent with the projected sequence: ids of
-// clips that no longer exist drop out, and whether a selection holds a linked
-// clip.
+// The timeline selection: what a click, a modifier-click or a rubber band
+// selects, with linked clips selected as one group while linking is on; the
+// selection kept consistent with the projected sequence (ids of clips that no
+// longer exist drop out), and whether a selection holds a linked clip.
 
 #include <cstdint>
 #include <string_view>
@@ -34,5 +35,24 @@ SelectionUpdate prune_selection(const Sequence& sequence, const List<Text>& ids,
 
 // True when a selected clip carries a link id (its partners need not exist).
 bool selection_has_link(const Sequence& sequence, const List<Text>& ids);
+
+bool selection_contains(const List<Text>& ids, std::string_view id);
+
+// The clip and, while linking is on, every clip sharing its link id, ordered by
+// row and then start.
+std::vector<Text> link_group(const Sequence& sequence, std::string_view clip_id, bool linked);
+
+// A plain click: the clip's link group, the clip primary.
+SelectionUpdate select_clip(const Sequence& sequence, std::string_view track_id, std::string_view clip_id, bool linked);
+
+// A modifier-click: removes the clip's group when the clip is selected, else
+// appends it.
+SelectionUpdate toggle_clip(const Sequence& sequence, const List<Text>& current, std::string_view track_id,
+                            std::string_view clip_id, bool linked);
+
+// A rubber band from tick left to right over rows top to bottom (fractions of
+// rows); clips on locked tracks are not selected. Replaces the selection.
+SelectionUpdate resolve_marquee(const Sequence& sequence, std::int32_t left, std::int32_t right, float top,
+                                float bottom, bool linked);
 
 }  // namespace velmora::projection

@@ -1,11 +1,11 @@
-#include "worker/interaction.hpp"
+#include "velmora/engine/placement.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-namespace velmora::worker {
+namespace velmora::engine {
 namespace {
 
 TEST(ResolveInsertion, MidpointRuleOverTheTrack) {
@@ -24,6 +24,17 @@ TEST(ResolveInsertion, MidpointRuleOverTheTrack) {
   };
   for (const Case& c : cases) EXPECT_EQ(resolve_insertion(clips, c.tick), c.expected) << "tick " << c.tick;
   EXPECT_EQ(resolve_insertion({}, 99), 0);
+  EXPECT_EQ(insertion_index({}, 99), 0U);
+  EXPECT_EQ(insertion_index(clips, 19), 1U);
+  EXPECT_EQ(insertion_index(clips, 40), 3U);
+}
+
+TEST(ResolveInsertion, ExtremeRangesDoNotOverflow) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  const std::vector<TickRange> clips = {{kMin, kMax}, {kMax - 2, kMax}};
+  EXPECT_EQ(insertion_index(clips, 0), 1U);  // midpoint of the first is -1 (halved toward zero)
+  EXPECT_EQ(resolve_insertion(clips, kMax), kMax);
 }
 
 TEST(PlanSequentialStarts, ItemsSkipOccupiedRanges) {
@@ -44,4 +55,4 @@ TEST(PlanSequentialStarts, SaturatesInsteadOfWrapping) {
 }
 
 }  // namespace
-}  // namespace velmora::worker
+}  // namespace velmora::engine

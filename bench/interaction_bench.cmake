@@ -1,0 +1,1 @@
+velmora_bench(interaction_bench velmora_desktop_projection)
