@@ -54,9 +54,10 @@ void Mixer::apply(AudioMsg msg) {
                 rate_den_ > 0
                     ? saturate_playback_i64(static_cast<PlaybackWide>(position_) * rate_num_ / rate_den_ / kOutputRate)
                     : 0;
-            position_ = rate.num > 0 && rate.den > 0
-                            ? saturate_playback_i64(static_cast<PlaybackWide>(frame) * rate.den * kOutputRate / rate.num)
-                            : 0;
+            position_ =
+                rate.num > 0 && rate.den > 0
+                    ? saturate_playback_i64(static_cast<PlaybackWide>(frame) * rate.den * kOutputRate / rate.num)
+                    : 0;
           }
           project_ = std::move(m.project);
           rate_num_ = rate.num;
@@ -218,7 +219,8 @@ std::int32_t wall_clock_frame(const TickArgs& a) {
     return clamp_playback_i32(a.start_frame);
   }
   const PlaybackWide elapsed = std::max<PlaybackWide>(static_cast<PlaybackWide>(a.now_ms) - a.start_ms, 0);
-  const PlaybackWide advance = elapsed * a.rate_num * a.speed_num / (static_cast<PlaybackWide>(a.rate_den) * a.speed_den * 1000);
+  const PlaybackWide advance =
+      elapsed * a.rate_num * a.speed_num / (static_cast<PlaybackWide>(a.rate_den) * a.speed_den * 1000);
   return clamp_playback_i32(saturate_playback_i64(static_cast<PlaybackWide>(a.start_frame) + advance));
 }
 
@@ -226,8 +228,8 @@ std::int32_t audio_clock_frame(const AudioShared& shared, std::uint32_t sample_r
                                std::int32_t rate_den) {
   const std::int64_t start = shared.start_frame.load();
   if (rate_num <= 0 || rate_den <= 0 || sample_rate == 0) return clamp_playback_i32(start);
-  const PlaybackWide advance = static_cast<PlaybackWide>(shared.played.load()) * rate_num /
-                               (static_cast<PlaybackWide>(rate_den) * sample_rate);
+  const PlaybackWide advance =
+      static_cast<PlaybackWide>(shared.played.load()) * rate_num / (static_cast<PlaybackWide>(rate_den) * sample_rate);
   return clamp_playback_i32(saturate_playback_i64(static_cast<PlaybackWide>(start) + advance));
 }
 

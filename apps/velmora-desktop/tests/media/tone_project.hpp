@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "velmora/decoder/testing.hpp"
 #include "velmora/models/project.hpp"
@@ -22,8 +22,8 @@ struct ToneProject {
     namespace dt = decoder::testing;
     const core::Rational rate{30, 1};
     project.timeline = models::Timeline::make(rate);
-    auto script =
-        dt::ScriptedAudioReader::generate(48000 * 20, 2, [](std::uint64_t, std::uint16_t c) { return c == 0 ? kToneLeft : kToneRight; });
+    auto script = dt::ScriptedAudioReader::generate(
+        48000 * 20, 2, [](std::uint64_t, std::uint16_t c) { return c == 0 ? kToneLeft : kToneRight; });
     auto opened = std::make_shared<std::size_t>(0);
     backend->add_audio(path, [script, opened, fail_first_reader](std::uint32_t, std::uint16_t) {
       auto s = script;
@@ -45,8 +45,7 @@ struct ToneProject {
   }
 
   std::string path = "/media/tone.wav";
-  std::shared_ptr<decoder::testing::TestCodecBackend> backend =
-      std::make_shared<decoder::testing::TestCodecBackend>();
+  std::shared_ptr<decoder::testing::TestCodecBackend> backend = std::make_shared<decoder::testing::TestCodecBackend>();
   decoder::testing::ScopedCodecBackend installed{backend};
   models::Project project;
 };

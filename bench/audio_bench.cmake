@@ -1,0 +1,1 @@
+velmora_bench(audio_bench velmora_desktop_media velmora_decoder)
