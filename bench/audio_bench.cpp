@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "media/block_ring.hpp"
+#include "media/output.hpp"
 #include "media/playback.hpp"
+#include "paced_fake.hpp"
 #include "velmora/decoder/testing.hpp"
 #include "velmora/models/project.hpp"
 
@@ -31,7 +34,8 @@ class TableTone final : public core::AudioReader {
  public:
   explicit TableTone(double hz) : table_(48000 * 2) {
     for (std::size_t k = 0; k < 48000; ++k) {
-      const auto v = static_cast<float>(0.05 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k) / 48000.0));
+      const auto v =
+          static_cast<float>(0.05 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k) / 48000.0));
       table_[2 * k] = v;
       table_[2 * k + 1] = -v;
     }
@@ -142,6 +146,38 @@ void BM_IdleMixerThread(benchmark::State& state) {
   state.counters["core_percent"] = core_share;
 }
 BENCHMARK(BM_IdleMixerThread)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Playback of the 32 clips through the whole road (mixer thread, ring, output
+// thread) into a fake card that takes 48000 frames per second: underruns
+// after the first frame was played. VELMORA_AUDIO_BENCH_SECONDS sets the
+// length (default 3 s).
+void BM_PlaybackUnderruns(benchmark::State& state) {
+  const char* env = std::getenv("VELMORA_AUDIO_BENCH_SECONDS");
+  const int seconds = env != nullptr ? std::max(1, std::atoi(env)) : 3;
+  auto backend = std::make_shared<decoder::testing::TestCodecBackend>();
+  const decoder::testing::ScopedCodecBackend installed(backend);
+  double underruns = 0.0;
+  double played_s = 0.0;
+  for (auto _ : state) {
+    auto control = std::make_shared<media::testing::FakeControl>();
+    auto system = media::AudioSystem::start_on(std::make_unique<media::testing::PacedFakeDevice>(control, 2));
+    if (!system) {
+      state.SkipWithError(system.error().c_str());
+      return;
+    }
+    media::AudioHandle audio = system->handle();
+    audio.publish_snapshot(clips_on_tracks(*backend, 32));
+    media::transport_play(audio, 30, 1, 1);
+    while (audio.shared().played.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::uint64_t before = audio.shared().underruns.load();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    underruns = static_cast<double>(audio.shared().underruns.load() - before);
+    played_s = static_cast<double>(audio.shared().played.load()) / 48000.0;
+  }
+  state.counters["underruns"] = underruns;
+  state.counters["played_s"] = played_s;
+}
+BENCHMARK(BM_PlaybackUnderruns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

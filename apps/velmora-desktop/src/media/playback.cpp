@@ -175,7 +175,10 @@ std::size_t CallbackSink::fill(std::span<float> out, std::uint32_t channels) {
     written += n;
     if (read_index_ >= kBlockSamples) drop_held();
   }
-  if (playing) shared_->played.fetch_add(written);
+  if (playing) {
+    shared_->played.fetch_add(written);
+    if (written < wanted) shared_->underruns.fetch_add(1);
+  }
   return written;
 }
 

@@ -66,6 +66,7 @@ struct AudioShared {
   std::atomic<bool> playing{false};          // playing at 1/1 with sound
   std::atomic<bool> scrubbing{false};        // paused; a seek preview may be heard
   std::atomic<bool> lost{false};             // the output stream failed: the clock runs on wall time
+  std::atomic<std::uint64_t> underruns{0};   // device buffers that ran out of blocks while playing
 };
 
 // Requests to the audio mixer thread.

@@ -95,6 +95,7 @@ TEST(CallbackSink, ChannelLayouts) {
                                     out.begin() + static_cast<std::ptrdiff_t>(4 * ch));
     EXPECT_EQ(frame3, c.first_frame);
     EXPECT_EQ(fx.shared->played.load(), 8U);
+    EXPECT_EQ(fx.shared->underruns.load(), 0U);
   }
 }
 
@@ -128,6 +129,7 @@ TEST(CallbackSink, UnderrunLeavesSilenceAndCountsOnlyWhatWasPlayed) {
   EXPECT_EQ(out[2 * 1023], 1024.0F);
   for (std::size_t i = 2 * kBlockFrames; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0F) << i;
   EXPECT_EQ(fx.shared->played.load(), kBlockFrames);
+  EXPECT_EQ(fx.shared->underruns.load(), 1U);
   EXPECT_EQ(fx.ring->size(), 0U);
 }
 
