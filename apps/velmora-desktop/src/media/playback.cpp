@@ -86,8 +86,10 @@ void Mixer::apply(AudioMsg msg) {
 void Mixer::settle() {
   if (!dirty_) return;
   dirty_ = false;
-  plan_.reset();
+  std::optional<render::ExportAudioMixer> previous = std::exchange(plan_, std::nullopt);
   if (project_) plan_ = render::ExportAudioMixer::for_project(*project_);
+  // Keep the sources an edit left alone open: reopening costs a seek per clip.
+  if (plan_ && previous) plan_->adopt_readers(*previous);
 }
 
 void Mixer::mix_next(MixedBlock& block) {

@@ -48,7 +48,8 @@ class PacedFakeDevice final : public PcmDevice {
   std::size_t room_now() {
     if (!control_->stalled) {
       consumed_ = static_cast<std::uint64_t>(
-          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0_).count() * 48 / 1000);
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0_).count() * 48 /
+          1000);
     }
     const std::uint64_t queued = control_->written - std::min<std::uint64_t>(consumed_, control_->written);
     return queued >= kBufferFrames ? 0 : kBufferFrames - static_cast<std::size_t>(queued);

@@ -212,6 +212,42 @@ TEST(Mixer, SeekMixesFourBlocksOfTheProjectThenStops) {
   EXPECT_FALSE(m.wants_blocks());
 }
 
+TEST(Mixer, AnEditKeepsTheReadersOfUntouchedClipsAndPlaysOn) {
+  ToneProject tone;
+  Mixer m;
+  m.apply(snapshot_of(tone.project));
+  m.apply(AudioMsg{AudioMsg::Play{0, 1}});
+  m.settle();
+  MixedBlock block;
+  m.mix_next(block);
+  ASSERT_EQ(*tone.opened, 1U);
+
+  // An edit elsewhere (a marker): the rebuilt plan reads on from the open reader.
+  models::Project edited = tone.project;
+  models::Marker marker;
+  marker.id = models::MarkerId(40);
+  marker.tick = {15, {30, 1}};
+  marker.name = "cue";
+  ASSERT_TRUE(edited.timeline.add_marker(marker).has_value());
+  m.apply(snapshot_of(edited));
+  m.settle();
+  m.mix_next(block);
+  EXPECT_EQ(*tone.opened, 1U);
+  EXPECT_TRUE(is_tone(block.samples[0], block.samples[1]));
+  EXPECT_EQ(m.position(), 2048);
+
+  // Removing the clip leaves nothing audible: no plan, silence, nothing opened.
+  models::Project muted = tone.project;
+  ASSERT_TRUE(muted.timeline.remove_clip(models::ClipId(9)).has_value());
+  m.apply(snapshot_of(muted));
+  m.settle();
+  EXPECT_FALSE(m.has_plan());
+  block.samples.fill(1.0F);
+  m.mix_next(block);
+  for (float v : block.samples) ASSERT_EQ(v, 0.0F);
+  EXPECT_EQ(*tone.opened, 1U);
+}
+
 TEST(Mixer, FailedMixMutesUntilTheNextSeek) {
   ToneProject tone(300, true);  // the first read fails
   core::log::Capture log;

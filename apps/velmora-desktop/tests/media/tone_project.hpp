@@ -24,10 +24,10 @@ struct ToneProject {
     project.timeline = models::Timeline::make(rate);
     auto script = dt::ScriptedAudioReader::generate(
         48000 * 20, 2, [](std::uint64_t, std::uint16_t c) { return c == 0 ? kToneLeft : kToneRight; });
-    auto opened = std::make_shared<std::size_t>(0);
-    backend->add_audio(path, [script, opened, fail_first_reader](std::uint32_t, std::uint16_t) {
+    backend->add_audio(path, [script, opened = opened, fail_first_reader](std::uint32_t, std::uint16_t) {
       auto s = script;
-      if (fail_first_reader && (*opened)++ == 0) s.fail_read_call = 0;
+      const bool first = (*opened)++ == 0;
+      if (fail_first_reader && first) s.fail_read_call = 0;
       return std::make_unique<dt::ScriptedAudioReader>(std::move(s));
     });
     models::MediaSource media;
@@ -45,6 +45,7 @@ struct ToneProject {
   }
 
   std::string path = "/media/tone.wav";
+  std::shared_ptr<std::size_t> opened = std::make_shared<std::size_t>(0);  // readers opened so far
   std::shared_ptr<decoder::testing::TestCodecBackend> backend = std::make_shared<decoder::testing::TestCodecBackend>();
   decoder::testing::ScopedCodecBackend installed{backend};
   models::Project project;
