@@ -1,9 +1,12 @@
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -96,6 +99,34 @@ TEST(AudioOutput, NoDeviceStartsSilentOnWallTime) {
   transport_play(audio, 10, 1, 1);
   PlaybackClock clock;
   EXPECT_EQ(clock.tick(audio, {10, 0, 1000, 30, 1, 1, 1}), 40);
+}
+
+// A device that takes only 16-bit integers, defined in an ALSA user
+// configuration that a temporary HOME points at.
+TEST(AudioOutput, IntegerOnlyDeviceIsRefused) {
+  const auto home = std::filesystem::temp_directory_path() / ("velmora-alsa-home-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  std::ofstream(home / ".asoundrc") << "pcm.velmora_int16 {\n  type linear\n  slave { pcm null; format S16_LE }\n}\n";
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home != nullptr ? old_home : "";
+  ::setenv("HOME", home.c_str(), 1);
+  snd_config_update_free_global();  // drop the configuration read under the old HOME
+  core::log::Capture log;
+  auto refused = AudioSystem::try_start("velmora_int16");
+  AudioSystem fallback = AudioSystem::start("velmora_int16");
+  if (old_home != nullptr) {
+    ::setenv("HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+  snd_config_update_free_global();
+  std::filesystem::remove_all(home);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "no f32 output config at 48000 Hz");
+  EXPECT_FALSE(fallback.handle().connected());
+  EXPECT_TRUE(log.contains(core::log::Level::Warn, kAudioTarget,
+                           "audio output unavailable, playback clock falls back to wall time: no f32 output config "
+                           "at 48000 Hz"));
 }
 
 // ALSA's "file" device writes what it is given to a raw file of FLOAT_LE
