@@ -21,6 +21,7 @@
 #include "media/output.hpp"
 #include "media/playback.hpp"
 #include "paced_fake.hpp"
+#include "tone_reader.hpp"
 #include "velmora/decoder/testing.hpp"
 #include "velmora/models/project.hpp"
 
@@ -30,46 +31,14 @@ using namespace velmora;
 
 constexpr core::Rational kFps{30, 1};
 
-class TableTone final : public core::AudioReader {
- public:
-  explicit TableTone(double hz) : table_(48000 * 2) {
-    for (std::size_t k = 0; k < 48000; ++k) {
-      const auto v =
-          static_cast<float>(0.05 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k) / 48000.0));
-      table_[2 * k] = v;
-      table_[2 * k + 1] = -v;
-    }
-  }
-  std::expected<std::size_t, core::DecodeError> read(std::span<float> buffer) override {
-    const std::size_t frames = buffer.size() / 2;
-    for (std::size_t k = 0; k < frames;) {
-      const std::size_t at = (position_ + k) % 48000;
-      const std::size_t run = std::min(frames - k, 48000 - at);
-      std::copy_n(table_.begin() + static_cast<std::ptrdiff_t>(at * 2), run * 2,
-                  buffer.begin() + static_cast<std::ptrdiff_t>(k * 2));
-      k += run;
-    }
-    position_ += frames;
-    return frames;
-  }
-  std::expected<void, core::DecodeError> seek_to_frame(std::uint64_t frame) override {
-    position_ = frame;
-    return {};
-  }
-  [[nodiscard]] std::uint64_t position() const override { return position_; }
-
- private:
-  std::vector<float> table_;
-  std::uint64_t position_ = 0;
-};
-
 models::Project clips_on_tracks(decoder::testing::TestCodecBackend& backend, std::uint64_t count) {
   models::Project project;
   project.timeline = models::Timeline::make(kFps);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::string path = "/bench/tone" + std::to_string(i) + ".wav";
     const double hz = 110.0 + 37.0 * static_cast<double>(i);
-    backend.add_audio(path, [hz](std::uint32_t, std::uint16_t) { return std::make_unique<TableTone>(hz); });
+    backend.add_audio(path,
+                      [hz](std::uint32_t, std::uint16_t) { return std::make_unique<bench::ToneReader>(hz, 0.05); });
     models::MediaSource media;
     media.id = models::MediaId(1000 + i);
     media.path = path;
