@@ -21,7 +21,8 @@ class ToneReader final : public core::AudioReader {
  public:
   explicit ToneReader(double hz, double amplitude = 0.2) : table_(48000 * 2) {
     for (std::size_t k = 0; k < 48000; ++k) {
-      const auto v = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k) / 48000.0));
+      const auto v =
+          static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k) / 48000.0));
       table_[2 * k] = v;
       table_[2 * k + 1] = -v;
     }
