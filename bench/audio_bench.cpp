@@ -4,13 +4,13 @@
 // nothing plays (it wakes every 4 ms).
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -88,11 +88,7 @@ void BM_MixerBlock32Clips(benchmark::State& state) {
 }
 BENCHMARK(BM_MixerBlock32Clips)->Unit(benchmark::kMicrosecond);
 
-double process_cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double process_cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // The mixer thread with nothing to play, for `range(0)` ms of wall time; the
 // benchmark thread sleeps meanwhile, so the process's CPU time is the mixer's.
