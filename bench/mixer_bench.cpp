@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tone_reader.hpp"
 #include "velmora/decoder/testing.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/render/export_audio.hpp"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace velmora;
+using bench::ToneReader;
 using core::Rational;
 using core::RationalTime;
 using core::TimeRange;
@@ -34,40 +36,6 @@ constexpr std::int64_t kMinute = 30 * 60;  // ticks
 TimeRange range(std::int64_t start, std::int64_t duration) {
   return TimeRange{RationalTime{start, kFps}, RationalTime{duration, kFps}};
 }
-
-// A stereo tone with its own pitch per file, endless: one second of it
-// repeated from a table, so that reading costs next to nothing.
-class ToneReader final : public core::AudioReader {
- public:
-  explicit ToneReader(double hz) : table_(48000 * 2) {
-    for (std::size_t k = 0; k < 48000; ++k) {
-      const auto v = static_cast<float>(0.2 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(k) / 48000.0));
-      table_[2 * k] = v;
-      table_[2 * k + 1] = -v;
-    }
-  }
-  std::expected<std::size_t, core::DecodeError> read(std::span<float> buffer) override {
-    const std::size_t frames = buffer.size() / 2;
-    for (std::size_t k = 0; k < frames;) {
-      const std::size_t at = (position_ + k) % 48000;
-      const std::size_t run = std::min(frames - k, 48000 - at);
-      std::copy_n(table_.begin() + static_cast<std::ptrdiff_t>(at * 2), run * 2,
-                  buffer.begin() + static_cast<std::ptrdiff_t>(k * 2));
-      k += run;
-    }
-    position_ += frames;
-    return frames;
-  }
-  std::expected<void, core::DecodeError> seek_to_frame(std::uint64_t frame) override {
-    position_ = frame;
-    return {};
-  }
-  [[nodiscard]] std::uint64_t position() const override { return position_; }
-
- private:
-  std::vector<float> table_;
-  std::uint64_t position_ = 0;
-};
 
 Param<float> linear(std::int64_t t0, float v0, std::int64_t t1, float v1) {
   return Param<float>::keyframed({{t0, v0, {}, std::nullopt}, {t1, v1, {}, std::nullopt}});

@@ -29,6 +29,7 @@ APP_LIBRARIES = {
     "desktop_worker": ("apps/velmora-desktop/src/worker", "worker/", "velmora_desktop_worker"),
     "desktop_shell": ("apps/velmora-desktop/src/shell", "shell/", "velmora_desktop_shell"),
     "desktop_projection": ("apps/velmora-desktop/src/projection", "projection/", "velmora_desktop_projection"),
+    "desktop_media": ("apps/velmora-desktop/src/media", "media/", "velmora_desktop_media"),
 }
 # Libraries nested in another library's folder, with headers under its prefix.
 NESTED_LIBRARIES = {

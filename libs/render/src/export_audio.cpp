@@ -292,6 +292,21 @@ std::expected<void, core::DecodeError> ExportAudioMixer::mix_warped(Span& span, 
   return {};
 }
 
+void ExportAudioMixer::adopt_readers(ExportAudioMixer& previous) {
+  for (Span& span : spans_) {
+    if (span.reader) continue;
+    for (Span& old : previous.spans_) {
+      if (!old.reader || old.path != span.path || old.denoise != span.denoise) continue;
+      span.reader = std::move(old.reader);
+      span.source_end = old.source_end;
+      span.next_frame = old.next_frame;
+      span.tail = old.tail;
+      span.tail_frames = old.tail_frames;
+      break;
+    }
+  }
+}
+
 std::expected<std::unique_ptr<core::AudioReader>, core::DecodeError> open_span_reader(
     const ExportAudioMixer::Span& span) {
   auto reader = decoder::open_audio_reader(span.path, kMixSampleRate, kMixChannels);

@@ -117,6 +117,11 @@ class ExportAudioMixer {
 
   [[nodiscard]] const std::vector<Span>& spans() const { return spans_; }
 
+  // Takes over the open readers of `previous` (with where they stand) for
+  // spans that read the same file the same way, so a rebuilt plan does not
+  // reopen and seek the sources an edit left alone. Each reader moves once.
+  void adopt_readers(ExportAudioMixer& previous);
+
  private:
   explicit ExportAudioMixer(std::vector<Span> spans) : spans_(std::move(spans)) {}
 
