@@ -144,8 +144,11 @@ Checked<void> reject_non_transition_lane(const models::Project& project, const m
           fmt::format("clip {} is on a {} lane; transitions need a lane that composites frames (video, sticker, or "
                       "text)",
                       sent, models::debug_name(track->kind))));
-    default: return {};
+    case models::TrackKind::Video:
+    case models::TrackKind::Text:
+    case models::TrackKind::Sticker: break;
   }
+  return {};
 }
 
 bool has_right_neighbor(const models::Project& project, const models::Clip& clip) {

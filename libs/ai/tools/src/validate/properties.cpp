@@ -275,7 +275,15 @@ Lowered check_tool(const wire::params::ApplyEasingPreset& r, const models::Proje
     case Kind::Text:
       return std::unexpected(Rejection(
           "apply_easing_preset supports scalar/vec2 transform, volume, pan, look, and non-color style params only"));
-    default: break;
+    case Kind::Position:
+    case Kind::AnchorPoint:
+    case Kind::Scale:
+    case Kind::Rotation:
+    case Kind::Opacity:
+    case Kind::Volume:
+    case Kind::Pan:
+    case Kind::Look:
+    case Kind::Style: break;
   }
   if (const models::StyleParam* style = param->style_param();
       style != nullptr && models::value_kind(*style) == models::ValueKind::Color) {

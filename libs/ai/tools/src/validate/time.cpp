@@ -27,7 +27,17 @@ models::ValueKind param_form(const models::ClipParam& param) {
     case Kind::Position:
     case Kind::AnchorPoint: return models::ValueKind::Vec2;
     case Kind::Crop: return models::ValueKind::Rect;
-    default: break;
+    case Kind::Scale:
+    case Kind::Rotation:
+    case Kind::Opacity:
+    case Kind::Speed:
+    case Kind::Volume:
+    case Kind::Pan:
+    case Kind::Effect:
+    case Kind::Shape:
+    case Kind::Text:
+    case Kind::Look:
+    case Kind::Style: break;
   }
   if (const auto* p = param.shape_param()) return models::value_kind(*p);
   if (const auto* p = param.text_param()) return models::value_kind(*p);
