@@ -46,7 +46,7 @@ class Fd {
 
 // The parser keeps the last of a repeated member; a file that says two
 // things about one field is refused instead. Iterative: nesting is hostile.
-std::optional<std::string> repeated_key(const json::Value& root) {
+std::optional<std::string> first_repeated_key(const json::Value& root) {
   std::vector<const json::Value*> pending{&root};
   while (!pending.empty()) {
     const json::Value* v = pending.back();
@@ -70,7 +70,7 @@ Wide end_of(const core::TimeRange& r) { return static_cast<Wide>(r.start.value) 
 // What the model cannot hold is refused; a transition whose clips are gone
 // or no longer touch is dropped (the edit that would prune it never ran),
 // and a track missing from the display order is appended, both logged.
-std::expected<void, ModelError> check_loaded_timeline(Timeline& timeline) {
+std::expected<void, ModelError> check_timeline_as_loaded(Timeline& timeline) {
   const core::Rational rate = timeline.frame_rate;
   if (!rate.is_valid_rate())
     return std::unexpected(invalid(fmt::format("timeline frame rate {}/{}", rate.num, rate.den)));
@@ -113,6 +113,10 @@ std::expected<void, ModelError> check_loaded_timeline(Timeline& timeline) {
 }
 
 }  // namespace
+
+std::optional<std::string> repeated_key(const json::Value& root) { return first_repeated_key(root); }
+
+std::expected<void, ModelError> check_loaded_timeline(Timeline& timeline) { return check_timeline_as_loaded(timeline); }
 
 void normalize_loaded_timeline(Timeline& timeline) {
   // A repeated entry would have the main-track choice visit one track twice

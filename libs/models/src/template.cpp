@@ -126,6 +126,9 @@ std::expected<void, core::IoError> Template::save_to_file(const fs::path& path) 
 std::expected<Template, ModelError> Template::from_text(std::string_view text) {
   auto document = json::parse(text);
   if (!document) return std::unexpected(invalid(document.error().text()));
+  if (auto key = project_file::repeated_key(*document)) {
+    return std::unexpected(invalid(fmt::format("repeated key `{}`", *key)));
+  }
   auto schema = read_schema(*document);
   if (!schema) return std::unexpected(invalid(schema.error().message()));
   if (schema->kind != kTemplateKind || (schema->version != 1 && schema->version != 2)) {
@@ -134,6 +137,7 @@ std::expected<Template, ModelError> Template::from_text(std::string_view text) {
   auto t = read_template(*document);
   if (!t) return std::unexpected(invalid(std::move(t.error()).locate(text).text()));
   t->schema = std::move(*schema);
+  if (auto ok = project_file::check_loaded_timeline(t->project.timeline); !ok) return std::unexpected(ok.error());
   project_file::normalize_loaded_timeline(t->project.timeline);
   return std::move(*t);
 }

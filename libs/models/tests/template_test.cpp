@@ -225,6 +225,14 @@ TEST(TemplateFile, SchemaChecks) {
 "project": {}}})",
                    project),
        "invalid project file: invalid type: integer `1`, expected a string at line 1 column 82"},
+      // A template's project gets the checks a project file gets.
+      {text(R"("schema": {"version": 2, "kind": "velmora.template"}, "id": 4,)"),
+       "invalid project file: repeated key `id`"},
+      {fmt::format(R"({{"schema": {{"version": 2, "kind": "velmora.template"}}, "id": 3, "meta": {{"name": "T"}},
+"project": {}}})",
+                   R"({"schema": 2, "id": 1, "name": "", "metadata": {}, "media": [],
+"timeline": {"frame_rate": {"num": 24, "den": 0}, "tracks": [], "order": [], "clip_index": []}})"),
+       "invalid project file: timeline frame rate 24/0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

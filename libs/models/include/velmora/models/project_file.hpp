@@ -50,6 +50,15 @@ std::expected<Project, ModelError> from_text(std::string_view text);
 // error's text.
 std::expected<Project, ModelError> load_from_file(const std::filesystem::path& path);
 
+// The name of a member repeated in one object anywhere in the document, if any
+// (the parser keeps the last one; a load refuses the file). Shared with templates.
+std::optional<std::string> repeated_key(const core::json::Value& root);
+
+// Refuses a timeline the model cannot hold (rates, overlaps, repeated or
+// missing tracks, broken transitions) and repairs what is obvious and
+// loss-free, logging it. Shared with templates.
+std::expected<void, ModelError> check_loaded_timeline(Timeline& timeline);
+
 // What a load does to the timeline it read: an "order" entry repeating an
 // earlier one is dropped (a track has one place), then the main track is
 // chosen and the lanes are sorted into their zones. Shared with templates.
