@@ -54,9 +54,8 @@ void install_project_handlers(GlobalHolder& globals, const worker::WorkerHandle&
     w.send(msg::SetCanvas{aspect, {channel(colour.red()), channel(colour.green()), channel(colour.blue())}});
   });
   editor.on_on_save_requested([w = worker](bool) mutable { w.send(msg::Save{}); });
-  editor.on_on_new_requested([w = worker, holder, drafts]() mutable {
-    session::change_session(*holder, w, drafts, session::NewProject{});
-  });
+  editor.on_on_new_requested(
+      [w = worker, holder, drafts]() mutable { session::change_session(*holder, w, drafts, session::NewProject{}); });
   editor.on_on_open_project_requested([w = worker, holder, drafts](const QString& path) mutable {
     session::change_session(*holder, w, drafts, session::OpenPath{std::filesystem::path(path.toStdString())});
   });

@@ -76,7 +76,8 @@ void change_session(GlobalHolder& globals, worker::WorkerHandle& worker, const D
     worker.send(worker::msg::Open{open->path});
     return;
   }
-  storage::IoResult<std::filesystem::path> created = std::unexpected(core::IoError::custom(core::IoErrorKind::Other, ""));
+  storage::IoResult<std::filesystem::path> created =
+      std::unexpected(core::IoError::custom(core::IoErrorKind::Other, ""));
   if (drafts.root.empty()) {
     created = storage::create();
   } else if (auto slot = storage::create_slot_in_root(drafts.root)) {

@@ -80,14 +80,17 @@ void install_timeline_edit_handlers(GlobalHolder& globals, const worker::WorkerH
   editor.on_on_clip_trimmed([w = sender()](const QString& clip, int start, int duration) mutable {
     w.send(msg::TrimClip{edit_text(clip), start, duration});
   });
-  editor.on_on_clips_deleted([w = sender()](const QStringList& ids) mutable { w.send(msg::RemoveClips{edit_ids(ids)}); });
+  editor.on_on_clips_deleted(
+      [w = sender()](const QStringList& ids) mutable { w.send(msg::RemoveClips{edit_ids(ids)}); });
   editor.on_on_clips_ripple_deleted(
       [w = sender()](const QStringList& ids) mutable { w.send(msg::RippleDeleteClips{edit_ids(ids)}); });
-  editor.on_on_clip_reversed([w = sender()](const QString& clip) mutable { w.send(msg::ReverseClip{edit_text(clip)}); });
+  editor.on_on_clip_reversed(
+      [w = sender()](const QString& clip) mutable { w.send(msg::ReverseClip{edit_text(clip)}); });
   editor.on_on_clip_audio_extracted(
       [w = sender()](const QString& clip) mutable { w.send(msg::ExtractAudio{edit_text(clip)}); });
-  editor.on_on_clip_split(
-      [w = sender()](const QString& clip, int tick) mutable { w.send(msg::SplitClip{edit_text(clip), tick}); });
+  editor.on_on_clip_split([w = sender()](const QString& clip, int tick) mutable {
+    w.send(msg::SplitClip{edit_text(clip), tick});
+  });
   timeline.on_on_marker_added([w = sender()](int tick, const QString& label, const QString& colour) mutable {
     w.send(msg::AddMarker{tick, edit_text(label), edit_text(colour)});
   });
@@ -112,9 +115,11 @@ void install_timeline_edit_handlers(GlobalHolder& globals, const worker::WorkerH
     }
     w.send(msg::SetTrackFlag{edit_text(track), *kind, value});
   });
-  editor.on_on_track_removed([w = sender()](const QString& track) mutable { w.send(msg::RemoveTrack{edit_text(track)}); });
-  editor.on_on_track_moved(
-      [w = sender()](const QString& track, int index) mutable { w.send(msg::MoveTrack{edit_text(track), index}); });
+  editor.on_on_track_removed(
+      [w = sender()](const QString& track) mutable { w.send(msg::RemoveTrack{edit_text(track)}); });
+  editor.on_on_track_moved([w = sender()](const QString& track, int index) mutable {
+    w.send(msg::MoveTrack{edit_text(track), index});
+  });
   editor.on_on_track_renamed([w = sender()](const QString& track, const QString& name) mutable {
     w.send(msg::RenameTrack{edit_text(track), edit_text(name)});
   });

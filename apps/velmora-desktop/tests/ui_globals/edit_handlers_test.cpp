@@ -71,7 +71,9 @@ std::vector<EditCase> edit_cases() {
          EXPECT_EQ(v.moves[1].start, 40);
        }},
       {"group move stops at an unreadable row",
-       [](GlobalHolder& g) { g.get<EditorStore>().on_group_moved({clip_move("3", "2", 10), QVariant(5)}); },
+       [](GlobalHolder& g) {
+         g.get<EditorStore>().on_group_moved({clip_move("3", "2", 10), QVariant(5)});
+       },
        [](worker::WorkerMsg& m) { EXPECT_EQ(as<msg::MoveGroup>(m).moves.size(), 1U); }},
       {"empty group move", [](GlobalHolder& g) { g.get<EditorStore>().on_group_moved({}); },
        [](worker::WorkerMsg& m) { EXPECT_TRUE(as<msg::MoveGroup>(m).moves.empty()); }},
@@ -124,7 +126,8 @@ std::vector<EditCase> edit_cases() {
        [](worker::WorkerMsg& m) { EXPECT_EQ(as<msg::DuplicateClips>(m).clips, kIds); }},
       {"unlink", [](GlobalHolder& g) { g.get<EditorStore>().on_clips_unlinked(kIdList); },
        [](worker::WorkerMsg& m) { EXPECT_EQ(as<msg::UnlinkClips>(m).clips, kIds); }},
-      {"duck-source flag", [](GlobalHolder& g) { g.get<EditorStore>().on_track_flag_toggled("2", "duck-source", true); },
+      {"duck-source flag",
+       [](GlobalHolder& g) { g.get<EditorStore>().on_track_flag_toggled("2", "duck-source", true); },
        [](worker::WorkerMsg& m) {
          auto& v = as<msg::SetTrackFlag>(m);
          EXPECT_EQ(v.track, "2");
@@ -205,7 +208,8 @@ TEST_F(EditHandlersTest, UnknownTrackFlagsAreLoggedAndNotSent) {
     EXPECT_EQ(event->level, core::log::Level::Error);
     EXPECT_EQ(event->field("flag"), std::string_view(name));
   }
-  for (const auto& [name, kind] : std::vector<std::pair<const char*, int>>{{"enabled", 0}, {"muted", 1}, {"locked", 2}}) {
+  for (const auto& [name, kind] :
+       std::vector<std::pair<const char*, int>>{{"enabled", 0}, {"muted", 1}, {"locked", 2}}) {
     EXPECT_EQ(track_flag_kind(name), kind) << name;
   }
 }
