@@ -1,5 +1,6 @@
 #include "wiring/session.hpp"
 
+#include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
 
 #include "ui_globals/app_state.hpp"
@@ -12,6 +13,8 @@ namespace velmora::ui::session {
 namespace {
 
 constexpr std::string_view kSessionLog = "velmora_desktop::session";
+constexpr int kDeletePollMs = 20;
+constexpr int kDeletePollLimit = 3000;  // a minute
 
 QString path_text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -76,37 +79,63 @@ void change_session(GlobalHolder& globals, worker::WorkerHandle& worker, const D
     worker.send(worker::msg::Open{open->path});
     return;
   }
-  storage::IoResult<std::filesystem::path> created =
-      std::unexpected(core::IoError::custom(core::IoErrorKind::Other, ""));
-  if (drafts.root.empty()) {
-    created = storage::create();
-  } else if (auto slot = storage::create_slot_in_root(drafts.root)) {
-    created = slot->project_path;
-  } else {
-    created = std::unexpected(slot.error());
-  }
-  if (!created) {
-    core::log::error(kSessionLog, "couldn't create a new project: " + created.error().message());
+  // The worker binds the new project to a draft of its own and saves it
+  // there at once; a second draft made here would be left behind empty. So
+  // only make sure the drafts folder can take one.
+  std::error_code error;
+  std::filesystem::create_directories(drafts_dir(drafts), error);
+  if (error) {
+    core::log::error(kSessionLog, "couldn't create a new project: " + error.message());
     return;
   }
   leading_save();
   worker.send(worker::msg::NewProject{});
-  worker.send(worker::msg::Save{*created});
 }
 
 void delete_project(GlobalHolder& globals, worker::WorkerHandle& worker, const DraftsRoot& drafts,
                     const QString& project) {
   const std::filesystem::path file = project_file_of(drafts, project);
-  const QString held = globals.get<EditorStore>().get_project_file_path();
-  if (!held.isEmpty() && std::filesystem::path(held.toStdString()).lexically_normal() == file.lexically_normal()) {
-    worker.send(worker::msg::NewProject{});
+  const auto remove_and_refresh = [&globals, drafts, file] {
+    if (drafts.root.empty()) {
+      storage::delete_draft(file);
+    } else {
+      storage::delete_in_root(drafts.root, file);
+    }
+    refresh_projects(globals, drafts);
+  };
+  auto& editor = globals.get<EditorStore>();
+  const QString held = editor.get_project_file_path();
+  if (held.isEmpty() || std::filesystem::path(held.toStdString()).lexically_normal() != file.lexically_normal()) {
+    remove_and_refresh();
+    return;
   }
-  if (drafts.root.empty()) {
-    storage::delete_draft(file);
-  } else {
-    storage::delete_in_root(drafts.root, file);
+  // The worker may still save the draft (a queued save, an autosave), and a
+  // failed save would refuse the next session: it leaves the draft first,
+  // and the draft goes once it has. The UI thread only looks for the answer.
+  auto [reply, answer] = core::channel<worker::RpcResult<worker::NewProjectRpcResult>>();
+  if (!worker.send(worker::msg::NewProjectRpc{std::move(reply), std::make_shared<worker::ClaimState>()})) {
+    remove_and_refresh();  // no worker holds it any more
+    return;
   }
-  refresh_projects(globals, drafts);
+  auto pending = std::make_shared<core::Receiver<worker::RpcResult<worker::NewProjectRpcResult>>>(std::move(answer));
+  auto* poll = new QTimer(&editor);
+  poll->setInterval(kDeletePollMs);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, pending, remove_and_refresh, file, tries = 0]() mutable {
+    auto got = pending->try_recv();
+    if (!got) {
+      if (got.error() == core::TryRecvError::Empty && ++tries < kDeletePollLimit) return;
+      core::log::error(kSessionLog, "couldn't delete project: the editor did not let go of it",
+                       {{"path", file.string()}});
+    } else if (!*got) {
+      core::log::error(kSessionLog, "couldn't delete project: the editor did not let go of it",
+                       {{"path", file.string()}, {"error", got->error()}});
+    } else {
+      remove_and_refresh();
+    }
+    poll->stop();
+    poll->deleteLater();
+  });
+  poll->start();
 }
 
 }  // namespace velmora::ui::session

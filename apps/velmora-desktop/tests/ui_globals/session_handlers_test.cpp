@@ -2,6 +2,7 @@
 // save, the canvas and export dialogs' requests, and closing.
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QtCore/QVariantMap>
@@ -36,7 +37,9 @@ std::filesystem::path fixture_draft(const std::filesystem::path& root, const std
   return slot->project_path;
 }
 
-QString row_field(const QVariant& row, const char* key) { return row.toMap().value(QString::fromLatin1(key)).toString(); }
+QString row_field(const QVariant& row, const char* key) {
+  return row.toMap().value(QString::fromLatin1(key)).toString();
+}
 
 class SessionHandlersTest : public ::testing::Test {
  protected:
@@ -44,8 +47,9 @@ class SessionHandlersTest : public ::testing::Test {
     testing::app();
     older = fixture_draft(drafts.path(), "Holiday", 3h);
     newer = fixture_draft(drafts.path(), "Birthday", 90s);
-    install_project_handlers(globals, *inbox.handle,
-                             {.drafts = {drafts.path()}, .quit = [this] { ++quits; }, .export_default = export_default});
+    install_project_handlers(
+        globals, *inbox.handle,
+        {.drafts = {drafts.path()}, .quit = [this] { ++quits; }, .export_default = export_default});
   }
   QVariantList rows() const { return globals.get<EditorStore>().get_projects()->rows(); }
 
@@ -79,8 +83,8 @@ TEST_F(SessionHandlersTest, NewAndOpenSendTheLeadingSaveOnlyFromTheEditor) {
   const std::size_t save = worker::WorkerMsg(msg::Save{}).index();
   const std::size_t fresh = worker::WorkerMsg(msg::NewProject{}).index();
   const std::size_t open = worker::WorkerMsg(msg::Open{}).index();
-  for (const Row& row : std::vector<Row>{{"new from the editor", false, false, {save, fresh, save}},
-                                         {"new from the launch screen", true, false, {fresh, save}},
+  for (const Row& row : std::vector<Row>{{"new from the editor", false, false, {save, fresh}},
+                                         {"new from the launch screen", true, false, {fresh}},
                                          {"open from the editor", false, true, {save, open}},
                                          {"open from the launch screen", true, true, {open}}}) {
     SCOPED_TRACE(row.name);
@@ -96,12 +100,8 @@ TEST_F(SessionHandlersTest, NewAndOpenSendTheLeadingSaveOnlyFromTheEditor) {
     ASSERT_EQ(kinds, row.expected);
     if (row.open) {
       EXPECT_EQ(sent.back().get_if<msg::Open>()->path, older);
-    } else {
-      const auto& target = sent.back().get_if<msg::Save>()->path;
-      ASSERT_TRUE(target.has_value());
-      EXPECT_TRUE(std::filesystem::is_directory(target->parent_path()));
-      EXPECT_EQ(target->parent_path().parent_path(), drafts.path());
-      if (!row.launch_screen) EXPECT_FALSE(sent.front().get_if<msg::Save>()->path.has_value());
+    } else if (!row.launch_screen) {
+      EXPECT_FALSE(sent.front().get_if<msg::Save>()->path.has_value());
     }
     // Sessions are changed by the worker's publication, not here.
     EXPECT_EQ(globals.get<AppState>().get_launch_screen_open(), row.launch_screen);
@@ -139,17 +139,45 @@ TEST_F(SessionHandlersTest, CloseLeavesTheEditorThenQuits) {
   EXPECT_TRUE(inbox.drain().empty());
 }
 
-TEST_F(SessionHandlersTest, DeletingTheHeldDraftMovesTheWorkerOffItFirst) {
-  globals.get<EditorStore>().set_project_file_path(QString::fromStdString(newer.string()));
-  globals.get<EditorStore>().on_delete_project_requested(QString::fromStdString(newer.string()));
-  auto sent = inbox.drain();
-  ASSERT_EQ(sent.size(), 1U);
-  EXPECT_TRUE(sent[0].is<msg::NewProject>());
-  EXPECT_FALSE(std::filesystem::exists(newer));
-  ASSERT_EQ(rows().size(), 1);
-  EXPECT_EQ(row_field(rows()[0], "name"), QStringLiteral("Holiday"));
+template <class Done>
+bool run_until(Done done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    testing::run_posted();
+    std::this_thread::sleep_for(5ms);
+  }
+  return done();
+}
 
-  // A draft the worker does not hold goes without a request, by path or id.
+TEST_F(SessionHandlersTest, DeletingTheHeldDraftWaitsUntilTheWorkerLeftIt) {
+  struct Row {
+    const char* name;
+    bool worker_agrees;
+  };
+  for (const Row& row : std::vector<Row>{{"refused", false}, {"left", true}}) {
+    SCOPED_TRACE(row.name);
+    globals.get<EditorStore>().set_project_file_path(QString::fromStdString(newer.string()));
+    core::log::Capture log;
+    globals.get<EditorStore>().on_delete_project_requested(QString::fromStdString(newer.string()));
+    auto sent = inbox.drain();
+    ASSERT_EQ(sent.size(), 1U);
+    auto* request = sent[0].get_if<msg::NewProjectRpc>();
+    ASSERT_NE(request, nullptr);
+    testing::run_posted();
+    EXPECT_TRUE(std::filesystem::exists(newer));  // not before the worker answers
+    if (row.worker_agrees) {
+      ASSERT_TRUE(request->reply.send(worker::NewProjectRpcResult{}).has_value());
+      ASSERT_TRUE(run_until([&] { return !std::filesystem::exists(newer); }));
+      ASSERT_EQ(rows().size(), 1);
+      EXPECT_EQ(row_field(rows()[0], "name"), QStringLiteral("Holiday"));
+    } else {
+      ASSERT_TRUE(request->reply.send(std::unexpected(std::string("pending edits could not be saved"))).has_value());
+      ASSERT_TRUE(run_until([&] { return log.count(core::log::Level::Error) == 1; }));
+      EXPECT_TRUE(std::filesystem::exists(newer));
+      EXPECT_EQ(rows().size(), 2);
+    }
+  }
+
+  // A draft the worker does not hold goes at once, named by path or by id.
   const std::string id = older.parent_path().filename().string();
   globals.get<EditorStore>().on_delete_project_requested(QString::fromStdString(id));
   EXPECT_TRUE(inbox.drain().empty());
@@ -193,9 +221,8 @@ TEST_F(SessionHandlersTest, TheUnconfirmedDefaultNeverReplacesAFile) {
     const char* existing;
     const char* expected;
   };
-  for (const Row& row : std::vector<Row>{{nullptr, "untitled.mp4"},
-                                         {"untitled.mp4", "untitled (1).mp4"},
-                                         {"untitled (1).mp4", "untitled (2).mp4"}}) {
+  for (const Row& row : std::vector<Row>{
+           {nullptr, "untitled.mp4"}, {"untitled.mp4", "untitled (1).mp4"}, {"untitled (1).mp4", "untitled (2).mp4"}}) {
     SCOPED_TRACE(row.expected);
     if (row.existing != nullptr) std::ofstream(videos.path() / row.existing) << "x";
     exports.start(shown, 0, 0);
