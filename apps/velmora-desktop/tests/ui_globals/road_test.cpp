@@ -102,7 +102,8 @@ TEST(Road, StartEditCloseDeleteQuit) {
   worker::testing::write_file(clip.path());
   started->preview_worker->handle().import(clip.path());
   ASSERT_TRUE(run_until([&] { return editor.get_project().media.size() == 1; }));
-  ASSERT_TRUE(run_until([&] { return file_text(project).find("holiday.mp4") != std::string::npos; })) << file_text(project);
+  ASSERT_TRUE(run_until([&] { return file_text(project).find("holiday.mp4") != std::string::npos; }))
+      << file_text(project);
   const QString media_id = editor.get_project().media.at(0).value<Media>().id;
   editor.on_media_deleted(media_id, true);
   ASSERT_TRUE(run_until([&] { return editor.get_project().media.isEmpty(); }));
