@@ -4,6 +4,7 @@
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "wiring/editor_session_handlers.hpp"
+#include "wiring/effect_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
@@ -74,6 +75,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit};
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
+  install_effect_handlers(globals, worker);
   return handles;
 }
 
