@@ -3,6 +3,7 @@
 #include "projection/project_projection.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
+#include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/effect_handlers.hpp"
 #include "wiring/project_handlers.hpp"
@@ -76,6 +77,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
   install_effect_handlers(globals, worker);
+  install_audio_speed_handlers(globals, worker);
   return handles;
 }
 
