@@ -18,10 +18,12 @@ void install_audio_speed_handlers(GlobalHolder& globals, const worker::WorkerHan
   inspector.on_set_clip_speed([w = worker](const QString& clip, int num, int den, bool reversed) mutable {
     w.send(msg::SetClipSpeed{clip.toStdString(), num, den, reversed});
   });
-  inspector.on_set_clip_pitch(
-      [w = worker](const QString& clip, bool preserve) mutable { w.send(msg::SetClipPitch{clip.toStdString(), preserve}); });
-  inspector.on_set_denoise(
-      [w = worker](const QString& clip, bool denoise) mutable { w.send(msg::SetDenoise{clip.toStdString(), denoise}); });
+  inspector.on_set_clip_pitch([w = worker](const QString& clip, bool preserve) mutable {
+    w.send(msg::SetClipPitch{clip.toStdString(), preserve});
+  });
+  inspector.on_set_denoise([w = worker](const QString& clip, bool denoise) mutable {
+    w.send(msg::SetDenoise{clip.toStdString(), denoise});
+  });
   inspector.on_set_speed_curve([w = worker](const QString& clip, const QString& preset) mutable {
     w.set_speed_curve(clip.toStdString(), preset.toStdString());
   });
@@ -36,7 +38,8 @@ void install_audio_speed_handlers(GlobalHolder& globals, const worker::WorkerHan
   });
   inspector.on_duck_under_voice(
       [w = worker](const QString& clip) mutable { w.send(msg::DuckUnderVoice{clip.toStdString()}); });
-  inspector.on_detect_beats([w = worker](const QString& clip) mutable { w.send(msg::DetectBeats{clip.toStdString()}); });
+  inspector.on_detect_beats(
+      [w = worker](const QString& clip) mutable { w.send(msg::DetectBeats{clip.toStdString()}); });
   inspector.on_clear_beats([w = worker](const QString& clip) mutable { w.send(msg::ClearBeats{clip.toStdString()}); });
 }
 

@@ -9,6 +9,7 @@
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
+#include "wiring/transport_handlers.hpp"
 
 namespace velmora::ui {
 namespace {
@@ -78,6 +79,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_project_handlers(globals, worker, project);
   install_effect_handlers(globals, worker);
   install_audio_speed_handlers(globals, worker);
+  install_transport_handlers(globals, handles.interaction_gate);
   return handles;
 }
 
