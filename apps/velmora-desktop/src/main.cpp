@@ -15,6 +15,7 @@
 #include "ui_globals/window_backend.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/settings/settings.hpp"
+#include "wiring/desktop_drops.hpp"
 #include "wiring/road.hpp"
 
 namespace {
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
   if (!started) {
     std::fprintf(stderr, "velmora: %s\n", started.error().c_str());
     return 1;
+  }
+
+  if (window != nullptr) {
+    velmora::ui::install_desktop_drops(*window, *globals, started->preview_worker->handle());
   }
 
   const QString shot = qEnvironmentVariable("VELMORA_UI_SMOKE_SHOT");

@@ -30,7 +30,7 @@ TEST(TransportHandlers, TickFollowsTheWallClock) {
            {"clamped", 2147483000, 0, 2000000000, 1000, 1, 1, 1, 2147483647},
        }) {
     EXPECT_EQ(globals.get<TransportBackend>().playback_tick(row.start, row.start_ms, row.now_ms, row.rate_num,
-                                                             row.rate_den, row.speed_num, row.speed_den),
+                                                            row.rate_den, row.speed_num, row.speed_den),
               row.expected)
         << row.name;
   }
