@@ -17,6 +17,7 @@
 #include "velmora/settings/settings.hpp"
 #include "wiring/desktop_drops.hpp"
 #include "wiring/road.hpp"
+#include "wiring/startup_storage.hpp"
 
 namespace {
 
@@ -71,6 +72,15 @@ int main(int argc, char** argv) {
   }
   const auto theme = settings ? settings->theme : velmora::settings::Settings{}.theme;
   globals->get<velmora::ui::AppStore>().set_theme_index(static_cast<int>(theme));
+
+  // The caches' places and the download quota; the cache workers that take
+  // them come with their own start-up steps.
+  const auto storage =
+      velmora::ui::resolve_startup_storage(settings ? settings->storage : velmora::settings::StorageSettings{});
+  if (!storage) {
+    std::fprintf(stderr, "velmora: %s\n", storage.error().c_str());
+    return 1;
+  }
 
   const QPointer<QQuickWindow> scaled(window);
   auto started = velmora::ui::start_road(

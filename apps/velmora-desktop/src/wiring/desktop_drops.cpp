@@ -27,19 +27,18 @@ std::optional<projection::DropTarget> timeline_target_at(const GlobalHolder& glo
   const auto& state = globals.get<AppState>();
   const auto& timeline = globals.get<TimelineStore>();
   const auto& view = globals.get<TimelineViewState>();
-  const projection::DropTargetInputs inputs{
-      .launch_screen_open = state.get_launch_screen_open(),
-      .preview_maximized = state.get_preview_maximized(),
-      .drop_x = static_cast<float>(state.get_timeline_drop_x()),
-      .drop_y = static_cast<float>(state.get_timeline_drop_y()),
-      .drop_width = static_cast<float>(state.get_timeline_drop_width()),
-      .drop_height = static_cast<float>(state.get_timeline_drop_height()),
-      .lane_height = static_cast<float>(state.get_timeline_lane_height()),
-      .zoom = timeline.get_zoom(),
-      .viewport_x = static_cast<float>(view.get_viewport_x()),
-      .viewport_y = static_cast<float>(view.get_viewport_y()),
-      .origin_x = static_cast<float>(state.get_timeline_origin_x()),
-      .origin_y = static_cast<float>(state.get_timeline_origin_y())};
+  const projection::DropTargetInputs inputs{.launch_screen_open = state.get_launch_screen_open(),
+                                            .preview_maximized = state.get_preview_maximized(),
+                                            .drop_x = static_cast<float>(state.get_timeline_drop_x()),
+                                            .drop_y = static_cast<float>(state.get_timeline_drop_y()),
+                                            .drop_width = static_cast<float>(state.get_timeline_drop_width()),
+                                            .drop_height = static_cast<float>(state.get_timeline_drop_height()),
+                                            .lane_height = static_cast<float>(state.get_timeline_lane_height()),
+                                            .zoom = timeline.get_zoom(),
+                                            .viewport_x = static_cast<float>(view.get_viewport_x()),
+                                            .viewport_y = static_cast<float>(view.get_viewport_y()),
+                                            .origin_x = static_cast<float>(state.get_timeline_origin_x()),
+                                            .origin_y = static_cast<float>(state.get_timeline_origin_y())};
   return projection::os_drop_timeline_target(inputs, static_cast<float>(point.x()), static_cast<float>(point.y()));
 }
 
@@ -89,9 +88,7 @@ bool DesktopDropFilter::eventFilter(QObject* watched, QEvent* event) {
       move->acceptProposedAction();
       return true;
     }
-    case QEvent::DragLeave:
-      hover_ended();
-      return QObject::eventFilter(watched, event);
+    case QEvent::DragLeave: hover_ended(); return QObject::eventFilter(watched, event);
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       const auto files = local_files(drop->mimeData());
@@ -113,8 +110,7 @@ bool DesktopDropFilter::eventFilter(QObject* watched, QEvent* event) {
       worker_.send(std::move(request));
       return true;
     }
-    default:
-      return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
   }
 }
 
