@@ -8,6 +8,8 @@
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
 #include "ui_globals/window_backend.hpp"
+#include "velmora/core/log.hpp"
+#include "velmora/storage/opener.hpp"
 
 namespace velmora::ui {
 namespace {
@@ -92,6 +94,14 @@ void install_project_handlers(GlobalHolder& globals, const worker::WorkerHandle&
     w.send(msg::StartExport{std::move(request)});
   });
   exports.on_cancel([w = worker]() mutable { w.send(msg::CancelExport{}); });
+  exports.on_reveal_output_clicked([weak_exports] {
+    auto* backend = weak_exports.upgrade();
+    if (backend == nullptr) return;
+    const std::filesystem::path output(backend->get_output_path().toStdString());
+    if (auto shown = storage::reveal_path(output); !shown) {
+      core::log::error("velmora_desktop::wire_timeline", "failed to reveal export output", {{"error", shown.error()}});
+    }
+  });
 }
 
 }  // namespace velmora::ui

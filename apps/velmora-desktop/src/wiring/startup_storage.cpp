@@ -13,7 +13,8 @@ std::expected<StartupStorage, std::string> resolve_startup_storage(const setting
     layout = storage::storage_layout(settings::StorageSettings{});
     if (!layout) return std::unexpected("default cache storage layout is invalid: " + layout.error().message());
   }
-  if (quota_mib >= (std::uint64_t{1} << 44)) return std::unexpected(std::string("download cache quota exceeds byte range"));
+  if (quota_mib >= (std::uint64_t{1} << 44))
+    return std::unexpected(std::string("download cache quota exceeds byte range"));
   return StartupStorage{.layout = std::move(*layout), .download_quota_bytes = quota_mib << 20};
 }
 

@@ -236,5 +236,16 @@ TEST_F(SessionHandlersTest, TheUnconfirmedDefaultNeverReplacesAFile) {
   EXPECT_EQ(inbox.drain()[0].get_if<msg::StartExport>()->request.path, videos.path() / "untitled (1).mp4");
 }
 
+TEST_F(SessionHandlersTest, RevealingAMissingExportLogsTheFailure) {
+  core::log::Capture log;
+  globals.get<ExportBackend>().set_output_path(QString::fromStdString((videos.path() / "gone" / "x.mp4").string()));
+  globals.get<ExportBackend>().reveal_output_clicked();
+  const auto event = log.first("failed to reveal export output");
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->level, core::log::Level::Error);
+  EXPECT_TRUE(event->field("error").has_value());
+  EXPECT_TRUE(inbox.drain().empty());
+}
+
 }  // namespace
 }  // namespace velmora::ui
