@@ -40,6 +40,13 @@ void install_editor_session_handlers(GlobalHolder& globals, const worker::Worker
   editor.on_on_main_magnet_changed([w = worker](bool on) mutable { w.send(msg::SetMainMagnet{on}); });
   editor.on_on_undo([w = worker]() mutable { w.send(msg::Undo{}); });
   editor.on_on_redo([w = worker]() mutable { w.send(msg::Redo{}); });
+  if (context.dialogs) {
+    editor.on_on_import_clicked([w = worker, dialogs = context.dialogs]() mutable {
+      dialogs->open_files(true, {}, [w](const FileDialogs::Paths& chosen) mutable {
+        for (const auto& path : chosen) w.send(msg::Import{path});
+      });
+    });
+  }
   editor.on_on_media_deleted([w = worker](const QString& media, bool with_clips) mutable {
     w.send(msg::RemoveMedia{media.toStdString(), with_clips});
   });

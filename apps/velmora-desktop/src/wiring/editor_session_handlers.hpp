@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "worker/handle.hpp"
 
@@ -23,6 +24,8 @@ struct EditorSessionContext {
   std::shared_ptr<InteractionGate> gate;
   // The window's scale factor; 1 when there is no window.
   std::function<float()> scale = [] { return 1.0F; };
+  // The media import dialog; without one `on_import_clicked` stays unhandled.
+  std::shared_ptr<FileDialogs> dialogs;
 };
 
 void install_editor_session_handlers(GlobalHolder& globals, const worker::WorkerHandle& worker,

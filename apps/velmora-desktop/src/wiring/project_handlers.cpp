@@ -9,6 +9,7 @@
 #include "ui_globals/holder.hpp"
 #include "ui_globals/window_backend.hpp"
 #include "velmora/core/log.hpp"
+#include "velmora/storage/drafts.hpp"
 #include "velmora/storage/opener.hpp"
 
 namespace velmora::ui {
@@ -21,6 +22,17 @@ std::filesystem::path standard_folder(QStandardPaths::StandardLocation location)
 }
 
 }  // namespace
+
+void open_chosen_project(GlobalHolder& globals, worker::WorkerHandle& worker, const session::DraftsRoot& drafts,
+                         const std::filesystem::path& source) {
+  auto imported = drafts.root.empty() ? storage::import_external(source) : storage::import_in_root(drafts.root, source);
+  if (!imported) {
+    core::log::error("velmora_desktop::session",
+                     "couldn't import " + source.string() + ": " + imported.error().message());
+    return;
+  }
+  session::change_session(globals, worker, drafts, session::OpenPath{*imported});
+}
 
 std::filesystem::path default_export_path() {
   for (const auto location : {QStandardPaths::MoviesLocation, QStandardPaths::HomeLocation}) {
@@ -70,6 +82,16 @@ void install_project_handlers(GlobalHolder& globals, const worker::WorkerHandle&
     if (trimmed.isEmpty()) return;
     w.send(msg::RenameProject{trimmed.toStdString()});
   });
+  if (context.dialogs) {
+    const WeakGlobal<EditorStore> weak_editor = globals.as_weak<EditorStore>();
+    editor.on_on_open_requested([w = worker, holder, drafts, dialogs = context.dialogs, weak_editor]() mutable {
+      dialogs->open_files(false, {{QStringLiteral("Velmora project"), {QStringLiteral("velmora")}}},
+                          [w, holder, drafts, weak_editor](const FileDialogs::Paths& chosen) mutable {
+                            if (chosen.empty() || weak_editor.upgrade() == nullptr) return;
+                            open_chosen_project(*holder, w, drafts, chosen.front());
+                          });
+    });
+  }
   session::refresh_projects(globals, drafts);
   window.on_close([w = worker, holder, drafts, quit = context.quit, ui_thread]() mutable {
     if (QThread::currentThread() != ui_thread) return;
@@ -78,21 +100,42 @@ void install_project_handlers(GlobalHolder& globals, const worker::WorkerHandle&
 
   // A default the user never confirmed must not replace a file that is there.
   const QString unconfirmed = QString::fromStdString(context.export_default.string());
+  auto confirmed = std::make_shared<bool>(false);
   exports.set_output_path(unconfirmed);
   const WeakGlobal<ExportBackend> weak_exports = globals.as_weak<ExportBackend>();
-  exports.on_start([w = worker, unconfirmed, weak_exports](const QString& path, int height, int rate) mutable {
-    std::filesystem::path destination(path.toStdString());
-    if (path == unconfirmed) {
-      destination = first_free_path(destination);
-      if (auto* backend = weak_exports.upgrade()) {
-        backend->set_output_path(QString::fromStdString(destination.string()));
-      }
-    }
-    worker::ExportRequest request{.path = std::move(destination), .height = std::nullopt, .fps = std::nullopt};
-    if (height > 0) request.height = static_cast<std::uint32_t>(height);
-    if (rate > 0) request.fps = rate;
-    w.send(msg::StartExport{std::move(request)});
-  });
+  if (context.dialogs) {
+    exports.on_browse_output_clicked([weak_exports, dialogs = context.dialogs, unconfirmed, confirmed] {
+      auto* backend = weak_exports.upgrade();
+      const std::filesystem::path current(backend != nullptr ? backend->get_output_path().toStdString() : "");
+      std::error_code error;
+      const std::filesystem::path folder =
+          std::filesystem::is_directory(current.parent_path(), error) ? current.parent_path() : std::filesystem::path();
+      const QString name =
+          current.has_filename() ? QString::fromStdString(current.filename().string()) : QStringLiteral("untitled.mp4");
+      dialogs->save_file(folder, name, {{QStringLiteral("MP4 video"), {QStringLiteral("mp4")}}},
+                         [weak_exports, unconfirmed, confirmed](const FileDialogs::Path& chosen) {
+                           auto* target = weak_exports.upgrade();
+                           if (!chosen || target == nullptr) return;
+                           const QString text = QString::fromStdString(chosen->string());
+                           if (text == unconfirmed) *confirmed = true;
+                           target->set_output_path(text);
+                         });
+    });
+  }
+  exports.on_start(
+      [w = worker, unconfirmed, confirmed, weak_exports](const QString& path, int height, int rate) mutable {
+        std::filesystem::path destination(path.toStdString());
+        if (path == unconfirmed && !*confirmed) {
+          destination = first_free_path(destination);
+          if (auto* backend = weak_exports.upgrade()) {
+            backend->set_output_path(QString::fromStdString(destination.string()));
+          }
+        }
+        worker::ExportRequest request{.path = std::move(destination), .height = std::nullopt, .fps = std::nullopt};
+        if (height > 0) request.height = static_cast<std::uint32_t>(height);
+        if (rate > 0) request.fps = rate;
+        w.send(msg::StartExport{std::move(request)});
+      });
   exports.on_cancel([w = worker]() mutable { w.send(msg::CancelExport{}); });
   exports.on_reveal_output_clicked([weak_exports] {
     auto* backend = weak_exports.upgrade();

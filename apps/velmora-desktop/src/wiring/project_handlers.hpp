@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 
+#include "wiring/file_dialogs.hpp"
 #include "wiring/session.hpp"
 #include "worker/handle.hpp"
 
@@ -23,10 +24,17 @@ std::filesystem::path default_export_path();
 // first that does not.
 std::filesystem::path first_free_path(const std::filesystem::path& path);
 
+// A project file chosen outside the drafts is copied into a new draft, which
+// is then opened.
+void open_chosen_project(GlobalHolder& globals, worker::WorkerHandle& worker, const session::DraftsRoot& drafts,
+                         const std::filesystem::path& source);
+
 struct ProjectHandlersContext {
   session::DraftsRoot drafts;
   std::function<void()> quit;  // ends the UI event loop
   std::filesystem::path export_default = default_export_path();
+  // Open and the export destination's browse need it; without one they stay unhandled.
+  std::shared_ptr<FileDialogs> dialogs;
 };
 
 // Installs the handlers, fills the project list once and sets the export

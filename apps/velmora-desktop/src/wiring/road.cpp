@@ -72,9 +72,10 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
                    {{"duration_ticks", handles.preview_worker->session().duration_ticks}});
 
   const worker::WorkerHandle worker = handles.preview_worker->handle();
-  install_editor_session_handlers(globals, worker, {.gate = handles.interaction_gate, .scale = options.scale});
+  install_editor_session_handlers(
+      globals, worker, {.gate = handles.interaction_gate, .scale = options.scale, .dialogs = options.dialogs});
   install_timeline_edit_handlers(globals, worker);
-  ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit};
+  ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit, .dialogs = options.dialogs};
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
   install_effect_handlers(globals, worker);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "wiring/session.hpp"
 #include "worker/worker_loop.hpp"
@@ -25,6 +26,7 @@ struct RoadOptions {
   // Builds the worker's renderer; the GPU one when empty.
   std::function<engine::RendererResult()> make_renderer;
   std::filesystem::path export_default;  // empty: the videos folder's "untitled.mp4"
+  std::shared_ptr<FileDialogs> dialogs = zenity_file_dialogs();
 };
 
 struct EngineHandles {

@@ -17,6 +17,7 @@
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "velmora/testing/temp_dir.hpp"
+#include "wiring/editor_session_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring_fixture.hpp"
 
@@ -49,7 +50,8 @@ class SessionHandlersTest : public ::testing::Test {
     newer = fixture_draft(drafts.path(), "Birthday", 90s);
     install_project_handlers(
         globals, *inbox.handle,
-        {.drafts = {drafts.path()}, .quit = [this] { ++quits; }, .export_default = export_default});
+        {.drafts = {drafts.path()}, .quit = [this] { ++quits; }, .export_default = export_default, .dialogs = dialogs});
+    install_editor_session_handlers(globals, *inbox.handle, {.dialogs = dialogs});
   }
   QVariantList rows() const { return globals.get<EditorStore>().get_projects()->rows(); }
 
@@ -60,6 +62,7 @@ class SessionHandlersTest : public ::testing::Test {
   GlobalHolder globals;
   testing::WorkerInbox inbox;
   int quits = 0;
+  std::shared_ptr<testing::FakeDialogs> dialogs = std::make_shared<testing::FakeDialogs>();
 };
 
 TEST_F(SessionHandlersTest, TheListShowsTheDraftsNewestFirst) {
@@ -245,6 +248,80 @@ TEST_F(SessionHandlersTest, RevealingAMissingExportLogsTheFailure) {
   EXPECT_EQ(event->level, core::log::Level::Error);
   EXPECT_TRUE(event->field("error").has_value());
   EXPECT_TRUE(inbox.drain().empty());
+}
+
+TEST_F(SessionHandlersTest, OpenCopiesTheChosenFileIntoADraftAndOpensIt) {
+  const std::filesystem::path outside = videos.path() / "trip.velmora";
+  std::ofstream(outside) << "{}";
+  globals.get<EditorStore>().on_open_requested();
+  ASSERT_EQ(dialogs->asked.size(), 1U);
+  EXPECT_EQ(dialogs->asked[0].kind, QStringLiteral("open"));
+  ASSERT_EQ(dialogs->asked[0].filters.size(), 1U);
+  EXPECT_EQ(dialogs->asked[0].filters[0].name, QStringLiteral("Velmora project"));
+  EXPECT_EQ(dialogs->asked[0].filters[0].extensions, QStringList{QStringLiteral("velmora")});
+  EXPECT_TRUE(inbox.drain().empty());  // nothing before the answer
+
+  dialogs->answer_paths({outside});
+  auto sent = inbox.drain();
+  ASSERT_EQ(sent.size(), 1U);  // the launch screen shows: no leading save
+  const auto* open = sent[0].get_if<msg::Open>();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->path.parent_path().parent_path(), drafts.path());
+  EXPECT_TRUE(std::filesystem::exists(open->path));
+  EXPECT_TRUE(std::filesystem::exists(outside));  // only read
+
+  // Cancelled: nothing; unreadable: logged, nothing sent.
+  globals.get<EditorStore>().on_open_requested();
+  dialogs->answer_paths({});
+  core::log::Capture log;
+  globals.get<EditorStore>().on_open_requested();
+  dialogs->answer_paths({videos.path() / "missing.velmora"});
+  EXPECT_TRUE(inbox.drain().empty());
+  EXPECT_EQ(log.find([](const core::log::Event& e) { return e.message.starts_with("couldn't import "); }).size(), 1U);
+}
+
+TEST_F(SessionHandlersTest, ImportSendsOneRequestPerChosenFile) {
+  globals.get<EditorStore>().on_import_clicked();
+  ASSERT_EQ(dialogs->asked.size(), 1U);
+  EXPECT_EQ(dialogs->asked[0].kind, QStringLiteral("open many"));
+  dialogs->answer_paths({"/m/a.mp4", "/m/b.wav"});
+  auto sent = inbox.drain();
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0].get_if<msg::Import>()->path, "/m/a.mp4");
+  EXPECT_EQ(sent[1].get_if<msg::Import>()->path, "/m/b.wav");
+}
+
+TEST_F(SessionHandlersTest, BrowsingConfirmsTheExportDestination) {
+  auto& exports = globals.get<ExportBackend>();
+  std::ofstream(export_default) << "an earlier export";
+  exports.browse_output_clicked();
+  ASSERT_EQ(dialogs->asked.size(), 1U);
+  EXPECT_EQ(dialogs->asked[0].start_folder, videos.path());
+  EXPECT_EQ(dialogs->asked[0].proposed_name, QStringLiteral("untitled.mp4"));
+  EXPECT_EQ(dialogs->asked[0].filters[0].name, QStringLiteral("MP4 video"));
+  // The user picked the default itself and confirmed replacing it.
+  dialogs->answer_path(export_default);
+  exports.start(exports.get_output_path(), 0, 0);
+  auto sent = inbox.drain();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].get_if<msg::StartExport>()->request.path, export_default);
+
+  exports.browse_output_clicked();
+  dialogs->answer_path(std::nullopt);  // cancelled
+  EXPECT_EQ(exports.get_output_path(), QString::fromStdString(export_default.string()));
+}
+
+TEST(ZenityArguments, FiltersAndProposedNames) {
+  EXPECT_EQ(
+      zenity_open_arguments(false, {{QStringLiteral("Velmora project"), {QStringLiteral("velmora")}}}),
+      (QStringList{QStringLiteral("--file-selection"), QStringLiteral("--file-filter=Velmora project | *.velmora")}));
+  EXPECT_EQ(zenity_open_arguments(true, {}),
+            (QStringList{QStringLiteral("--file-selection"), QStringLiteral("--multiple"),
+                         QStringLiteral("--separator=\n")}));
+  EXPECT_EQ(
+      zenity_save_arguments("/v", QStringLiteral("a b.mp4"), {{QStringLiteral("MP4 video"), {QStringLiteral("mp4")}}}),
+      (QStringList{QStringLiteral("--file-selection"), QStringLiteral("--save"), QStringLiteral("--confirm-overwrite"),
+                   QStringLiteral("--filename=/v/a b.mp4"), QStringLiteral("--file-filter=MP4 video | *.mp4")}));
 }
 
 }  // namespace
