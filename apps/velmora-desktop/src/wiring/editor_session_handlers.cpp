@@ -46,6 +46,16 @@ void install_editor_session_handlers(GlobalHolder& globals, const worker::Worker
         for (const auto& path : chosen) w.send(msg::Import{path});
       });
     });
+    editor.on_on_relink_media_requested([w = worker, dialogs = context.dialogs](const QString& media) mutable {
+      dialogs->open_files(false, {}, [w, id = media.toStdString()](const FileDialogs::Paths& chosen) mutable {
+        if (!chosen.empty()) w.send(msg::RelinkMedia{id, chosen.front()});
+      });
+    });
+    editor.on_on_relink_folder_requested([w = worker, dialogs = context.dialogs]() mutable {
+      dialogs->pick_folder([w](const FileDialogs::Path& folder) mutable {
+        if (folder) w.send(msg::RelinkFolder{*folder});
+      });
+    });
   }
   editor.on_on_media_deleted([w = worker](const QString& media, bool with_clips) mutable {
     w.send(msg::RemoveMedia{media.toStdString(), with_clips});

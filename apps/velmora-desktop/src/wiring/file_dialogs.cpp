@@ -52,9 +52,8 @@ class ZenityDialogs final : public FileDialogs {
   }
   void save_file(const std::filesystem::path& start_folder, const QString& proposed_name,
                  const std::vector<FileFilter>& filters, std::function<void(Path)> done) override {
-    run_zenity(zenity_save_arguments(start_folder, proposed_name, filters), [done](Paths chosen) {
-      done(chosen.empty() ? Path{} : Path{chosen.front()});
-    });
+    run_zenity(zenity_save_arguments(start_folder, proposed_name, filters),
+               [done](Paths chosen) { done(chosen.empty() ? Path{} : Path{chosen.front()}); });
   }
   void pick_folder(std::function<void(Path)> done) override {
     run_zenity({QStringLiteral("--file-selection"), QStringLiteral("--directory")},
@@ -75,8 +74,8 @@ QStringList zenity_save_arguments(const std::filesystem::path& start_folder, con
                                   const std::vector<FileFilter>& filters) {
   QStringList arguments{QStringLiteral("--file-selection"), QStringLiteral("--save"),
                         QStringLiteral("--confirm-overwrite")};
-  const std::filesystem::path proposed =
-      start_folder.empty() ? std::filesystem::path(proposed_name.toStdString()) : start_folder / proposed_name.toStdString();
+  const std::filesystem::path proposed = start_folder.empty() ? std::filesystem::path(proposed_name.toStdString())
+                                                              : start_folder / proposed_name.toStdString();
   arguments.push_back(QStringLiteral("--filename=") + QString::fromStdString(proposed.string()));
   add_filters(arguments, filters);
   return arguments;

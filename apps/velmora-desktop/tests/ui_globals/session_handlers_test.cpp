@@ -291,6 +291,24 @@ TEST_F(SessionHandlersTest, ImportSendsOneRequestPerChosenFile) {
   EXPECT_EQ(sent[1].get_if<msg::Import>()->path, "/m/b.wav");
 }
 
+TEST_F(SessionHandlersTest, RelinkSendsTheChosenFileOrFolder) {
+  auto& editor = globals.get<EditorStore>();
+  editor.on_relink_media_requested(QStringLiteral("12"));
+  dialogs->answer_paths({"/m/found.mp4"});
+  editor.on_relink_media_requested(QStringLiteral("13"));
+  dialogs->answer_paths({});
+  editor.on_relink_folder_requested();
+  EXPECT_EQ(dialogs->asked.back().kind, QStringLiteral("folder"));
+  dialogs->answer_path(std::filesystem::path("/m/library"));
+  editor.on_relink_folder_requested();
+  dialogs->answer_path(std::nullopt);
+  auto sent = inbox.drain();
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0].get_if<msg::RelinkMedia>()->media, "12");
+  EXPECT_EQ(sent[0].get_if<msg::RelinkMedia>()->path, "/m/found.mp4");
+  EXPECT_EQ(sent[1].get_if<msg::RelinkFolder>()->folder, "/m/library");
+}
+
 TEST_F(SessionHandlersTest, BrowsingConfirmsTheExportDestination) {
   auto& exports = globals.get<ExportBackend>();
   std::ofstream(export_default) << "an earlier export";
