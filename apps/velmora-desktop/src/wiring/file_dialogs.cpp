@@ -18,9 +18,11 @@ void add_filters(QStringList& arguments, const std::vector<FileFilter>& filters)
 }
 
 // Runs zenity and hands its chosen lines to `done` on the UI thread; nothing
-// when the user cancels or zenity cannot run.
-void run_zenity(const QStringList& arguments, std::function<void(std::vector<std::filesystem::path>)> done) {
-  auto* process = new QProcess;
+// when the user cancels or zenity cannot run. A dialog still open when its
+// host goes is ended with it, and its answer (holding worker senders) too.
+void run_zenity(QObject& host, const QStringList& arguments,
+                std::function<void(std::vector<std::filesystem::path>)> done) {
+  auto* process = new QProcess(&host);
   auto answered = std::make_shared<bool>(false);
   QObject::connect(process, &QProcess::finished, process, [process, done, answered](int code, QProcess::ExitStatus) {
     if (*answered) return;
@@ -48,17 +50,20 @@ void run_zenity(const QStringList& arguments, std::function<void(std::vector<std
 class ZenityDialogs final : public FileDialogs {
  public:
   void open_files(bool many, const std::vector<FileFilter>& filters, std::function<void(Paths)> done) override {
-    run_zenity(zenity_open_arguments(many, filters), std::move(done));
+    run_zenity(host_, zenity_open_arguments(many, filters), std::move(done));
   }
   void save_file(const std::filesystem::path& start_folder, const QString& proposed_name,
                  const std::vector<FileFilter>& filters, std::function<void(Path)> done) override {
-    run_zenity(zenity_save_arguments(start_folder, proposed_name, filters),
+    run_zenity(host_, zenity_save_arguments(start_folder, proposed_name, filters),
                [done](Paths chosen) { done(chosen.empty() ? Path{} : Path{chosen.front()}); });
   }
   void pick_folder(std::function<void(Path)> done) override {
-    run_zenity({QStringLiteral("--file-selection"), QStringLiteral("--directory")},
+    run_zenity(host_, {QStringLiteral("--file-selection"), QStringLiteral("--directory")},
                [done](Paths chosen) { done(chosen.empty() ? Path{} : Path{chosen.front()}); });
   }
+
+ private:
+  QObject host_;
 };
 
 }  // namespace

@@ -342,5 +342,23 @@ TEST(ZenityArguments, FiltersAndProposedNames) {
                    QStringLiteral("--filename=/v/a b.mp4"), QStringLiteral("--file-filter=MP4 video | *.mp4")}));
 }
 
+TEST(ZenityDialogs, WithoutZenityTheAnswerIsEmptyAndLogged) {
+  testing::app();
+  test_support::TempDir empty_path("velmora-no-zenity");
+  const std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", empty_path.path().c_str(), 1);
+  core::log::Capture log;
+  std::optional<FileDialogs::Paths> answer;
+  {
+    auto dialogs = zenity_file_dialogs();
+    dialogs->open_files(false, {}, [&answer](FileDialogs::Paths chosen) { answer = std::move(chosen); });
+    EXPECT_TRUE(run_until([&] { return answer.has_value(); }));
+  }
+  ::setenv("PATH", saved.c_str(), 1);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_TRUE(answer->empty());
+  EXPECT_TRUE(log.first("file dialog could not be shown").has_value());
+}
+
 }  // namespace
 }  // namespace velmora::ui
