@@ -4,12 +4,20 @@
 #include <QtGui/QIcon>
 #include <QtQuick/QQuickWindow>
 
+#include <cstdio>
+#include <memory>
+
+#include <QtCore/QPointer>
+
 #include "app.hpp"
 #include "ui_globals/app_state.hpp"
 #include "ui_globals/app_store.hpp"
 #include "ui_globals/window_backend.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/settings/settings.hpp"
+#include "wiring/desktop_drops.hpp"
+#include "wiring/road.hpp"
+#include "wiring/startup_storage.hpp"
 
 namespace {
 
@@ -46,24 +54,57 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/app_icon.png")));
-  velmora::ui::GlobalHolder globals;
-  QQmlApplicationEngine engine;
-  if (!velmora::desktop::load_main_window(engine, globals)) {
+  auto globals = std::make_unique<velmora::ui::GlobalHolder>();
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  if (!velmora::desktop::load_main_window(*engine, *globals)) {
     velmora::core::log::error("velmora_desktop", "main window could not be loaded");
     return 1;
   }
-  // An unreadable settings file leaves the defaults, whose theme is dark blue.
-  const auto settings = velmora::settings::load(velmora::settings::default_config_path());
+  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+
+  // An unreadable settings file leaves the defaults (and the file as it is).
+  const auto config = velmora::settings::default_config_path();
+  const auto settings = velmora::settings::load(config);
   if (!settings) {
-    velmora::core::log::warn("velmora_desktop", settings.error());
+    velmora::core::log::warn("velmora_desktop",
+                             "configuration could not be loaded; using in-memory defaults without overwriting it",
+                             {{"path", config.string()}});
   }
   const auto theme = settings ? settings->theme : velmora::settings::Settings{}.theme;
-  globals.get<velmora::ui::AppStore>().set_theme_index(static_cast<int>(theme));
+  globals->get<velmora::ui::AppStore>().set_theme_index(static_cast<int>(theme));
+
+  // The caches' places and the download quota; the cache workers that take
+  // them come with their own start-up steps.
+  const auto storage =
+      velmora::ui::resolve_startup_storage(settings ? settings->storage : velmora::settings::StorageSettings{});
+  if (!storage) {
+    std::fprintf(stderr, "velmora: %s\n", storage.error().c_str());
+    return 1;
+  }
+
+  const QPointer<QQuickWindow> scaled(window);
+  auto started = velmora::ui::start_road(
+      *globals,
+      {.quit = [] { QCoreApplication::quit(); },
+       .scale = [scaled] { return scaled.isNull() ? 1.0F : static_cast<float>(scaled->devicePixelRatio()); }});
+  if (!started) {
+    std::fprintf(stderr, "velmora: %s\n", started.error().c_str());
+    return 1;
+  }
+
+  if (window != nullptr) {
+    velmora::ui::install_desktop_drops(*window, *globals, started->preview_worker->handle());
+  }
 
   const QString shot = qEnvironmentVariable("VELMORA_UI_SMOKE_SHOT");
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   if (!shot.isEmpty() && window != nullptr) {
-    run_smoke_road(*window, globals, shot);
+    run_smoke_road(*window, *globals, shot);
   }
-  return QGuiApplication::exec();
+  const int result = QGuiApplication::exec();
+  // Handlers hold the workers' senders: the window and its globals go first,
+  // so the worker loops see their channels close and can be joined.
+  engine.reset();
+  globals.reset();
+  velmora::ui::stop_road(std::move(*started));
+  return result;
 }

@@ -10,6 +10,7 @@
 #include "ui_globals/app_store.hpp"
 #include "ui_globals/holder.hpp"
 #include "ui_globals/window_backend.hpp"
+#include "velmora/core/log.hpp"
 
 namespace velmora::window {
 namespace {
@@ -71,7 +72,13 @@ void install_window_handlers(QQuickWindow& window, ui::GlobalHolder& globals) {
     }
     flag->write_maximized(maximized);
   }));
-  backend.on_begin_move(on_window(target, [](QQuickWindow& w) { w.startSystemMove(); }));
+  backend.on_begin_move(on_window(target, [](QQuickWindow& w) {
+    if (!w.startSystemMove()) {
+      // Qt tells only that it refused, not why.
+      velmora::core::log::warn("velmora_desktop",
+                               "window drag rejected by backend: the window system offers no interactive move");
+    }
+  }));
   ui::GlobalHolder* const holder = &globals;
   backend.on_close(on_window(target, [holder](QQuickWindow&) { request_close(*holder); }));
 }

@@ -1,0 +1,45 @@
+#pragma once
+// Start-up and stopping of the worker side of the program: the interaction
+// gate and the preview worker, then every handler whose worker runs, and the
+// first project list. Stopping drops every handler (with its sender) before
+// the worker threads are joined, so the worker loops see their channel close.
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "wiring/file_dialogs.hpp"
+#include "wiring/interaction_gate.hpp"
+#include "wiring/session.hpp"
+#include "worker/worker_loop.hpp"
+
+namespace velmora::ui {
+
+class GlobalHolder;
+
+struct RoadOptions {
+  session::DraftsRoot drafts;
+  std::function<void()> quit;                    // ends the UI event loop
+  std::function<float()> scale = [] { return 1.0F; };  // the window's scale factor
+  // Builds the worker's renderer; the GPU one when empty.
+  std::function<engine::RendererResult()> make_renderer;
+  std::filesystem::path export_default;  // empty: the videos folder's "untitled.mp4"
+  std::shared_ptr<FileDialogs> dialogs = zenity_file_dialogs();
+};
+
+struct EngineHandles {
+  std::unique_ptr<worker::PreviewWorker> preview_worker;
+  std::shared_ptr<InteractionGate> interaction_gate;
+};
+
+// Starts the preview worker (posting to `globals` through the UI loop) and
+// installs the handlers; an error when the worker did not start.
+std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options);
+
+// Joins the worker threads within about `budget`; false (and logged) when one
+// did not end. Every handler holding a sender must be gone before this.
+bool stop_road(EngineHandles handles, std::chrono::milliseconds budget = std::chrono::seconds(2));
+
+}  // namespace velmora::ui
