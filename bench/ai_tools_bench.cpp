@@ -21,8 +21,8 @@ void BM_ToolSpecs(benchmark::State& state) {
     benchmark::DoNotOptimize(specs.data());
   }
   // The size of what goes out with every request: names, descriptions and parameters.
-  for (const auto& spec : ai::wire::tool_specs()) {
-    compact_bytes += spec.name.size() + spec.description.size() + core::json::to_compact(spec.parameters)->size();
+  for (const auto& tool : ai::wire::tool_specs()) {
+    compact_bytes += tool.name.size() + tool.description.size() + core::json::to_compact(tool.parameters)->size();
   }
   state.counters["compact_bytes"] = static_cast<double>(compact_bytes);
 }

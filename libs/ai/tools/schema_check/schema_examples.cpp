@@ -117,10 +117,10 @@ constexpr Example kExamples[] = {
 int main() {
   using namespace velmora;
   Array tools;
-  for (const auto& spec : ai::wire::tool_specs()) {
+  for (const auto& tool : ai::wire::tool_specs()) {
     Object entry;
-    entry.insert_or_assign("name", spec.name);
-    entry.insert_or_assign("parameters", spec.parameters);
+    entry.insert_or_assign("name", tool.name);
+    entry.insert_or_assign("parameters", tool.parameters);
     tools.push_back(Value(std::move(entry)));
   }
   Object describe;

@@ -313,11 +313,11 @@ TEST(EditToolSchemas, InvariantsOverEveryTool) {
   std::set<std::string> refusing;  // property key sets of objects that refuse unknown keys
   std::set<std::string> nullable_required;
   for (std::size_t i = 0; i < specs().size(); ++i) {
-    const ToolSpec& spec = specs()[i];
-    SCOPED_TRACE(spec.name);
-    names.insert(spec.name);
-    EXPECT_EQ(spec.name, edit_tool_names()[i]);
-    const Value& doc = spec.parameters;
+    const ToolSpec& tool = specs()[i];
+    SCOPED_TRACE(tool.name);
+    names.insert(tool.name);
+    EXPECT_EQ(tool.name, edit_tool_names()[i]);
+    const Value& doc = tool.parameters;
     EXPECT_EQ(text_of(*doc.find("$schema")), R"("https://json-schema.org/draft/2020-12/schema")");
     ASSERT_NE(doc.find("title"), nullptr);
     EXPECT_EQ(text_of(*doc.find("type")), R"("object")");
@@ -354,12 +354,12 @@ TEST(EditToolSchemas, InvariantsOverEveryTool) {
       EXPECT_FALSE(required->as_array().empty());
       for (const Value& key : required->as_array()) {
         listed += (listed.empty() ? "" : ",") + std::string(key.as_string());
-        const Value& property = property_of(spec.name, key.as_string());
+        const Value& property = property_of(tool.name, key.as_string());
         EXPECT_TRUE(property.is_object()) << key.as_string();
-        if (admits_null(property)) nullable_required.insert(spec.name + "." + std::string(key.as_string()));
+        if (admits_null(property)) nullable_required.insert(tool.name + "." + std::string(key.as_string()));
       }
     }
-    EXPECT_EQ(listed, kRequired.at(spec.name));
+    EXPECT_EQ(listed, kRequired.at(tool.name));
     for (const auto& p : doc.find("properties")->as_object()) {
       const bool is_required = required != nullptr && std::ranges::any_of(required->as_array(), [&](const Value& k) {
                                  return k.as_string() == p.key();
