@@ -57,7 +57,9 @@ QVariantList summaries(int n) {
   for (int i = 0; i < n; ++i) {
     rows.append(QVariantMap{
         {QStringLiteral("name"), QStringLiteral("Project %1").arg(i + 1)},
-        {QStringLiteral("modified"), i == 0 ? QStringLiteral("just now") : QStringLiteral("%1 hours ago").arg(i)},
+        {QStringLiteral("modified"), i == 0   ? QStringLiteral("just now")
+                                     : i == 1 ? QStringLiteral("1 hour ago")
+                                              : QStringLiteral("%1 hours ago").arg(i)},
         {QStringLiteral("path"), QStringLiteral("/home/user/.velmora/drafts/%1.velmora").arg(i + 1)},
     });
   }
