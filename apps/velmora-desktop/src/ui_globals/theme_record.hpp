@@ -6,6 +6,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QGuiApplication>
 
 #include "shell/theme.hpp"
 
@@ -43,7 +45,12 @@ class Typography {
  public:
   Typography() = default;
   explicit Typography(const shell::Typography* values) : values_(values) {}
-  [[nodiscard]] QString family() const { return from_view(values_->family); }
+  // An empty family is the platform's UI font. Handed to QML as "", a text
+  // would ask for a font without a family, which fontconfig may answer with a
+  // serif face; the application font names the platform's choice.
+  [[nodiscard]] QString family() const {
+    return values_->family.empty() ? QGuiApplication::font().family() : from_view(values_->family);
+  }
   [[nodiscard]] QString mono_family() const { return from_view(values_->mono_family); }
   [[nodiscard]] TextStyle body() const { return TextStyle(values_->body); }
   [[nodiscard]] TextStyle caption() const { return TextStyle(values_->caption); }

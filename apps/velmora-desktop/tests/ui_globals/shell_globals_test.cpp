@@ -112,6 +112,9 @@ TEST(AppStoreGlobal, ThemeFollowsTheIndex) {
   EXPECT_EQ(theme.scrollbar_track(), QColor::fromRgba(0x992A3142));
   EXPECT_EQ(theme.typography().body().size(), 13);
   EXPECT_EQ(theme.typography().mono_family(), QStringLiteral("monospace"));
+  // The platform font by name: an empty family would let fontconfig pick any face.
+  EXPECT_FALSE(theme.typography().family().isEmpty());
+  EXPECT_EQ(theme.typography().family(), QGuiApplication::font().family());
 }
 
 TEST(WindowBackendGlobal, MaximisedFlagAndCallbacks) {
