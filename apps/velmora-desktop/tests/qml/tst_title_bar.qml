@@ -45,7 +45,7 @@ TestCase {
         ExportBackend.progress = data.progress
         compare(findChild(bar, "exportLabel").text, data.label)
         const button = findChild(bar, "exportButton")
-        compare(button.width, findChild(bar, "exportLabel").implicitWidth + 32)
+        compare(button.width, Math.ceil(findChild(bar, "exportLabel").implicitWidth) + 32)
     }
 
     function test_buttons_write_the_flags() {

@@ -21,12 +21,13 @@ Item {
         height: Math.max(0, root.height - 2 * AppStore.theme.space_8)
         spacing: AppStore.theme.space_8
 
+        // Centred as a block: spacer items would add their own spacing and
+        // outgrow the row with taller fonts.
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            Layout.alignment: Qt.AlignVCenter
             Layout.minimumWidth: 0
             spacing: 2
-            Item { Layout.fillHeight: true }
             VelmoraText {
                 objectName: "nameText"
                 Layout.fillWidth: true
@@ -42,7 +43,6 @@ Item {
                 color: AppStore.theme.text_muted
                 elide: Text.ElideRight
             }
-            Item { Layout.fillHeight: true }
         }
         DialogButton {
             objectName: "locateButton"

@@ -139,7 +139,8 @@ Rectangle {
         Item { Layout.preferredWidth: AppStore.theme.space_8; Layout.fillHeight: true }
         Item {
             id: export_cell
-            readonly property real button_width: export_text.implicitWidth + 2 * AppStore.theme.space_16
+            // Whole pixels, so the cells after it keep sharp edges.
+            readonly property real button_width: Math.ceil(export_text.implicitWidth) + 2 * AppStore.theme.space_16
             Layout.preferredWidth: button_width
             Layout.minimumWidth: button_width
             Layout.maximumWidth: button_width
