@@ -270,7 +270,9 @@ std::string speed_label(const models::Clip& clip) {
   std::string label;
   if (curve) {
     const float value = speed * static_cast<float>(clip.speed_curve_average());
-    label = "~" + short_decimal(value) + "x";
+    label = '~';
+    label += short_decimal(value);
+    label += 'x';
   } else if (std::fabs(speed - 1.0F) > 1.1920929e-7F) {
     label = short_decimal(speed) + "x";
   }
