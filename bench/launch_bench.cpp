@@ -1,8 +1,6 @@
 // The launch screen on the offscreen platform at 1920 x 1080: publishing a
 // list of projects to an open launch screen, up to the first frame drawn
 // with every row laid out. VELMORA_LAUNCH_SHOT=<png> also saves that frame.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -14,41 +12,16 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
 
-#include "app.hpp"
 #include "ui_globals/app_state.hpp"
 #include "ui_globals/editor_store.hpp"
+#include "window_bench_harness.hpp"
 
 namespace {
 
-struct Launch {
-  velmora::ui::GlobalHolder globals;
-  QQmlApplicationEngine engine;
-  QQuickWindow* window = nullptr;
-};
+using Launch = velmora::bench::BenchWindow;
 
 Launch& launch() {
-  static int argc = 1;
-  static char name[] = "launch_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    const std::string config = std::filesystem::temp_directory_path() / "velmora_launch_bench_screen.json";
-    std::ofstream(config) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
-                          << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
-  }
-  static auto* app = new QGuiApplication(argc, argv);
-  static auto* made = [] {
-    auto* l = new Launch;
-    if (!velmora::desktop::load_main_window(l->engine, l->globals)) {
-      std::abort();
-    }
-    l->window = qobject_cast<QQuickWindow*>(l->engine.rootObjects().first());
-    l->window->resize(1920, 1080);
-    QCoreApplication::processEvents();
-    return l;
-  }();
-  static_cast<void>(app);
-  return *made;
+  return velmora::bench::bench_window("launch_bench", [](velmora::bench::BenchWindow&) {});
 }
 
 QVariantList summaries(int n) {

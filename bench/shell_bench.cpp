@@ -1,8 +1,6 @@
 // The editor window on the offscreen platform at 1920 x 1080: one frame
 // (layout, scene graph sync and a software render read back) after a grip
 // step, a playhead step and a theme switch.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,44 +10,19 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
 
-#include "app.hpp"
 #include "ui_globals/app_state.hpp"
 #include "ui_globals/app_store.hpp"
 #include "ui_globals/view_globals.hpp"
+#include "window_bench_harness.hpp"
 
 namespace {
 
-struct Editor {
-  velmora::ui::GlobalHolder globals;
-  QQmlApplicationEngine engine;
-  QQuickWindow* window = nullptr;
-};
+using Editor = velmora::bench::BenchWindow;
 
 Editor& editor() {
-  static int argc = 1;
-  static char name[] = "shell_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    // A 1920 x 1080 screen: the editor maximises onto it when it opens.
-    const std::string config = std::filesystem::temp_directory_path() / "velmora_shell_bench_screen.json";
-    std::ofstream(config) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
-                          << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
-  }
-  static auto* app = new QGuiApplication(argc, argv);
-  static auto* e = [] {
-    auto* made = new Editor;
-    if (!velmora::desktop::load_main_window(made->engine, made->globals)) {
-      std::abort();
-    }
-    made->window = qobject_cast<QQuickWindow*>(made->engine.rootObjects().first());
-    made->globals.get<velmora::ui::AppState>().set_launch_screen_open(false);
-    made->window->resize(1920, 1080);
-    QCoreApplication::processEvents();
-    return made;
-  }();
-  static_cast<void>(app);
-  return *e;
+  return velmora::bench::bench_window("shell_bench", [](velmora::bench::BenchWindow& w) {
+    w.globals.get<velmora::ui::AppState>().set_launch_screen_open(false);
+  });
 }
 
 // Runs pending work and draws one frame; its width reaches the report so a
