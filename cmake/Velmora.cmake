@@ -7,6 +7,22 @@
 # build every file on its own, as a check that each includes what it uses.
 option(VELMORA_UNITY "Compile the libraries' sources in batches (unity build)" ON)
 set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+# Test files are heavier (fixtures, the worker's request type, GoogleTest
+# macros), so their batches are smaller: less memory per compiler and still
+# most of the saving, since each batch parses the shared headers once.
+set(VELMORA_UNITY_TEST_BATCH 4 CACHE STRING "Test sources per unity batch")
+
+# velmora_unity(<target> [TEST]): compiles <target>'s sources in batches.
+function(velmora_unity target)
+  if(NOT VELMORA_UNITY)
+    return()
+  endif()
+  set(batch ${VELMORA_UNITY_BATCH})
+  if(ARGV1 STREQUAL "TEST")
+    set(batch ${VELMORA_UNITY_TEST_BATCH})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${batch})
+endfunction()
 option(VELMORA_CCACHE "Use ccache when it is installed" ON)
 option(VELMORA_BUILD_UNIT_TESTS "Build each library's unit tests (with VELMORA_BUILD_TESTS)" ON)
 # 0 registers every test case with CTest on its own (one process per case, so
@@ -93,6 +109,7 @@ endif()
 # and values read after an ASSERT on their optional as null dereferences.
 function(velmora_test_flags target)
   target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-null-dereference)
+  velmora_unity(${target} TEST)
 endfunction()
 
 # velmora_register_tests(<test program> <label> [ENVIRONMENT <var=value>...]):
@@ -138,10 +155,7 @@ function(velmora_library name)
   target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   velmora_target_flags(velmora_${name})
   velmora_use_pch(velmora_${name} CODE)
-  if(VELMORA_UNITY)
-    set_target_properties(velmora_${name} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
-  endif()
+  velmora_unity(velmora_${name})
   if(VELMORA_BUILD_TESTS AND VELMORA_BUILD_UNIT_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)

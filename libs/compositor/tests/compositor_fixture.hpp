@@ -15,12 +15,11 @@
 
 #include <fmt/format.h>
 
+#include "px.hpp"
 #include "velmora/compositor/compositor.hpp"
 #include "velmora/compositor/gpu_context.hpp"
 
 namespace velmora::compositor::testing {
-
-using Px = std::array<int, 4>;
 
 inline Px pixel_at(const core::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
   const auto i = (std::size_t{y} * image.width + x) * 4;
@@ -31,8 +30,6 @@ inline Px pixel_at(const std::vector<std::uint8_t>& bytes, std::uint32_t width, 
   const auto i = (std::size_t{y} * width + x) * 4;
   return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
 }
-
-inline std::string show(const Px& p) { return fmt::format("({}, {}, {}, {})", p[0], p[1], p[2], p[3]); }
 
 inline int max_diff(const Px& a, const Px& b) {
   int d = 0;

@@ -20,13 +20,12 @@
 
 #include "effect_pass.hpp"
 #include "gpu_detail.hpp"
+#include "px.hpp"
 #include "velmora/compositor/gpu.hpp"
 #include "velmora/compositor/gpu_context.hpp"
 #include "velmora/compositor/offscreen.hpp"
 
 namespace velmora::compositor::testing {
-
-using Px = std::array<int, 4>;
 
 template <typename T>
 T must(gpu::GpuResult<T> result) {
@@ -65,8 +64,6 @@ struct Image {
     return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
   }
 };
-
-inline std::string show(const Px& p) { return fmt::format("({}, {}, {}, {})", p[0], p[1], p[2], p[3]); }
 
 // A byte from a unit value, rounded half away from zero and clamped.
 inline int byte_of(double unit) {

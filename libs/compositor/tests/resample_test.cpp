@@ -50,7 +50,7 @@ TEST(FitWithinTextureLimit, ScalesTheLargerSideToTheLimit) {
       {4294967295U, 3, 16384, {16384, 1}}, {0, 9000, 8192, {1, 8192}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " max " << c.max);
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " max " << c.max);
     EXPECT_EQ(fit_within_texture_limit(c.w, c.h, c.max), c.expected);
   }
   EXPECT_EQ(fit_within_texture_limit(10, 10, 0), std::nullopt);
@@ -91,8 +91,8 @@ TEST(ResampleLanczos3, ConstantImageStaysConstantAtAnySize) {
   for (const auto& s : sizes) {
     for (const auto& c : colours) {
       for (const AlphaMode mode : {AlphaMode::Straight, AlphaMode::Premultiplied}) {
-        SCOPED_TRACE(testing::Message() << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh << " alpha "
-                                        << int{c[3]} << " mode " << static_cast<int>(mode));
+        SCOPED_TRACE(::testing::Message() << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh << " alpha "
+                                          << int{c[3]} << " mode " << static_cast<int>(mode));
         // Premultiplied input must keep colour <= alpha.
         const std::array<std::uint8_t, 4> px =
             mode == AlphaMode::Straight
@@ -124,7 +124,7 @@ TEST(ResampleLanczos3, RampKeepsItsPlaceOnBothAxes) {
   const Case cases[] = {{1021, 100}, {500, 333}, {10, 30}, {64, 32}};
   for (const auto& c : cases) {
     for (const bool vertical : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.src << " -> " << c.dst << (vertical ? " vertical" : " horizontal"));
+      SCOPED_TRACE(::testing::Message() << c.src << " -> " << c.dst << (vertical ? " vertical" : " horizontal"));
       const double step = 200.0 / (c.src - 1);
       const auto level = [&](std::uint32_t i) { return static_cast<std::uint8_t>(std::lround(20.0 + step * i)); };
       const std::uint32_t sw = vertical ? 3 : c.src;

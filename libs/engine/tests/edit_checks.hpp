@@ -16,6 +16,8 @@
 
 namespace velmora::engine::testing {
 
+inline constexpr const char* kBadRange = "invalid time range (negative or zero duration where positive required)";
+
 inline const models::Clip& clip_of(const Engine& engine, models::ClipId id) {
   const models::Clip* c = engine.project().clip(id);
   if (c == nullptr) throw std::runtime_error("no clip " + id.display());

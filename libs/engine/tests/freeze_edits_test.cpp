@@ -28,7 +28,7 @@ using testing::ticks;
 using testing::track_of;
 using Span = std::pair<std::int64_t, std::int64_t>;
 
-const std::string kBadRange = "invalid time range (negative or zero duration where positive required)";
+using testing::kBadRange;
 
 std::string invalid(const std::string& text) { return "invalid parameter: " + text; }
 

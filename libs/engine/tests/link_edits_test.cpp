@@ -31,7 +31,7 @@ using testing::make_engine_with;
 using testing::refused;
 using testing::ticks;
 
-constexpr const char* kBadRange = "invalid time range (negative or zero duration where positive required)";
+using testing::kBadRange;
 
 // V1 holds four abutting clips a, b, c, d of 10 ticks from 0; V2 holds e over
 // [0, 5) and f one tick after it; the audio track x and y, abutting.

@@ -34,7 +34,7 @@ using testing::make_engine_with;
 using testing::refused;
 using testing::ticks;
 
-constexpr const char* kBadRange = "invalid time range (negative or zero duration where positive required)";
+using testing::kBadRange;
 
 TimeRange span(std::int64_t start, std::int64_t length, Rational rate = kRate) {
   return TimeRange{ticks(start, rate), ticks(length, rate)};

@@ -17,7 +17,7 @@
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::dispatch";
+constexpr const char* kDispatchTarget = "velmora_desktop::preview_worker::dispatch";
 
 void render_now(WorkerState& state, std::int64_t tick) {
   RenderContext ctx = state.render_context();
@@ -38,7 +38,7 @@ void table_case(WorkerState& state, WorkerMsg& message) {
   if (handler) {
     handler(state, message);
   } else {
-    VELMORA_LOG_DEBUG(kTarget, "request has no handler", {{"request", message.name()}});
+    VELMORA_LOG_DEBUG(kDispatchTarget, "request has no handler", {{"request", message.name()}});
   }
 }
 }  // namespace
@@ -115,13 +115,13 @@ void dispatch(WorkerState& state, WorkerMsg message) {
       [&](msg::CopyClips& m) {
         if (!state.handlers.snapshot_block) return;
         if (auto block = state.handlers.snapshot_block(engine, m.clips); block && block->block) {
-          core::log::info(kTarget, "copied clips to clipboard", {{"count", block->count}});
+          core::log::info(kDispatchTarget, "copied clips to clipboard", {{"count", block->count}});
           state.clipboard = std::move(*block);
         }
       },
       [&](msg::Paste& m) {
         if (!state.clipboard || !state.clipboard->block) {
-          core::log::info(kTarget, "paste ignored: clipboard empty");
+          core::log::info(kDispatchTarget, "paste ignored: clipboard empty");
           return;
         }
         if (state.handlers.paste_and_publish) {
@@ -130,13 +130,13 @@ void dispatch(WorkerState& state, WorkerMsg message) {
       },
       [&](msg::SetMainMagnet& m) {
         state.magnet = m.enabled;
-        core::log::info(kTarget, "main-track magnet toggled", {{"enabled", m.enabled}});
+        core::log::info(kDispatchTarget, "main-track magnet toggled", {{"enabled", m.enabled}});
         if (m.enabled && state.handlers.pack_main_track_and_publish)
           state.handlers.pack_main_track_and_publish(engine, ui);
       },
       [&](msg::SetLinkage& m) {
         state.linkage = m.enabled;
-        core::log::info(kTarget, "linkage toggled", {{"enabled", m.enabled}});
+        core::log::info(kDispatchTarget, "linkage toggled", {{"enabled", m.enabled}});
       },
       [&](msg::CancelExport&) {
         if (state.exports) state.exports->request_cancel();

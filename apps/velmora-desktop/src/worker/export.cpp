@@ -8,7 +8,7 @@
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::export";
+constexpr const char* kExportTarget = "velmora_desktop::preview_worker::export";
 
 ExportState final_state(std::string status, bool ok, std::uint64_t frames) {
   ExportState s;
@@ -75,7 +75,7 @@ std::optional<std::string> export_destination_conflict(const models::Project& pr
 void publish_export_state(UiPort* ui, ExportState state) {
   if (ui == nullptr) return;
   auto posted = ui->post_export_state(std::move(state));
-  if (!posted) core::log::error(kTarget, fmt::format("failed to publish export state to UI: {}", posted.error()));
+  if (!posted) core::log::error(kExportTarget, fmt::format("failed to publish export state to UI: {}", posted.error()));
 }
 
 ExportJobs::ExportJobs(ExportRunner runner, NowFn now) : runner_(std::move(runner)), now_(std::move(now)) {}
@@ -86,7 +86,7 @@ ExportJobs::~ExportJobs() {
 }
 
 void ExportJobs::request_cancel() {
-  core::log::info(kTarget, "export cancel requested");
+  core::log::info(kExportTarget, "export cancel requested");
   flags_->cancel = true;
 }
 
@@ -107,14 +107,14 @@ bool ExportJobs::wait(std::chrono::milliseconds budget) {
 
 void ExportJobs::start(engine::Engine& engine, const std::shared_ptr<UiPort>& ui, ExportRequest request) {
   if (flags_->running.exchange(true)) {
-    core::log::warn(kTarget, "export refused: a job is already running");
+    core::log::warn(kExportTarget, "export refused: a job is already running");
     return;
   }
   flags_->cancel = false;
   // The previous job has published its end; its thread is about to finish.
   if (thread_.joinable()) thread_.join();
   if (auto conflict = export_destination_conflict(engine.project(), engine.project_path(), request.path)) {
-    core::log::warn(kTarget, fmt::format("export refused: {}", *conflict));
+    core::log::warn(kExportTarget, fmt::format("export refused: {}", *conflict));
     flags_->running = false;
     publish_export_state(ui.get(), final_state(fmt::format("Export failed to start: {}", *conflict), false, 0));
     return;
@@ -128,7 +128,7 @@ void ExportJobs::start(engine::Engine& engine, const std::shared_ptr<UiPort>& ui
   auto job = [runner = runner_, now = now_, flags = flags_, ui, settings, path = std::move(request.path),
               project = std::move(copy), done = std::move(done)]() mutable {
     set_current_thread_name("velmora-export");
-    core::log::info(kTarget, "export job started",
+    core::log::info(kExportTarget, "export job started",
                     {{"path", path}, {"size", fmt::format("{}x{}", settings.width, settings.height)}});
     std::optional<Instant> last_publish;
     const render::ExportProgress progress = [&](std::uint64_t frames_done, std::uint64_t total) {
@@ -142,16 +142,17 @@ void ExportJobs::start(engine::Engine& engine, const std::shared_ptr<UiPort>& ui
     auto outcome = runner(project, path, settings, progress);
     ExportState state;
     if (outcome) {
-      core::log::info(kTarget, "export job finished",
+      core::log::info(kExportTarget, "export job finished",
                       {{"frames", *outcome}, {"width", settings.width}, {"height", settings.height}, {"path", path}});
       state = final_state(
           fmt::format("Saved {}\u00d7{}, {} frames to {}", settings.width, settings.height, *outcome, path.string()),
           true, *outcome);
     } else if (outcome.error().kind() == render::RenderError::Kind::Cancelled) {
-      core::log::info(kTarget, "export job cancelled", {{"path", path}});
+      core::log::info(kExportTarget, "export job cancelled", {{"path", path}});
       state = final_state("Export cancelled", false, 0);
     } else {
-      core::log::error(kTarget, fmt::format("export job failed: {}", outcome.error().message()), {{"path", path}});
+      core::log::error(kExportTarget, fmt::format("export job failed: {}", outcome.error().message()),
+                       {{"path", path}});
       state = final_state(fmt::format("Export failed: {}", outcome.error().message()), false, 0);
     }
     publish_export_state(ui.get(), std::move(state));
@@ -162,7 +163,7 @@ void ExportJobs::start(engine::Engine& engine, const std::shared_ptr<UiPort>& ui
     thread_ = std::thread(std::move(job));
     finished_ = std::move(finished);
   } catch (const std::system_error& e) {
-    core::log::error(kTarget, fmt::format("failed to spawn export thread: {}", e.what()));
+    core::log::error(kExportTarget, fmt::format("failed to spawn export thread: {}", e.what()));
     flags_->running = false;
     publish_export_state(ui.get(), final_state(fmt::format("Export failed to start: {}", e.what()), false, 0));
   }

@@ -8,7 +8,7 @@
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::frame_fit";
+constexpr const char* kFrameFitTarget = "velmora_desktop::preview_worker::frame_fit";
 constexpr std::array<double, 4> kTierScale = {1.0, 0.7, 0.5, 0.35};
 
 std::uint32_t round_side(double v) {
@@ -50,17 +50,17 @@ void FrameFit::note_render_cost(double cost, Instant now) {
   if (cost > 360.0 && tier_ < 3) {
     tier_ = 3;
     changed = true;
-    core::log::info(kTarget, "preview quality floored by a very slow composite",
+    core::log::info(kFrameFitTarget, "preview quality floored by a very slow composite",
                     {{"tier", tier_}, {"scaled_ms", cost}});
   } else if (average_ > 45.0 && tier_ < 3) {
     ++tier_;
     changed = true;
-    core::log::info(kTarget, "preview quality tier down", {{"tier", tier_}, {"avg_ms", average_}});
+    core::log::info(kFrameFitTarget, "preview quality tier down", {{"tier", tier_}, {"avg_ms", average_}});
   } else if (window_max_ < 45.0 && window_count_ >= 8 && average_ < 18.0 && tier_ > 0 &&
              now - last_change_ >= std::chrono::seconds(3)) {
     --tier_;
     changed = true;
-    core::log::info(kTarget, "preview quality tier up", {{"tier", tier_}, {"avg_ms", average_}});
+    core::log::info(kFrameFitTarget, "preview quality tier up", {{"tier", tier_}, {"avg_ms", average_}});
   }
   if (changed) {
     average_ = 0.0;

@@ -7,7 +7,7 @@
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::handle";
+constexpr const char* kHandleTarget = "velmora_desktop::preview_worker::handle";
 using Steady = std::chrono::steady_clock;
 constexpr auto kSlice = std::chrono::milliseconds(25);
 
@@ -103,7 +103,7 @@ void WorkerHandle::set_speed_curve(std::string clip, std::string_view preset) {
   if (!(name.empty() || name == "none" || name == "normal")) {
     curve = models::speed_preset(name);
     if (!curve) {
-      core::log::warn(kTarget, "set-speed-curve ignored: unknown preset", {{"preset", name}});
+      core::log::warn(kHandleTarget, "set-speed-curve ignored: unknown preset", {{"preset", name}});
       return;
     }
   }
@@ -112,7 +112,7 @@ void WorkerHandle::set_speed_curve(std::string clip, std::string_view preset) {
 
 void WorkerHandle::set_speed_curve_point(std::string clip, std::int32_t index, float value) {
   if (index < 0) {
-    core::log::warn(kTarget, "set-speed-curve-point ignored: negative index", {{"index", index}});
+    core::log::warn(kHandleTarget, "set-speed-curve-point ignored: negative index", {{"index", index}});
     return;
   }
   send(msg::SetSpeedCurvePoint{std::move(clip), static_cast<std::uint64_t>(index), value});

@@ -11,7 +11,7 @@ namespace velmora::worker {
 
 __extension__ typedef __int128 Wide;
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::import_drop";
+constexpr const char* kImportDropTarget = "velmora_desktop::preview_worker::import_drop";
 using commands::ApplyOutcome;
 using commands::EditCommand;
 using commands::ProjectCommand;
@@ -46,7 +46,8 @@ void place_drop_group(WorkerState& state, const std::vector<DropItem>& items, mo
     auto created = state.handlers.create_track ? state.handlers.create_track(engine, kind, drop_row)
                                                : create_track_for_row(engine, kind, drop_row);
     if (!created) {
-      core::log::error(kTarget, fmt::format("drop failed creating {} track: {}", kind_name(kind), created.error()));
+      core::log::error(kImportDropTarget,
+                       fmt::format("drop failed creating {} track: {}", kind_name(kind), created.error()));
       return;
     }
     target = *created;
@@ -79,18 +80,18 @@ void place_drop_group(WorkerState& state, const std::vector<DropItem>& items, mo
     auto outcome = insert ? engine.apply(EditCommand::RippleInsert{*target, item.media, item.source, start})
                           : engine.apply(EditCommand::AddClip{*target, item.media, item.source, start});
     if (!outcome) {
-      core::log::error(kTarget, fmt::format("drop placement failed: {}", outcome.error()),
+      core::log::error(kImportDropTarget, fmt::format("drop placement failed: {}", outcome.error()),
                        {{"media", item.media.value()}, {"lane", target->value()}, {"start", starts[i]}});
       continue;
     }
     const commands::EditOutcome* edited = outcome->edited();
     const auto* created = edited != nullptr ? edited->get_if<commands::EditOutcome::Created>() : nullptr;
     if (created == nullptr) {
-      core::log::error(kTarget, fmt::format("unexpected drop placement outcome: {}", outcome->debug()),
+      core::log::error(kImportDropTarget, fmt::format("unexpected drop placement outcome: {}", outcome->debug()),
                        {{"media", item.media.value()}});
       continue;
     }
-    core::log::info(kTarget, "placed dropped file",
+    core::log::info(kImportDropTarget, "placed dropped file",
                     {{"clip", created->clip.value()},
                      {"lane", target->value()},
                      {"media", item.media.value()},
@@ -134,16 +135,16 @@ RpcResult<ImportMediaRpcResult> import_media_rpc_and_publish(engine::Engine& eng
   auto outcome = engine.apply(ProjectCommand::Import{path});
   if (!outcome) {
     std::string text = fmt::format("import failed for {}: {}", path.string(), outcome.error());
-    core::log::error(kTarget, text);
+    core::log::error(kImportDropTarget, text);
     return std::unexpected(std::move(text));
   }
   const auto* imported = outcome->get_if<ApplyOutcome::Imported>();
   if (imported == nullptr) {
     std::string text = fmt::format("unexpected import outcome for {}: {}", path.string(), outcome->debug());
-    core::log::error(kTarget, text);
+    core::log::error(kImportDropTarget, text);
     return std::unexpected(std::move(text));
   }
-  core::log::info(kTarget, "imported media into pool",
+  core::log::info(kImportDropTarget, "imported media into pool",
                   {{"media", imported->media.value()}, {"path", path}, {"pool", engine.project().media_iter().size()}});
   const models::MediaSource* record = engine.project().media_source(imported->media);
   if (record == nullptr) {
@@ -187,13 +188,15 @@ void drop_files_and_publish(WorkerState& state, const std::vector<std::filesyste
   for (const auto& path : paths) {
     auto outcome = engine.apply(ProjectCommand::Import{path});
     if (!outcome) {
-      core::log::error(kTarget, fmt::format("drop import failed, file skipped: {}", outcome.error()), {{"path", path}});
+      core::log::error(kImportDropTarget, fmt::format("drop import failed, file skipped: {}", outcome.error()),
+                       {{"path", path}});
       if (!first_failure) first_failure = fmt::format("Couldn't import {}: {}", path.string(), outcome.error());
       continue;
     }
     const auto* imported = outcome->get_if<ApplyOutcome::Imported>();
     if (imported == nullptr) {
-      core::log::error(kTarget, fmt::format("unexpected drop-import outcome: {}", outcome->debug()), {{"path", path}});
+      core::log::error(kImportDropTarget, fmt::format("unexpected drop-import outcome: {}", outcome->debug()),
+                       {{"path", path}});
       if (!first_failure) first_failure = fmt::format("Couldn't import {}: unexpected outcome", path.string());
       continue;
     }
@@ -210,7 +213,7 @@ void drop_files_and_publish(WorkerState& state, const std::vector<std::filesyste
   place_drop_group(state, visual, models::TrackKind::Video, target->row, target->tick, state.magnet);
   place_drop_group(state, audio, models::TrackKind::Audio, target->row, target->tick, false);
   engine.commit_group();
-  core::log::info(kTarget, "placed OS file drop on the timeline",
+  core::log::info(kImportDropTarget, "placed OS file drop on the timeline",
                   {{"files", paths.size()},
                    {"placed", visual.size() + audio.size()},
                    {"drop_row", target->row},

@@ -10,7 +10,7 @@
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::project";
+constexpr const char* kProjectTarget = "velmora_desktop::preview_worker::project";
 using commands::ApplyOutcome;
 using commands::ProjectCommand;
 
@@ -47,7 +47,7 @@ RpcResult<SaveProjectRpcResult> save_project_rpc_and_publish(engine::Engine& eng
   auto outcome = engine.apply(ProjectCommand::Save{*target});
   if (!outcome) {
     std::string text = fmt::format("save failed for {}: {}", show(*target), outcome.error());
-    core::log::error(kTarget, text);
+    core::log::error(kProjectTarget, text);
     if (ui != nullptr) {
       publish_session_error(*ui, fmt::format("Couldn't save the project to {}: {}", show(*target), outcome.error()));
     }
@@ -55,7 +55,7 @@ RpcResult<SaveProjectRpcResult> save_project_rpc_and_publish(engine::Engine& eng
   }
   if (!outcome->is<ApplyOutcome::Saved>()) {
     std::string text = fmt::format("unexpected save outcome for {}: {}", show(*target), outcome->debug());
-    core::log::error(kTarget, text);
+    core::log::error(kProjectTarget, text);
     return std::unexpected(std::move(text));
   }
   if (drafts != nullptr) drafts->write_meta(*target, engine.project().name);
@@ -84,7 +84,7 @@ std::expected<void, std::string> save_before_replacement(engine::Engine& engine,
 
 namespace {
 SessionReplacementError refused_by_save(const std::string& save_error) {
-  core::log::error(kTarget,
+  core::log::error(kProjectTarget,
                    fmt::format("session replacement refused: pending edits could not be saved: {}", save_error));
   return SessionReplacementError{
       fmt::format("session replacement refused: pending edits could not be saved: {}", save_error),
@@ -99,18 +99,20 @@ std::expected<NewProjectRpcResult, SessionReplacementError> new_project_core(eng
     return std::unexpected(refused_by_save(saved.error()));
   if (auto fresh = engine.new_session(); !fresh) {
     std::string detail = fmt::format("new project failed: {}", fresh.error());
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     return std::unexpected(
         SessionReplacementError{detail, fmt::format("Couldn't start a new project: {}", fresh.error()), false});
   }
-  core::log::info(kTarget, "new session");
+  core::log::info(kProjectTarget, "new session");
   // A new project lives in a draft of its own, saved there at once.
   if (drafts != nullptr) {
     auto draft = drafts->create();
     if (!draft) {
-      core::log::warn(kTarget, fmt::format("new project left unbound: creating a draft failed: {}", draft.error()));
+      core::log::warn(kProjectTarget,
+                      fmt::format("new project left unbound: creating a draft failed: {}", draft.error()));
     } else if (auto saved = save_project_rpc_and_publish(engine, *draft, nullptr, drafts); !saved) {
-      core::log::warn(kTarget, fmt::format("new project left unbound: saving its draft failed: {}", saved.error()));
+      core::log::warn(kProjectTarget,
+                      fmt::format("new project left unbound: saving its draft failed: {}", saved.error()));
       (void)drafts->remove(*draft);
     }
   }
@@ -126,13 +128,13 @@ std::expected<OpenProjectRpcResult, SessionReplacementError> open_project_core(e
   auto outcome = engine.apply(ProjectCommand::Load{path});
   if (!outcome) {
     std::string detail = fmt::format("open project failed for {}: {}", show(path), outcome.error());
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     return std::unexpected(
         SessionReplacementError{detail, fmt::format("Couldn't open {}: {}", show(path), outcome.error()), false});
   }
   if (!outcome->is<ApplyOutcome::Loaded>()) {
     std::string detail = fmt::format("unexpected open outcome for {}: {}", show(path), outcome->debug());
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     return std::unexpected(SessionReplacementError{
         detail, fmt::format("Couldn't open {}: unexpected engine outcome {}", show(path), outcome->debug()), false});
   }
@@ -141,11 +143,11 @@ std::expected<OpenProjectRpcResult, SessionReplacementError> open_project_core(e
         "open project outcome uncertain/partially committed: {} replaced the in-memory session, but the engine "
         "reports no bound project path",
         show(path));
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     return std::unexpected(
         SessionReplacementError{detail, "The project was opened, but its file binding couldn't be confirmed.", true});
   }
-  core::log::info(kTarget, "opened project",
+  core::log::info(kProjectTarget, "opened project",
                   {{"path", *engine.project_path()}, {"pool", engine.project().media_iter().size()}});
   return OpenProjectRpcResult{*engine.project_path(), engine.project().name, missing_media_count(engine.project())};
 }
@@ -157,17 +159,18 @@ std::expected<OpenProjectRpcResult, SessionReplacementError> apply_template_core
   auto outcome = engine.apply(ProjectCommand::ApplyTemplate{path, std::move(picks)});
   if (!outcome) {
     std::string detail = fmt::format("apply template failed for {}: {}", show(path), outcome.error());
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     return std::unexpected(
         SessionReplacementError{detail, fmt::format("Couldn't use the template: {}", outcome.error()), false});
   }
   if (!outcome->is<ApplyOutcome::AppliedTemplate>()) {
     std::string detail = fmt::format("unexpected apply-template outcome for {}: {}", show(path), outcome->debug());
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     return std::unexpected(SessionReplacementError{
         detail, fmt::format("Couldn't use the template: unexpected engine outcome {}", outcome->debug()), false});
   }
-  core::log::info(kTarget, "applied template", {{"template", path}, {"pool", engine.project().media_iter().size()}});
+  core::log::info(kProjectTarget, "applied template",
+                  {{"template", path}, {"pool", engine.project().media_iter().size()}});
   auto draft = drafts != nullptr
                    ? drafts->create()
                    : std::expected<std::filesystem::path, std::string>(std::unexpected("no drafts store is available"));
@@ -176,7 +179,7 @@ std::expected<OpenProjectRpcResult, SessionReplacementError> apply_template_core
         "apply template outcome uncertain/partially committed: {} replaced the in-memory session, but creating an "
         "app-owned draft failed: {}; the current session is unbound and has not been persisted",
         show(path), draft.error());
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     return std::unexpected(SessionReplacementError{
         detail, fmt::format("The template was applied but a project draft couldn't be created: {}", draft.error()),
         true});
@@ -188,11 +191,12 @@ std::expected<OpenProjectRpcResult, SessionReplacementError> apply_template_core
         "apply template outcome uncertain/partially committed: {} replaced the in-memory session, but "
         "binding/persisting app-owned draft {} failed or could not be verified: {}; current engine binding: {}",
         show(path), show(*draft), saved.error(), binding);
-    core::log::error(kTarget, detail);
+    core::log::error(kProjectTarget, detail);
     // The draft was made for this project only; an empty one would linger in
     // the project list.
     if (auto removed = drafts->remove(*draft); !removed) {
-      core::log::warn(kTarget, fmt::format("failed to remove unused draft {}: {}", show(*draft), removed.error()));
+      core::log::warn(kProjectTarget,
+                      fmt::format("failed to remove unused draft {}: {}", show(*draft), removed.error()));
     }
     return std::unexpected(SessionReplacementError{
         detail, fmt::format("The template was applied but its project draft couldn't be saved: {}", saved.error()),
@@ -244,14 +248,14 @@ RpcResult<RelinkMediaRpcResult> relink_media_rpc_and_publish(engine::Engine& eng
   const auto parsed = parse_id(media);
   if (!parsed) {
     std::string text = fmt::format("relink failed: unparsable media id `{}`", media);
-    core::log::error(kTarget, text);
+    core::log::error(kProjectTarget, text);
     return std::unexpected(std::move(text));
   }
   const models::MediaId id(*parsed);
   auto outcome = engine.apply(ProjectCommand::Relink{id, path});
   if (!outcome) {
     std::string text = fmt::format("relink failed for media {} to {}: {}", *parsed, show(path), outcome.error());
-    core::log::error(kTarget, text);
+    core::log::error(kProjectTarget, text);
     if (ui != nullptr)
       publish_session_error(*ui, fmt::format("Couldn't relink to {}: {}", show(path), outcome.error()));
     return std::unexpected(std::move(text));
@@ -260,16 +264,16 @@ RpcResult<RelinkMediaRpcResult> relink_media_rpc_and_publish(engine::Engine& eng
   if (relinked == nullptr) {
     std::string text =
         fmt::format("unexpected relink outcome for media {} to {}: {}", *parsed, show(path), outcome->debug());
-    core::log::error(kTarget, text);
+    core::log::error(kProjectTarget, text);
     return std::unexpected(std::move(text));
   }
   if (relinked->media != id) {
     std::string text =
         fmt::format("relink for media {} returned mismatched media {}", *parsed, relinked->media.value());
-    core::log::error(kTarget, text);
+    core::log::error(kProjectTarget, text);
     return std::unexpected(std::move(text));
   }
-  core::log::info(kTarget, "relinked media", {{"relinked", *parsed}, {"path", path}});
+  core::log::info(kProjectTarget, "relinked media", {{"relinked", *parsed}, {"path", path}});
   const models::MediaSource* record = engine.project().media_source(id);
   if (record == nullptr)
     return std::unexpected(fmt::format("relink succeeded but media {} is missing from the pool", *parsed));
@@ -309,13 +313,13 @@ RpcResult<RelinkFolderRpcResult> relink_folder_rpc_and_publish(engine::Engine& e
     if (ec) {
       std::string text = fmt::format("folder relink preflight failed for media {} at {}: {}; no media was relinked",
                                      c.media.value(), show(c.path), ec.message());
-      core::log::error(kTarget, text);
+      core::log::error(kProjectTarget, text);
       return std::unexpected(std::move(text));
     }
     if (auto probed = decoder::probe(canonical); !probed) {
       std::string text = fmt::format("folder relink preflight failed for media {} at {}: {}; no media was relinked",
                                      c.media.value(), show(canonical), probed.error().message());
-      core::log::error(kTarget, text);
+      core::log::error(kProjectTarget, text);
       return std::unexpected(std::move(text));
     }
     c.path = std::move(canonical);
@@ -339,12 +343,12 @@ RpcResult<RelinkFolderRpcResult> relink_folder_rpc_and_publish(engine::Engine& e
       successes.push_back({record->path, relinked->media});
       continue;
     }
-    core::log::error(kTarget, failure);
+    core::log::error(kProjectTarget, failure);
     failures.push_back(std::move(failure));
   }
   std::sort(successes.begin(), successes.end(), [](const auto& a, const auto& b) { return a.media < b.media; });
   if (!successes.empty()) {
-    core::log::info(kTarget, "relinked media from folder", {{"count", successes.size()}, {"folder", folder}});
+    core::log::info(kProjectTarget, "relinked media from folder", {{"count", successes.size()}, {"folder", folder}});
     if (ui != nullptr) publish_projection(engine, *ui);
   }
   if (failures.empty()) return RelinkFolderRpcResult{std::move(successes)};
@@ -369,12 +373,12 @@ void remove_media_and_publish(WorkerState& state, const std::string& media, bool
   engine::Engine& engine = state.engine;
   const auto parsed = parse_id(media);
   if (!parsed) {
-    core::log::error(kTarget, "delete-media ignored: unparsable media id", {{"media", media}});
+    core::log::error(kProjectTarget, "delete-media ignored: unparsable media id", {{"media", media}});
     return;
   }
   const models::MediaId id(*parsed);
   if (engine.project().media_source(id) == nullptr) {
-    core::log::error(kTarget, "delete-media ignored: not in the pool", {{"media_id", *parsed}});
+    core::log::error(kProjectTarget, "delete-media ignored: not in the pool", {{"media_id", *parsed}});
     return;
   }
   auto forget = [&] {
@@ -383,17 +387,18 @@ void remove_media_and_publish(WorkerState& state, const std::string& media, bool
   if (!with_clips) {
     auto outcome = engine.apply(ProjectCommand::RemoveMedia{id});
     if (!outcome) {
-      core::log::error(kTarget, fmt::format("remove media failed: {}", outcome.error()), {{"media_id", *parsed}});
+      core::log::error(kProjectTarget, fmt::format("remove media failed: {}", outcome.error()),
+                       {{"media_id", *parsed}});
       publish_session_error(state.ui, fmt::format("Couldn't remove the media: {}", outcome.error()));
       return;
     }
     const auto* removed = outcome->get_if<ApplyOutcome::RemovedMedia>();
     if (removed == nullptr) {
-      core::log::error(kTarget, fmt::format("unexpected remove-media outcome: {}", outcome->debug()),
+      core::log::error(kProjectTarget, fmt::format("unexpected remove-media outcome: {}", outcome->debug()),
                        {{"media_id", *parsed}});
       return;
     }
-    core::log::info(kTarget, "removed media from pool", {{"media", removed->media.value()}});
+    core::log::info(kProjectTarget, "removed media from pool", {{"media", removed->media.value()}});
     forget();
     publish_projection(engine, state.ui);
     return;
@@ -414,7 +419,7 @@ void remove_media_and_publish(WorkerState& state, const std::string& media, bool
   for (const auto& [clip, track] : references) {
     auto removed = engine.apply(commands::EditCommand::RemoveClip{clip});
     if (!removed) {
-      core::log::error(kTarget, fmt::format("remove referencing clip failed: {}", removed.error()),
+      core::log::error(kProjectTarget, fmt::format("remove referencing clip failed: {}", removed.error()),
                        {{"clip_id", clip.value()}});
       engine.rollback_group();
       publish_session_error(state.ui, fmt::format("Couldn't remove the media: {}", removed.error()));
@@ -423,7 +428,7 @@ void remove_media_and_publish(WorkerState& state, const std::string& media, bool
     }
   }
   if (auto removed = engine.apply(ProjectCommand::RemoveMedia{id}); !removed) {
-    core::log::error(kTarget, fmt::format("remove media failed after clearing clips: {}", removed.error()),
+    core::log::error(kProjectTarget, fmt::format("remove media failed after clearing clips: {}", removed.error()),
                      {{"media_id", *parsed}});
     engine.rollback_group();
     publish_session_error(state.ui, fmt::format("Couldn't remove the media: {}", removed.error()));
@@ -434,7 +439,7 @@ void remove_media_and_publish(WorkerState& state, const std::string& media, bool
     for (models::TrackId track : emptied) state.handlers.remove_track_if_empty(engine, track);
   }
   engine.commit_group();
-  core::log::info(kTarget, "removed media and its referencing clips",
+  core::log::info(kProjectTarget, "removed media and its referencing clips",
                   {{"media_id", *parsed}, {"clips", references.size()}});
   forget();
   publish_projection(engine, state.ui);

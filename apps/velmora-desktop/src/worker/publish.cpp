@@ -9,7 +9,7 @@
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::publish";
+constexpr const char* kPublishTarget = "velmora_desktop::preview_worker::publish";
 
 std::int32_t to_i32(std::uint32_t v) {
   return static_cast<std::int32_t>(std::min<std::uint32_t>(v, std::numeric_limits<std::int32_t>::max()));
@@ -70,19 +70,20 @@ void publish_projection(engine::Engine& engine, UiSink& ui) {
   }
   if (!ui.ui) return;
   auto posted = ui.ui->post_projection(std::move(p));
-  if (!posted) core::log::error(kTarget, fmt::format("failed to publish project projection to UI: {}", posted.error()));
+  if (!posted)
+    core::log::error(kPublishTarget, fmt::format("failed to publish project projection to UI: {}", posted.error()));
 }
 
 void bump_session_epoch(UiSink& ui) {
   if (!ui.ui) return;
   auto posted = ui.ui->post_session_epoch();
-  if (!posted) core::log::error(kTarget, fmt::format("failed to bump session epoch: {}", posted.error()));
+  if (!posted) core::log::error(kPublishTarget, fmt::format("failed to bump session epoch: {}", posted.error()));
 }
 
 void publish_session_error(UiSink& ui, std::string text) {
   if (!ui.ui) return;
   auto posted = ui.ui->post_session_error(std::move(text));
-  if (!posted) core::log::error(kTarget, fmt::format("failed to publish session error: {}", posted.error()));
+  if (!posted) core::log::error(kPublishTarget, fmt::format("failed to publish session error: {}", posted.error()));
 }
 
 }  // namespace velmora::worker

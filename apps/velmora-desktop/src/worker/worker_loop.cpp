@@ -11,7 +11,7 @@
 
 namespace velmora::worker {
 namespace {
-constexpr const char* kTarget = "velmora_desktop::preview_worker::worker_loop";
+constexpr const char* kLoopTarget = "velmora_desktop::preview_worker::worker_loop";
 
 bool is_live(const WorkerMsg& m) { return loop_class(m) == LoopClass::Live; }
 }  // namespace
@@ -283,7 +283,7 @@ std::expected<void, std::string> worker_main(WorkerStart start, std::shared_ptr<
   const models::Timeline& timeline = engine->project().timeline;
   const std::int64_t duration = timeline.duration().value;
   const core::Rational rate = timeline.frame_rate;
-  VELMORA_LOG_DEBUG(kTarget, "preview worker ready (empty project)",
+  VELMORA_LOG_DEBUG(kLoopTarget, "preview worker ready (empty project)",
                     {{"duration_ticks", duration}, {"tl_rate", fmt::format("{}/{}", rate.num, rate.den)}});
   PreviewSession session{duration, static_cast<std::uint32_t>(std::max(rate.num, 0)),
                          static_cast<std::uint32_t>(std::max(rate.den, 0))};
@@ -321,7 +321,7 @@ std::expected<std::unique_ptr<PreviewWorker>, std::string> PreviewWorker::spawn(
                                    handshake = std::move(handshake_tx), done = std::move(done)]() mutable {
       set_current_thread_name("velmora-preview");
       auto ended = worker_main(std::move(start), std::move(exports), std::move(rx), std::move(handshake));
-      if (!ended) core::log::error(kTarget, fmt::format("preview worker exited: {}", ended.error()));
+      if (!ended) core::log::error(kLoopTarget, fmt::format("preview worker exited: {}", ended.error()));
       done.set_value();
     });
   } catch (const std::system_error& e) {
@@ -354,7 +354,7 @@ bool PreviewWorker::shutdown(std::chrono::milliseconds budget) {
       thread_.join();
     } else {
       // Someone still holds a handle; the thread cannot be waited for.
-      core::log::error(kTarget,
+      core::log::error(kLoopTarget,
                        fmt::format("preview worker did not stop within {} ms; leaving it running", budget.count()));
       thread_.detach();
       ok = false;
@@ -364,7 +364,7 @@ bool PreviewWorker::shutdown(std::chrono::milliseconds budget) {
     const auto left = std::max(std::chrono::milliseconds(0),
                                budget - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
     if (!exports_->cancel_and_join(left)) {
-      core::log::error(kTarget, "export job did not stop in time; its output may be incomplete");
+      core::log::error(kLoopTarget, "export job did not stop in time; its output may be incomplete");
       ok = false;
     } else {
       exports_.reset();

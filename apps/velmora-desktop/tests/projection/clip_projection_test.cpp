@@ -13,7 +13,6 @@ namespace {
 
 using models::Easing;
 using models::Param;
-using models::TrackKind;
 using testing::add_clip;
 using testing::add_track;
 using testing::empty_project;
@@ -132,7 +131,7 @@ Clip expected_media_clip() {
 TEST(ClipToUi, PlainMediaClip) {
   const models::Project project = project_with_media();
   const models::Clip clip = media_clip(7, 3, ticks(10, 90));
-  expect_same_record(expected_media_clip(), clip_to_ui(project, clip, TrackKind::Video, {}));
+  expect_same_record(expected_media_clip(), clip_to_ui(project, clip, models::TrackKind::Video, {}));
 }
 
 TEST(ClipToUi, MediaClipWithSettingsAndKeyframes) {
@@ -171,7 +170,7 @@ TEST(ClipToUi, MediaClipWithSettingsAndKeyframes) {
   for (const std::int64_t tick : clip.beat_timeline_ticks()) beats.push_back(static_cast<std::int32_t>(tick));
   ASSERT_EQ(beats.size(), 2U);
   want.beat_ticks = beats;
-  expect_same_record(want, clip_to_ui(project, clip, TrackKind::Video, {}));
+  expect_same_record(want, clip_to_ui(project, clip, models::TrackKind::Video, {}));
 }
 
 TEST(ClipToUi, MediaRemovedFromTheProject) {
@@ -184,7 +183,7 @@ TEST(ClipToUi, MediaRemovedFromTheProject) {
   want.tail_room = 0;
   want.name = "Clip 7";
   want.capabilities.extract_audio = false;
-  expect_same_record(want, clip_to_ui(project, media_clip(7, 3, ticks(10, 90)), TrackKind::Video, {}));
+  expect_same_record(want, clip_to_ui(project, media_clip(7, 3, ticks(10, 90)), models::TrackKind::Video, {}));
 }
 
 TEST(ClipToUi, MediaClipOnAnAudioTrack) {
@@ -194,7 +193,7 @@ TEST(ClipToUi, MediaClipOnAnAudioTrack) {
   want.capabilities.audio_track = true;
   want.capabilities.visual_a = want.capabilities.visual_b = want.capabilities.visual_c = false;
   want.capabilities.visual_d = false;
-  expect_same_record(want, clip_to_ui(project, media_clip(7, 3, ticks(10, 90)), TrackKind::Audio, {}));
+  expect_same_record(want, clip_to_ui(project, media_clip(7, 3, ticks(10, 90)), models::TrackKind::Audio, {}));
 }
 
 TEST(ClipToUi, TextClipWithKeyframedSizeAndStroke) {
@@ -231,7 +230,7 @@ TEST(ClipToUi, TextClipWithKeyframedSizeAndStroke) {
   want.kf_text_size = {ParamKeyframe{.tick = 100, .value_x = 60.0F},
                        ParamKeyframe{.easing = 1, .tick = 110, .value_x = 90.0F}};
   place(want, 100, 60);
-  expect_same_record(want, clip_to_ui(empty_project(), clip, TrackKind::Text, sizes));
+  expect_same_record(want, clip_to_ui(empty_project(), clip, models::TrackKind::Text, sizes));
 }
 
 TEST(ClipToUi, GeneratorKindsNamesAndFills) {
@@ -260,14 +259,15 @@ TEST(ClipToUi, GeneratorKindsNamesAndFills) {
       {"adjustment", G(G::Adjustment{}), "adjustment", "Adjustment", {}},
   };
   for (const Case& c : cases) {
-    const Clip ui = clip_to_ui(empty_project(), generated_clip(4, c.generator, ticks(0, 10)), TrackKind::Sticker, {});
+    const Clip ui =
+        clip_to_ui(empty_project(), generated_clip(4, c.generator, ticks(0, 10)), models::TrackKind::Sticker, {});
     EXPECT_EQ(ui.generator, Text(c.kind)) << c.what;
     EXPECT_EQ(ui.name, Text(c.name)) << c.what;
     EXPECT_EQ(ui.fill_color, c.fill) << c.what;
     EXPECT_TRUE(ui.media_id.empty()) << c.what;
   }
   const Clip star = clip_to_ui(empty_project(), generated_clip(4, shape(models::Shape::star(5)), ticks(0, 10)),
-                               TrackKind::Sticker, {});
+                               models::TrackKind::Sticker, {});
   EXPECT_EQ(star.shape_width, 960.0F);
   EXPECT_EQ(star.shape_height, 540.0F);
   EXPECT_TRUE(star.capabilities.shape);
@@ -276,7 +276,7 @@ TEST(ClipToUi, GeneratorKindsNamesAndFills) {
 TEST(ClipToUi, VolumeEnvelopePath) {
   models::Clip clip = media_clip(7, 3, ticks(0, 90));
   EXPECT_EQ(volume_path(clip), "");
-  EXPECT_TRUE(clip_to_ui(project_with_media(), clip, TrackKind::Video, {}).kf_volume.empty());
+  EXPECT_TRUE(clip_to_ui(project_with_media(), clip, models::TrackKind::Video, {}).kf_volume.empty());
 
   clip.volume = Param<float>::keyframed({{0, 1.0F, {}, {}}, {89, 1.0F, {}, {}}});
   std::string flat = "M 0.0 500.0";
@@ -291,7 +291,7 @@ TEST(ClipToUi, VolumeEnvelopePath) {
   std::string top = "M 0.0 0.0";
   for (int i = 1; i <= 48; ++i) top += fmt::format(" L {:.1f} 0.0", i / 48.0 * 1000.0);
   EXPECT_EQ(volume_path(clip), top);
-  const Clip ui = clip_to_ui(project_with_media(), clip, TrackKind::Video, {});
+  const Clip ui = clip_to_ui(project_with_media(), clip, models::TrackKind::Video, {});
   EXPECT_TRUE(ui.has_volume_keyframes);
   EXPECT_EQ(ui.kf_volume.size(), 2U);
 }
@@ -317,17 +317,17 @@ TEST(ClipToUi, SpeedFallbacksAndTextShadowLists) {
   for (const core::Rational speed : {core::Rational{0, 1}, core::Rational{1, 0}}) {
     models::Clip clip = media_clip(7, 3, ticks(0, 90));
     clip.speed = speed;
-    EXPECT_EQ(clip_to_ui(project_with_media(), clip, TrackKind::Video, {}).speed, 1.0F);
+    EXPECT_EQ(clip_to_ui(project_with_media(), clip, models::TrackKind::Video, {}).speed, 1.0F);
   }
   models::Clip fast = media_clip(7, 3, ticks(0, 90));
   fast.speed = {2, 1};
-  const Clip ui = clip_to_ui(project_with_media(), fast, TrackKind::Video, {});
+  const Clip ui = clip_to_ui(project_with_media(), fast, models::TrackKind::Video, {});
   EXPECT_TRUE(ui.speed_curve.empty());
   EXPECT_FALSE(ui.has_speed_curve);
 
   models::Generator::Text text{.content = "x", .style = {}};
   const Clip plain =
-      clip_to_ui(empty_project(), generated_clip(1, models::Generator(text), ticks(0, 5)), TrackKind::Text, {});
+      clip_to_ui(empty_project(), generated_clip(1, models::Generator(text), ticks(0, 5)), models::TrackKind::Text, {});
   EXPECT_TRUE(plain.kf_text_shadow_blur.empty() && plain.kf_text_shadow_distance.empty() &&
               plain.kf_text_shadow_color.empty());
   EXPECT_FALSE(plain.text_style.shadow);

@@ -12,7 +12,6 @@
 namespace velmora::projection {
 namespace {
 
-using models::TrackKind;
 using testing::add_clip;
 using testing::add_track;
 using testing::empty_project;
@@ -28,10 +27,10 @@ std::vector<std::string> track_names(const Project& project) {
 
 TEST(ProjectToUi, LanesTopMostFirstWithoutFilterTracksOrMissingIds) {
   models::Project project = empty_project();
-  add_track(project, 1, TrackKind::Video, "main");
-  add_track(project, 2, TrackKind::Filter, "grade");
-  add_track(project, 3, TrackKind::Text, "titles");
-  add_track(project, 4, TrackKind::Audio, "music");
+  add_track(project, 1, models::TrackKind::Video, "main");
+  add_track(project, 2, models::TrackKind::Filter, "grade");
+  add_track(project, 3, models::TrackKind::Text, "titles");
+  add_track(project, 4, models::TrackKind::Audio, "music");
   project.timeline.order.insert(project.timeline.order.begin() + 1, models::TrackId(99));  // no such track
   // Display order bottom first: music (audio zone), main, grade, titles.
   const Project ui = project_to_ui(project, {}, {});
@@ -46,9 +45,9 @@ TEST(ProjectToUi, MediaPoolOrderUseCountsAndAudioList) {
   project.add_media(testing::media_source(7, "/m/seven.mp4", 1920, 1080, true));
   project.add_media(testing::media_source(3, "/m/three.wav", 0, 0, true));
   project.add_media(testing::media_source(5, "/m/five.mp4", 1280, 720, false));
-  const models::TrackId video = add_track(project, 1, TrackKind::Video);
-  const models::TrackId audio = add_track(project, 2, TrackKind::Audio);
-  const models::TrackId grade = add_track(project, 3, TrackKind::Filter);
+  const models::TrackId video = add_track(project, 1, models::TrackKind::Video);
+  const models::TrackId audio = add_track(project, 2, models::TrackKind::Audio);
+  const models::TrackId grade = add_track(project, 3, models::TrackKind::Filter);
   add_clip(project, video, media_clip(10, 7, ticks(0, 30)));
   add_clip(project, audio, media_clip(11, 7, ticks(0, 30)));
   add_clip(project, audio, media_clip(12, 3, ticks(40, 30)));
@@ -106,8 +105,8 @@ TEST(ProjectToUi, IdentityCanvasMarkersAndThumbnails) {
 
 TEST(ProjectToUi, TransitionsNeedTheirLeftClipOnTheTrack) {
   models::Project project = empty_project();
-  const models::TrackId lane = add_track(project, 1, TrackKind::Sticker);
-  const models::TrackId other = add_track(project, 2, TrackKind::Sticker);
+  const models::TrackId lane = add_track(project, 1, models::TrackKind::Sticker);
+  const models::TrackId other = add_track(project, 2, models::TrackKind::Sticker);
   add_clip(project, lane, generated_clip(1, models::Generator::SolidColor{}, ticks(0, 30)));
   add_clip(project, lane, generated_clip(2, models::Generator::SolidColor{}, ticks(30, 30)));
   add_clip(project, other, generated_clip(3, models::Generator::SolidColor{}, ticks(0, 30)));

@@ -18,7 +18,7 @@ KeyPress press(int code, std::string_view mods = "") {
   return p;
 }
 
-struct Case {
+struct KeyCase {
   const char* name;
   KeyPress press;
   Surfaces surfaces;
@@ -44,7 +44,7 @@ TEST(WindowKeys, DecisionTable) {
   const int o = key::letter('o');
   const int z = key::letter('z');
   const int x = key::letter('x');
-  const Case cases[] = {
+  const KeyCase cases[] = {
       // surfaces swallow everything they do not use
       {"settings escape saves", press(key::kEscape), kSettings, A::save_settings_and_close, true},
       {"settings ctrl+escape saves", press(key::kEscape, "c"), kSettings, A::save_settings_and_close, true},
