@@ -6,6 +6,7 @@
 #include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/effect_handlers.hpp"
+#include "wiring/library_drop_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
@@ -65,9 +66,13 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
         return projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
       });
   start.drafts = std::make_shared<StorageDrafts>(options.drafts);
+  // Made before the preview worker so the proxy worker, which starts first,
+  // can hold it; filled as soon as the preview worker runs.
+  auto preview_slot = std::make_shared<PreviewSlot>();
   auto spawned = worker::PreviewWorker::spawn(std::move(start));
   if (!spawned) return std::unexpected(spawned.error());
   handles.preview_worker = std::move(*spawned);
+  preview_slot->fill(handles.preview_worker->handle());
   core::log::debug(kEngineLog, "engine session ready",
                    {{"duration_ticks", handles.preview_worker->session().duration_ticks}});
 
@@ -81,6 +86,10 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_effect_handlers(globals, worker);
   install_audio_speed_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate);
+  // Empty until their catalogue workers fill them; only handlers keep them.
+  const CatalogRegistries registries;
+  install_library_drop_handlers(globals, worker, registries);
+  install_clip_lut_handlers(globals, worker, registries.luts, options.dialogs);
   return handles;
 }
 

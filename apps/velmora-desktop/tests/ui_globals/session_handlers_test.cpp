@@ -86,8 +86,8 @@ TEST_F(SessionHandlersTest, NewAndOpenSendTheLeadingSaveOnlyFromTheEditor) {
   const std::size_t save = worker::WorkerMsg(msg::Save{}).index();
   const std::size_t fresh = worker::WorkerMsg(msg::NewProject{}).index();
   const std::size_t open = worker::WorkerMsg(msg::Open{}).index();
-  for (const Row& row : std::vector<Row>{{"new from the editor", false, false, {save, fresh}},
-                                         {"new from the launch screen", true, false, {fresh}},
+  for (const Row& row : std::vector<Row>{{"new from the editor", false, false, {save, fresh, save}},
+                                         {"new from the launch screen", true, false, {fresh, save}},
                                          {"open from the editor", false, true, {save, open}},
                                          {"open from the launch screen", true, true, {open}}}) {
     SCOPED_TRACE(row.name);
@@ -103,9 +103,16 @@ TEST_F(SessionHandlersTest, NewAndOpenSendTheLeadingSaveOnlyFromTheEditor) {
     ASSERT_EQ(kinds, row.expected);
     if (row.open) {
       EXPECT_EQ(sent.back().get_if<msg::Open>()->path, older);
-    } else if (!row.launch_screen) {
-      EXPECT_FALSE(sent.front().get_if<msg::Save>()->path.has_value());
+    } else {
+      // The new project is saved into a draft made for it, the only new one.
+      const auto& into = sent.back().get_if<msg::Save>()->path;
+      ASSERT_TRUE(into.has_value());
+      EXPECT_EQ(into->filename(), std::filesystem::path(storage::kProjectFileName));
+      EXPECT_EQ(into->parent_path().parent_path(), drafts.path());
+      EXPECT_TRUE(std::filesystem::is_directory(into->parent_path()));
+      std::filesystem::remove_all(into->parent_path());
     }
+    if (!row.open && !row.launch_screen) EXPECT_FALSE(sent.front().get_if<msg::Save>()->path.has_value());
     // Sessions are changed by the worker's publication, not here.
     EXPECT_EQ(globals.get<AppState>().get_launch_screen_open(), row.launch_screen);
   }
