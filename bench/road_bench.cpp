@@ -4,44 +4,42 @@
 // UI thread's share of a 60 Hz scrub with the real preview worker behind it.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
 
-#include "app.hpp"
 #include "null_renderer.hpp"
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "velmora/testing/temp_dir.hpp"
+#include "window_bench_harness.hpp"
 #include "wiring/road.hpp"
 #include "wiring/session.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Launch = velmora::bench::BenchWindow;
 
-void make_app() {
-  static std::string program = "road_bench";
-  static int argc = 1;
-  static char* argv[] = {program.data(), nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    const std::string config = fs::temp_directory_path() / "road_bench_screen.json";
-    std::ofstream(config) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
-                          << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
-  }
-  static auto* app = new QGuiApplication(argc, argv);
-  static_cast<void>(app);
+int frame(Launch& l) {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return l.window->grabWindow().width();
 }
 
 // `count` drafts made through the drafts store, each with a project file and
@@ -63,65 +61,90 @@ std::function<velmora::engine::RendererResult()> null_renderer() {
   return []() -> velmora::engine::RendererResult { return std::make_unique<velmora::bench_fixture::NullRenderer>(); };
 }
 
-QQuickWindow* load(QQmlApplicationEngine& engine, velmora::ui::GlobalHolder& globals) {
-  if (!velmora::desktop::load_main_window(engine, globals)) std::abort();
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-  window->resize(1920, 1080);
-  return window;
+Launch& road_window() {
+  return velmora::bench::bench_window("road_bench", [](velmora::bench::BenchWindow&) {});
 }
 
-// The program's start-up as main runs it: the window loaded, the road
-// started (preview worker, handlers, the project list read from disk), up
-// to the first frame of the launch screen. Arg 1: the GPU renderer the
-// product uses in the worker (Mesa here), arg 0: a renderer that draws nothing.
+// The child's side of the start-up benchmark: one start-up as main runs it,
+// from the program's entry up to the first frame of the launch screen. Prints
+// the milliseconds, then stops the road as main does.
+int startup_child(const char* drafts_root, bool gpu) {
+  QElapsedTimer clock;
+  clock.start();
+  Launch& l = road_window();
+  const double window_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  velmora::ui::RoadOptions options{.drafts = {drafts_root}, .quit = [] {}};
+  if (!gpu) options.make_renderer = null_renderer();
+  auto started = velmora::ui::start_road(l.globals, options);
+  if (!started) {
+    std::fprintf(stderr, "%s\n", started.error().c_str());
+    return 1;
+  }
+  const double road_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6 - window_ms;
+  QCoreApplication::processEvents();
+  const int width = l.window->grabWindow().width();
+  const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  const auto listed = l.globals.get<velmora::ui::EditorStore>().get_projects()->rows().size();
+  std::printf("startup_ms=%f window_ms=%f road_ms=%f listed=%lld width=%d\n", ms, window_ms, road_ms,
+              static_cast<long long>(listed), width);
+  std::fflush(stdout);
+  std::_Exit(0);  // the process ends here; stopping is not what is measured
+}
+
+// The program's start-up in a fresh process each time (the UI globals are
+// registered once per process): the window loaded, the road started
+// (preview worker, handlers, the project list read from disk), up to the
+// first frame of the launch screen. Arg 1: the GPU renderer the product uses
+// in the worker (Mesa here); 0: a renderer that draws nothing.
 void BM_StartupToLaunchFrame(benchmark::State& state) {
-  make_app();
   const DraftsOnDisk drafts(static_cast<int>(state.range(0)));
-  const bool gpu = state.range(1) != 0;
+  double listed = 0;
+  double window_ms = 0;
+  double road_ms = 0;
   for (auto _ : state) {
-    auto globals = std::make_unique<velmora::ui::GlobalHolder>();
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    QQuickWindow* window = load(*engine, *globals);
-    velmora::ui::RoadOptions options{.drafts = {drafts.root.path()}, .quit = [] {}};
-    if (!gpu) options.make_renderer = null_renderer();
-    auto started = velmora::ui::start_road(*globals, options);
-    if (!started) {
-      state.SkipWithError(started.error().c_str());
+    QProcess child;
+    child.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                {QStringLiteral("--startup-child"), QString::fromStdString(drafts.root.path().string()),
+                 QString::number(state.range(1))});
+    if (!child.waitForFinished(30000) || child.exitCode() != 0) {
+      state.SkipWithError("the start-up child failed");
       break;
     }
-    QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(window->grabWindow().width());
-    state.PauseTiming();
-    state.counters["listed"] =
-        static_cast<double>(globals->get<velmora::ui::EditorStore>().get_projects()->rows().size());
-    engine.reset();
-    globals.reset();
-    velmora::ui::stop_road(std::move(*started));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const auto field = [&out](const QString& name) {
+      const auto at = out.indexOf(name + QLatin1Char('='));
+      return out.mid(at + name.size() + 1).section(QLatin1Char(' '), 0, 0).trimmed().toDouble();
+    };
+    state.SetIterationTime(field(QStringLiteral("startup_ms")) / 1e3);
+    listed = field(QStringLiteral("listed"));
+    window_ms += field(QStringLiteral("window_ms"));
+    road_ms += field(QStringLiteral("road_ms"));
   }
+  // Where the time goes: the window loaded, then the road started.
+  state.counters["listed"] = listed;
+  state.counters["window_ms"] = window_ms / static_cast<double>(state.iterations());
+  state.counters["road_ms"] = road_ms / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_StartupToLaunchFrame)->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToLaunchFrame)
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The open launch screen refreshed from 200 drafts on disk (listing, names,
 // ages) up to the first frame with every row laid out.
 void BM_LaunchScreenFromDisk(benchmark::State& state) {
-  make_app();
   const DraftsOnDisk drafts(static_cast<int>(state.range(0)));
-  velmora::ui::GlobalHolder globals;
-  QQmlApplicationEngine engine;
-  QQuickWindow* window = load(engine, globals);
-  auto& store = globals.get<velmora::ui::EditorStore>();
+  Launch& l = road_window();
+  auto& store = l.globals.get<velmora::ui::EditorStore>();
   for (auto _ : state) {
     state.PauseTiming();
     store.set_projects({});
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    window->grabWindow();
+    frame(l);
     state.ResumeTiming();
-    velmora::ui::session::refresh_projects(globals, {drafts.root.path()});
-    QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(window->grabWindow().width());
+    velmora::ui::session::refresh_projects(l.globals, {drafts.root.path()});
+    benchmark::DoNotOptimize(frame(l));
   }
   state.counters["listed"] = static_cast<double>(store.get_projects()->rows().size());
 }
@@ -130,16 +153,15 @@ BENCHMARK(BM_LaunchScreenFromDisk)->Arg(200)->Unit(benchmark::kMillisecond);
 // One playhead change of a 60 Hz scrub on the UI thread, with the real
 // preview worker draining and coalescing the requests behind it.
 void BM_PlayheadChangedDuringScrub(benchmark::State& state) {
-  make_app();
   const DraftsOnDisk drafts(0);
-  auto globals = std::make_unique<velmora::ui::GlobalHolder>();
-  auto started = velmora::ui::start_road(
-      *globals, {.drafts = {drafts.root.path()}, .quit = [] {}, .make_renderer = null_renderer()});
+  Launch& l = road_window();
+  static auto started = velmora::ui::start_road(
+      l.globals, {.drafts = {drafts.root.path()}, .quit = [] {}, .make_renderer = null_renderer()});
   if (!started) {
     state.SkipWithError(started.error().c_str());
     return;
   }
-  auto& editor = globals->get<velmora::ui::EditorStore>();
+  auto& editor = l.globals.get<velmora::ui::EditorStore>();
   using Clock = std::chrono::steady_clock;
   int tick = 0;
   double longest = 0.0;
@@ -154,11 +176,18 @@ void BM_PlayheadChangedDuringScrub(benchmark::State& state) {
     std::this_thread::sleep_until(next_step);
   }
   state.counters["longest_us"] = longest;
-  globals.reset();
-  velmora::ui::stop_road(std::move(*started));
 }
 BENCHMARK(BM_PlayheadChangedDuringScrub)->Iterations(120)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--startup-child") {
+    return startup_child(argv[2], std::string_view(argv[3]) != "0");
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
