@@ -291,6 +291,16 @@ TEST_F(SessionHandlersTest, ImportSendsOneRequestPerChosenFile) {
   globals.get<EditorStore>().on_import_clicked();
   ASSERT_EQ(dialogs->asked.size(), 1U);
   EXPECT_EQ(dialogs->asked[0].kind, QStringLiteral("open many"));
+  const auto& filters = dialogs->asked[0].filters;
+  ASSERT_EQ(filters.size(), 4U);
+  EXPECT_EQ(filters[0].name, QStringLiteral("Media"));
+  EXPECT_EQ(filters[0].extensions.size(), 15);
+  EXPECT_EQ(filters[1].name, QStringLiteral("Video"));
+  EXPECT_EQ(filters[1].extensions.join(QLatin1Char(' ')), QStringLiteral("mp4 mov mkv webm m4v"));
+  EXPECT_EQ(filters[2].name, QStringLiteral("Audio"));
+  EXPECT_EQ(filters[2].extensions.join(QLatin1Char(' ')), QStringLiteral("mp3 wav m4a aac flac ogg"));
+  EXPECT_EQ(filters[3].name, QStringLiteral("Images"));
+  EXPECT_EQ(filters[3].extensions.join(QLatin1Char(' ')), QStringLiteral("png jpg jpeg webp"));
   dialogs->answer_paths({"/m/a.mp4", "/m/b.wav"});
   auto sent = inbox.drain();
   ASSERT_EQ(sent.size(), 2U);
@@ -301,6 +311,8 @@ TEST_F(SessionHandlersTest, ImportSendsOneRequestPerChosenFile) {
 TEST_F(SessionHandlersTest, RelinkSendsTheChosenFileOrFolder) {
   auto& editor = globals.get<EditorStore>();
   editor.on_relink_media_requested(QStringLiteral("12"));
+  EXPECT_EQ(dialogs->asked.back().kind, QStringLiteral("open"));
+  EXPECT_EQ(dialogs->asked.back().filters.size(), 4U);
   dialogs->answer_paths({"/m/found.mp4"});
   editor.on_relink_media_requested(QStringLiteral("13"));
   dialogs->answer_paths({});
