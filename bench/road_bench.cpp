@@ -125,12 +125,7 @@ void BM_StartupToLaunchFrame(benchmark::State& state) {
   state.counters["window_ms"] = window_ms / static_cast<double>(state.iterations());
   state.counters["road_ms"] = road_ms / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_StartupToLaunchFrame)
-    ->Args({20, 0})
-    ->Args({20, 1})
-    ->Iterations(10)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToLaunchFrame)->Args({20, 0})->Args({20, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The open launch screen refreshed from 200 drafts on disk (listing, names,
 // ages) up to the first frame with every row laid out.
