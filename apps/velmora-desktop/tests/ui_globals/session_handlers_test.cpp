@@ -112,7 +112,9 @@ TEST_F(SessionHandlersTest, NewAndOpenSendTheLeadingSaveOnlyFromTheEditor) {
       EXPECT_TRUE(std::filesystem::is_directory(into->parent_path()));
       std::filesystem::remove_all(into->parent_path());
     }
-    if (!row.open && !row.launch_screen) EXPECT_FALSE(sent.front().get_if<msg::Save>()->path.has_value());
+    if (!row.open && !row.launch_screen) {
+      EXPECT_FALSE(sent.front().get_if<msg::Save>()->path.has_value());
+    }
     // Sessions are changed by the worker's publication, not here.
     EXPECT_EQ(globals.get<AppState>().get_launch_screen_open(), row.launch_screen);
   }
