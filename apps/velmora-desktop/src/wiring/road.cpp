@@ -6,10 +6,13 @@
 #include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/effect_handlers.hpp"
+#include "wiring/preview_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
+#include "wiring/timeline_select_handlers.hpp"
 #include "wiring/transport_handlers.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::ui {
 namespace {
@@ -60,6 +63,8 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   worker::WorkerStart start;
   start.history_depth = 100;
   start.make_renderer = options.make_renderer;
+  // Without the table every edit request would be dropped unanswered.
+  start.handlers = worker::edit_handlers();
   start.sink.ui =
       std::make_shared<QtUiPort>(globals, UiLoopGate::open_on_application(), [](const worker::Projection& projection) {
         return projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
@@ -81,6 +86,8 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_effect_handlers(globals, worker);
   install_audio_speed_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate);
+  install_timeline_select_handlers(globals);
+  install_preview_handlers(globals, worker);
   return handles;
 }
 
