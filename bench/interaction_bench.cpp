@@ -17,6 +17,7 @@
 #include "projection/group_drag.hpp"
 #include "projection/selection.hpp"
 #include "projection/snap.hpp"
+#include "projection/timeline_index.hpp"
 
 namespace {
 
@@ -159,6 +160,14 @@ void BM_PruneSelection1000(benchmark::State& state) {
   timed(state, [&](std::uint64_t) { benchmark::DoNotOptimize(vp::prune_selection(s, selected, "999999")); });
 }
 BENCHMARK(BM_PruneSelection1000);
+
+// What the first question after a publication pays once: the index of the
+// clip rows.
+void BM_TimelineIndexBuild(benchmark::State& state) {
+  const vp::Sequence& s = fixture();
+  timed(state, [&](std::uint64_t) { benchmark::DoNotOptimize(vp::TimelineIndex(s)); });
+}
+BENCHMARK(BM_TimelineIndexBuild);
 
 }  // namespace
 

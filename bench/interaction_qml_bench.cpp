@@ -67,7 +67,8 @@ void through_qml(benchmark::State& state, const char* source) {
     QVariant result;
     QMetaObject::invokeMethod(caller.get(), "call", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, n++));
     const auto end = std::chrono::steady_clock::now();
-    if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
+    if (micros.size() < micros.capacity())
+      micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
     benchmark::DoNotOptimize(result);
   }
   if (micros.empty()) return;

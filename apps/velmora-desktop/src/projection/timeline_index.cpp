@@ -1,6 +1,9 @@
 #include "projection/timeline_index.hpp"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <utility>
 
 namespace velmora::projection {
 
@@ -8,13 +11,29 @@ namespace {
 
 constexpr std::int64_t kIndexTickMax = std::numeric_limits<std::int32_t>::max();
 
-// The last index asked for on this thread, with the lists it was made from
-// (held, so their storage cannot be reused by other lists meanwhile).
-struct IndexCache {
+// The indexes of the two latest projections asked about, newest first, with
+// the lists they were made from (held, so their storage cannot be reused by
+// other lists meanwhile). Two, because the worker makes the next one while the
+// UI still asks about the one it shows.
+struct IndexSlot {
   List<Track> tracks;
   List<TimelineMarker> markers;
   std::shared_ptr<const TimelineIndex> index;
+
+  [[nodiscard]] bool made_from(const Sequence& sequence) const {
+    return index && tracks.shares_with(sequence.tracks) && markers.shares_with(sequence.markers);
+  }
 };
+
+struct IndexCache {
+  std::mutex mutex;
+  std::array<IndexSlot, 2> slots;
+};
+
+IndexCache& index_cache() {
+  static IndexCache cache;
+  return cache;
+}
 
 }  // namespace
 
@@ -85,13 +104,24 @@ TimelineIndex::TimelineIndex(const Sequence& sequence) {
 }
 
 std::shared_ptr<const TimelineIndex> TimelineIndex::of(const Sequence& sequence) {
-  thread_local IndexCache cache;
-  if (!cache.index || !cache.tracks.shares_with(sequence.tracks) || !cache.markers.shares_with(sequence.markers)) {
-    cache.index = std::make_shared<const TimelineIndex>(sequence);
-    cache.tracks = sequence.tracks;
-    cache.markers = sequence.markers;
+  IndexCache& cache = index_cache();
+  {
+    const std::lock_guard lock(cache.mutex);
+    if (cache.slots[0].made_from(sequence)) return cache.slots[0].index;
+    if (cache.slots[1].made_from(sequence)) {
+      std::swap(cache.slots[0], cache.slots[1]);
+      return cache.slots[0].index;
+    }
   }
-  return cache.index;
+  // Built outside the lock; the slot it pushes out is released outside too.
+  IndexSlot made{sequence.tracks, sequence.markers, std::make_shared<const TimelineIndex>(sequence)};
+  std::shared_ptr<const TimelineIndex> index = made.index;
+  {
+    const std::lock_guard lock(cache.mutex);
+    std::swap(cache.slots[1], made);
+    std::swap(cache.slots[0], cache.slots[1]);
+  }
+  return index;
 }
 
 std::uint32_t TimelineIndex::find(std::string_view id) const {

@@ -58,8 +58,9 @@ class TimelineIndex {
  public:
   explicit TimelineIndex(const Sequence& sequence);
 
-  // The index of this sequence's lists: built on first use on this thread and
-  // kept until a sequence with other lists is asked about.
+  // The index of this sequence's lists: made on first use (the wiring asks on
+  // the worker as it publishes, so the UI thread finds it made) and kept for
+  // the two latest projections. Any thread may ask.
   static std::shared_ptr<const TimelineIndex> of(const Sequence& sequence);
 
   [[nodiscard]] std::span<const IndexedClip> clips() const { return clips_; }

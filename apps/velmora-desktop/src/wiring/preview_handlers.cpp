@@ -69,21 +69,32 @@ QVariant preview_variant(const projection::PreviewHit& hit) {
 }
 
 QVariant preview_variant(const projection::PreviewSelectionBox& box) {
-  return QVariantMap{{QStringLiteral("anchor_x"), box.anchor_x}, {QStringLiteral("anchor_y"), box.anchor_y},
-                     {QStringLiteral("handle_x"), box.handle_x}, {QStringLiteral("handle_y"), box.handle_y},
-                     {QStringLiteral("x0"), box.x0},             {QStringLiteral("x1"), box.x1},
-                     {QStringLiteral("x2"), box.x2},             {QStringLiteral("x3"), box.x3},
-                     {QStringLiteral("y0"), box.y0},             {QStringLiteral("y1"), box.y1},
-                     {QStringLiteral("y2"), box.y2},             {QStringLiteral("y3"), box.y3},
+  return QVariantMap{{QStringLiteral("anchor_x"), box.anchor_x},
+                     {QStringLiteral("anchor_y"), box.anchor_y},
+                     {QStringLiteral("handle_x"), box.handle_x},
+                     {QStringLiteral("handle_y"), box.handle_y},
+                     {QStringLiteral("x0"), box.x0},
+                     {QStringLiteral("x1"), box.x1},
+                     {QStringLiteral("x2"), box.x2},
+                     {QStringLiteral("x3"), box.x3},
+                     {QStringLiteral("y0"), box.y0},
+                     {QStringLiteral("y1"), box.y1},
+                     {QStringLiteral("y2"), box.y2},
+                     {QStringLiteral("y3"), box.y3},
                      {QStringLiteral("visible"), box.visible}};
 }
 
 QVariant preview_variant(const projection::PreviewSpritePlacement& p) {
-  return QVariantMap{{QStringLiteral("height"), p.height},     {QStringLiteral("opacity"), p.opacity},
-                     {QStringLiteral("pivot_x"), p.pivot_x},   {QStringLiteral("pivot_y"), p.pivot_y},
-                     {QStringLiteral("rotation"), p.rotation}, {QStringLiteral("scale"), p.scale},
-                     {QStringLiteral("width"), p.width},       {QStringLiteral("x"), p.x},
-                     {QStringLiteral("y"), p.y},               {QStringLiteral("visible"), p.visible}};
+  return QVariantMap{{QStringLiteral("height"), p.height},
+                     {QStringLiteral("opacity"), p.opacity},
+                     {QStringLiteral("pivot_x"), p.pivot_x},
+                     {QStringLiteral("pivot_y"), p.pivot_y},
+                     {QStringLiteral("rotation"), p.rotation},
+                     {QStringLiteral("scale"), p.scale},
+                     {QStringLiteral("width"), p.width},
+                     {QStringLiteral("x"), p.x},
+                     {QStringLiteral("y"), p.y},
+                     {QStringLiteral("visible"), p.visible}};
 }
 
 QVariant preview_variant(const projection::MotionPath& path) {
@@ -175,8 +186,8 @@ void install_preview_handlers(GlobalHolder& globals, const worker::WorkerHandle&
   preview.on_resolve_motion_path_drag([](const Sequence& sequence, const QString& clip, int tick, float x, float y,
                                          float vw, float vh, float zoom, float pan_x, float pan_y, int edit_kind,
                                          int keyframe_tick) {
-    return preview_variant(p::resolve_motion_path_drag(plain_of(sequence), clip.toStdString(), tick, x, y, vw, vh,
-                                                       zoom, pan_x, pan_y, edit_kind, keyframe_tick));
+    return preview_variant(p::resolve_motion_path_drag(plain_of(sequence), clip.toStdString(), tick, x, y, vw, vh, zoom,
+                                                       pan_x, pan_y, edit_kind, keyframe_tick));
   });
   preview.on_motion_path_select_keyframe([store](int tick) {
     if (auto* s = store.upgrade()) s->set_motion_selected_tick(tick);
@@ -235,12 +246,14 @@ void install_preview_handlers(GlobalHolder& globals, const worker::WorkerHandle&
   preview.on_clamp_view([](float cw, float ch, float vw, float vh, float zoom, float pan_x, float pan_y) {
     return preview_variant(p::clamp_view({cw, ch, vw, vh}, zoom, pan_x, pan_y));
   });
-  preview.on_zoom_to([](float cw, float ch, float vw, float vh, float zoom, float pan_x, float pan_y, float fx, float fy,
-                        float requested) {
+  preview.on_zoom_to([](float cw, float ch, float vw, float vh, float zoom, float pan_x, float pan_y, float fx,
+                        float fy, float requested) {
     return preview_variant(p::zoom_to({cw, ch, vw, vh}, zoom, pan_x, pan_y, fx, fy, requested));
   });
-  preview.on_pan_view([](float cw, float ch, float vw, float vh, float zoom, float pan_x, float pan_y, float dx,
-                         float dy) { return preview_variant(p::pan_view({cw, ch, vw, vh}, zoom, pan_x, pan_y, dx, dy)); });
+  preview.on_pan_view(
+      [](float cw, float ch, float vw, float vh, float zoom, float pan_x, float pan_y, float dx, float dy) {
+        return preview_variant(p::pan_view({cw, ch, vw, vh}, zoom, pan_x, pan_y, dx, dy));
+      });
 
   editor.on_on_preview_transform_overridden([w = sender()](const QString& clip, float px, float py, float ax, float ay,
                                                            float sx, float sy, float rotation, float opacity,

@@ -1,6 +1,7 @@
 #include "wiring/road.hpp"
 
 #include "projection/project_projection.hpp"
+#include "projection/timeline_index.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "wiring/audio_speed_handlers.hpp"
@@ -67,7 +68,12 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   start.handlers = worker::edit_handlers();
   start.sink.ui =
       std::make_shared<QtUiPort>(globals, UiLoopGate::open_on_application(), [](const worker::Projection& projection) {
-        return projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
+        projection::Project records =
+            projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
+        // The drag and selection answers read an index of these rows: made
+        // here, so the first pointer move after an edit does not pay for it.
+        (void)projection::TimelineIndex::of(records.sequence);
+        return records;
       });
   start.drafts = std::make_shared<StorageDrafts>(options.drafts);
   auto spawned = worker::PreviewWorker::spawn(std::move(start));

@@ -125,8 +125,8 @@ void install_timeline_select_handlers(GlobalHolder& globals) {
   });
   drag.on_resolve_clip_trim([](const Sequence& sequence, const QString& track_id, const QString& clip_id,
                                bool start_edge, int delta, int playhead, int threshold, bool linked, bool magnet) {
-    return trim_face(p::resolve_clip_trim(plain_of(sequence), track_id.toStdString(), clip_id.toStdString(),
-                                          start_edge, delta, playhead, threshold, linked, magnet));
+    return trim_face(p::resolve_clip_trim(plain_of(sequence), track_id.toStdString(), clip_id.toStdString(), start_edge,
+                                          delta, playhead, threshold, linked, magnet));
   });
   drag.on_resolve_group_drag([](const Sequence& sequence, const QStringList& selected, const QString& track_id,
                                 const QString& clip_id, int delta, int target_row, int playhead, int threshold) {
@@ -154,14 +154,13 @@ void install_timeline_select_handlers(GlobalHolder& globals) {
   });
   selection.on_toggle_clip([](const Sequence& sequence, const QStringList& current, const QString& track_id,
                               const QString& clip_id, bool linked) {
-    return face_of(p::toggle_clip(plain_of(sequence), select_ids(current), track_id.toStdString(),
-                                  clip_id.toStdString(), linked));
+    return face_of(
+        p::toggle_clip(plain_of(sequence), select_ids(current), track_id.toStdString(), clip_id.toStdString(), linked));
   });
   // `prune` and `has_link` come with the projection's handlers.
-  selection.on_resolve_marquee(
-      [](const Sequence& sequence, int left, int right, float top, float bottom, bool linked) {
-        return face_of(p::resolve_marquee(plain_of(sequence), left, right, top, bottom, linked));
-      });
+  selection.on_resolve_marquee([](const Sequence& sequence, int left, int right, float top, float bottom, bool linked) {
+    return face_of(p::resolve_marquee(plain_of(sequence), left, right, top, bottom, linked));
+  });
 }
 
 }  // namespace velmora::ui

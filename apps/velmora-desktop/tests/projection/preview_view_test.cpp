@@ -15,16 +15,16 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A 1920 x 1080 canvas in a 960 x 540 viewport: fit 0.5, so the frame fills
 // the viewport exactly at zoom 1 and overhangs by 480 x 270 each way at zoom 2.
-constexpr PreviewFrame kHalf{.content_width = 1920, .content_height = 1080, .viewport_width = 960,
-                             .viewport_height = 540};
+constexpr PreviewFrame kHalf{
+    .content_width = 1920, .content_height = 1080, .viewport_width = 960, .viewport_height = 540};
 
 TEST(PreviewView, ZoomIsClampedAndNonFiniteZoomIsOne) {
   struct Row {
     float zoom;
     float expected;
   };
-  const std::vector<Row> rows{{20.0F, 8.0F},  {0.01F, 0.1F}, {kInf, 1.0F}, {-kInf, 1.0F},
-                              {kNaN, 1.0F},   {-3.0F, 0.1F}, {2.5F, 2.5F}, {8.0F, 8.0F}};
+  const std::vector<Row> rows{{20.0F, 8.0F}, {0.01F, 0.1F}, {kInf, 1.0F}, {-kInf, 1.0F},
+                              {kNaN, 1.0F},  {-3.0F, 0.1F}, {2.5F, 2.5F}, {8.0F, 8.0F}};
   for (const Row& row : rows) {
     EXPECT_FLOAT_EQ(clamp_view(kHalf, row.zoom, 0, 0).zoom, row.expected) << row.zoom;
   }

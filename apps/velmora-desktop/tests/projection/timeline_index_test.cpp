@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drag_rows.hpp"
@@ -133,6 +135,25 @@ TEST(TimelineIndex, RepeatedIdsAndLinkGroupsKeepPlacementOrder) {
   EXPECT_EQ(pruned.track_id, Text("v0"));
   // Asking again with the same lists reuses the index.
   EXPECT_EQ(TimelineIndex::of(sequence).get(), index.get());
+}
+
+TEST(TimelineIndex, MadeOnAnotherThreadAndKeptForTwoProjections) {
+  const Sequence shown = row_sequence({row_track("v", TrackKind::Video, {row_clip("a", 0, 10)})});
+  const Sequence next = row_sequence({row_track("v", TrackKind::Video, {row_clip("a", 20, 10)})});
+  std::shared_ptr<const TimelineIndex> made;
+  std::thread([&] { made = TimelineIndex::of(next); }).join();
+  EXPECT_EQ(TimelineIndex::of(next).get(), made.get());
+  // The one shown meanwhile does not push the next one out, nor back.
+  const auto shown_index = TimelineIndex::of(shown);
+  EXPECT_EQ(TimelineIndex::of(next).get(), made.get());
+  EXPECT_EQ(TimelineIndex::of(shown).get(), shown_index.get());
+  EXPECT_EQ(shown_index->clip(0).start, 0);
+  EXPECT_EQ(made->clip(0).start, 20);
+  // A third projection pushes out the one asked about least recently.
+  const Sequence third = row_sequence({row_track("v", TrackKind::Video, {row_clip("a", 40, 10)})});
+  (void)TimelineIndex::of(third);
+  EXPECT_EQ(TimelineIndex::of(shown).get(), shown_index.get());
+  EXPECT_NE(TimelineIndex::of(next).get(), made.get());
 }
 
 }  // namespace

@@ -144,10 +144,10 @@ class InteractionRoad : public ::testing::Test {
 TEST_F(InteractionRoad, AClipDragLandsWhereItWasResolved) {
   const Placed b = *find(b_id);
   // Dragged 95 ticks back, b's start comes within 10 ticks of a's end.
-  const QVariantMap drag = globals.get<DragBackend>()
-                               .resolve_clip_drag(face(), b.track_id.str().c_str(), b_id.c_str(),
-                                                  length + 5 - 400, b.row, 9999, 10, false)
-                               .toMap();
+  const QVariantMap drag =
+      globals.get<DragBackend>()
+          .resolve_clip_drag(face(), b.track_id.str().c_str(), b_id.c_str(), length + 5 - 400, b.row, 9999, 10, false)
+          .toMap();
   ASSERT_TRUE(drag.value("valid").toBool());
   EXPECT_TRUE(drag.value("snapped").toBool());
   EXPECT_EQ(drag.value("start").toInt(), length);
@@ -224,18 +224,18 @@ TEST_F(InteractionRoad, AMotionPathEditMovesTheKeyframeAndItsTangents) {
   const p::ParamKeyframe second = find(a_id)->clip.kf_position[1];
 
   auto& preview = globals.get<PreviewBackend>();
-  const QVariantMap path = preview.motion_path(face(), a_id.c_str(), kRoadViewW, kRoadViewH, 1, 0, 0, second.tick, 0,
-                                               -1, 0, 0, true)
-                               .toMap();
+  const QVariantMap path =
+      preview.motion_path(face(), a_id.c_str(), kRoadViewW, kRoadViewH, 1, 0, 0, second.tick, 0, -1, 0, 0, true)
+          .toMap();
   ASSERT_TRUE(path.value("visible").toBool());
   ASSERT_EQ(path.value("keyframes").toList().size(), 2);
   const QVariantMap point = path.value("keyframes").toList()[1].toMap();
   // The keyframe's point dragged 24 viewport px down.
-  const QVariantMap r = preview
-                            .resolve_motion_path_drag(face(), a_id.c_str(), second.tick, point.value("x").toFloat(),
-                                                      point.value("y").toFloat() + 24, kRoadViewW, kRoadViewH, 1, 0,
-                                                      0, 1, second.tick)
-                            .toMap();
+  const QVariantMap r =
+      preview
+          .resolve_motion_path_drag(face(), a_id.c_str(), second.tick, point.value("x").toFloat(),
+                                    point.value("y").toFloat() + 24, kRoadViewW, kRoadViewH, 1, 0, 0, 1, second.tick)
+          .toMap();
   ASSERT_TRUE(r.value("valid").toBool());
   const float vx = r.value("value_x").toFloat();
   const float vy = r.value("value_y").toFloat();

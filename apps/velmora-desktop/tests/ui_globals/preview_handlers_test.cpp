@@ -102,8 +102,8 @@ TEST_F(PreviewHandlersTest, HitTestsFindTheClipUnderThePoint) {
 }
 
 TEST_F(PreviewHandlersTest, TheSelectionFrameFollowsALiveResolutionOnlyWhenGiven) {
-  const QVariantMap live{{"valid", true},     {"anchor_x", 0.5F}, {"anchor_y", 0.5F}, {"position_x", 0.25F},
-                         {"position_y", 0.0F}, {"scale_x", 0.5F}, {"scale_y", 0.5F}, {"rotation", 0.0F}};
+  const QVariantMap live{{"valid", true},      {"anchor_x", 0.5F}, {"anchor_y", 0.5F}, {"position_x", 0.25F},
+                         {"position_y", 0.0F}, {"scale_x", 0.5F},  {"scale_y", 0.5F},  {"rotation", 0.0F}};
   const QVariant still = preview().selection_box(sequence, "a", 10, kViewW, kViewH, 1, 0, 0, false, live);
   EXPECT_TRUE(flag(still, "visible"));
   EXPECT_FLOAT_EQ(number(still, "x0"), 240.0F);
@@ -144,8 +144,8 @@ TEST_F(PreviewHandlersTest, GesturesResolveTheNewTransform) {
       {"move", [&] { return b.resolve_drag(sequence, "a", 10, 480, 270, 528, 270, kViewW, kViewH, 1, 0, 0, 0); },
        "position_x", 0.05F},
       {"move snaps to the centre",
-       [&] { return b.resolve_drag(sequence, "a", 10, 480, 270, 483, 270, kViewW, kViewH, 1, 0, 0, 5); },
-       "position_x", 0.0F},
+       [&] { return b.resolve_drag(sequence, "a", 10, 480, 270, 483, 270, kViewW, kViewH, 1, 0, 0, 5); }, "position_x",
+       0.0F},
       {"scale doubles with the distance from the pivot",
        [&] { return b.resolve_scale(sequence, "a", 10, 600, 337.5F, 720, 405, kViewW, kViewH, 1, 0, 0); }, "scale_x",
        1.0F},
@@ -153,15 +153,15 @@ TEST_F(PreviewHandlersTest, GesturesResolveTheNewTransform) {
        [&] { return b.resolve_scale(sequence, "a", 10, 600, 337.5F, 481, 270, kViewW, kViewH, 1, 0, 0); }, "scale_x",
        0.05F},
       {"rotate from right of the pivot to below it",
-       [&] { return b.resolve_rotate(sequence, "a", 10, 600, 270, 480, 390, kViewW, kViewH, 1, 0, 0, 0); },
-       "rotation", 90.0F},
+       [&] { return b.resolve_rotate(sequence, "a", 10, 600, 270, 480, 390, kViewW, kViewH, 1, 0, 0, 0); }, "rotation",
+       90.0F},
       // 60 viewport px are 120 canvas px of the 960 canvas px wide box.
       {"anchor", [&] { return b.resolve_anchor(sequence, "a", 10, 480, 270, 540, 270, kViewW, kViewH, 1, 0, 0); },
        "anchor_x", 0.625F},
       {"nudge by one canvas pixel", [&] { return b.nudge(sequence, "a", 10, 1, 0); }, "position_x", 1.0F / 1920.0F},
       {"motion path point dragged 120 viewport px right",
-       [&] { return b.resolve_motion_path_drag(keyed, "a", 10, 600, 270, kViewW, kViewH, 1, 0, 0, 1, 0); },
-       "value_x", 0.125F},
+       [&] { return b.resolve_motion_path_drag(keyed, "a", 10, 600, 270, kViewW, kViewH, 1, 0, 0, 1, 0); }, "value_x",
+       0.125F},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
