@@ -104,8 +104,9 @@ std::optional<std::array<float, 4>> graph_easing_points(const models::Easing& ea
   return std::nullopt;
 }
 
-// Track order, clips in row order, audio tracks included.
-const Clip* graph_find_clip(const Sequence& sequence, std::string_view clip_id) {
+}  // namespace
+
+const Clip* find_graph_clip(const Sequence& sequence, std::string_view clip_id) {
   if (clip_id.empty()) return nullptr;
   for (const Track& track : sequence.tracks) {
     for (const Clip& clip : track.clips) {
@@ -114,8 +115,6 @@ const Clip* graph_find_clip(const Sequence& sequence, std::string_view clip_id) 
   }
   return nullptr;
 }
-
-}  // namespace
 
 float PlotMapping::tick_to_x(double tick) const {
   return kPlotLeft + static_cast<float>((tick - static_cast<double>(first_tick)) / graph_tick_span(*this)) *
@@ -297,7 +296,7 @@ GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t pla
 GraphRefresh refresh_graph(const Sequence& sequence, std::string_view clip_id, std::string_view key,
                            std::int32_t playhead_tick, float plot_width, float plot_height, std::int32_t component,
                            std::int32_t selected_tick) {
-  const Clip* clip = graph_find_clip(sequence, clip_id);
+  const Clip* clip = find_graph_clip(sequence, clip_id);
   if (clip == nullptr) return {};
   std::vector<GraphChannel> channels = animated_channels(*clip);
   if (channels.empty()) return {};

@@ -118,6 +118,10 @@ std::optional<SegmentHandles> segment_handles(const models::Param<float>& param,
 GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t playhead_tick, std::int32_t selected_tick,
                              float plot_width, float plot_height);
 
+// The clip with this id on any track (audio tracks included), in track order;
+// null for none or an empty id.
+const Clip* find_graph_clip(const Sequence& sequence, std::string_view clip_id);
+
 // Unlike the motion path, the clip is looked up on every track, so audio
 // clips' volume and pan keyframes are editable here.
 GraphRefresh refresh_graph(const Sequence& sequence, std::string_view clip_id, std::string_view key,

@@ -6,6 +6,7 @@
 #include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/effect_handlers.hpp"
+#include "wiring/graph_editor_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
@@ -80,6 +81,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_project_handlers(globals, worker, project);
   install_effect_handlers(globals, worker);
   install_audio_speed_handlers(globals, worker);
+  install_graph_editor_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate);
   return handles;
 }
