@@ -244,8 +244,7 @@ std::optional<GraphHandleSession> begin_handle_drag(const Sequence& sequence, co
       .moved = false};
 }
 
-std::optional<GraphGeometry> handle_drag_move(GraphHandleSession& session, const Sequence& sequence, float x,
-                                              float y) {
+std::optional<GraphGeometry> handle_drag_move(GraphHandleSession& session, const Sequence& sequence, float x, float y) {
   if (std::isnan(x) || std::isnan(y)) return std::nullopt;
   const PlotMapping& m = session.mapping;
   const double first = static_cast<double>(m.first_tick);
@@ -262,8 +261,8 @@ std::optional<GraphGeometry> handle_drag_move(GraphHandleSession& session, const
     new_y = static_cast<float>((v - static_cast<double>(g)) / (static_cast<double>(h) - static_cast<double>(g)));
   }
   const std::array<float, 4>& from = session.start_points;
-  const std::array<float, 4> points = gedit_clamp_points(
-      session.second ? std::array{from[0], from[1], new_x, new_y} : std::array{new_x, new_y, from[2], from[3]});
+  const std::array<float, 4> points = gedit_clamp_points(session.second ? std::array{from[0], from[1], new_x, new_y}
+                                                                        : std::array{new_x, new_y, from[2], from[3]});
   if (points != session.points) session.moved = true;
   session.points = points;
 

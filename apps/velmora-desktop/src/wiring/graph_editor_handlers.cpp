@@ -101,9 +101,8 @@ void write_graph_channels(GraphBackend& graph, const vp::GraphRefresh& refresh) 
 
 // The project's own curve, for a gesture that ended without a commit; the
 // channel list and the mapping cell stay as they are.
-void redraw_from_project(const GraphView& view, std::string_view clip_id, std::string_view key,
-                         std::int32_t component, std::int32_t playhead, const vp::PlotMapping& mapping,
-                         std::int32_t selected_tick) {
+void redraw_from_project(const GraphView& view, std::string_view clip_id, std::string_view key, std::int32_t component,
+                         std::int32_t playhead, const vp::PlotMapping& mapping, std::int32_t selected_tick) {
   const vp::GraphRefresh refresh = vp::refresh_graph(view.sequence(), clip_id, key, playhead, mapping.plot_width,
                                                      mapping.plot_height, component, selected_tick);
   apply_graph_geometry(view.graph, refresh.geometry);
@@ -120,17 +119,17 @@ void install_graph_view_handlers(GraphBackend& graph, const GraphWindow& window,
       view->graph.set_channel_component(component);
     }
   });
-  graph.on_refresh([window, cells](const Sequence& sequence, const QString& clip_id, int playhead, float width,
-                                   float height) {
-    auto view = upgrade(window);
-    if (!view || cells->drag || cells->handle) return;
-    const vp::GraphRefresh refresh =
-        vp::refresh_graph(plain_of(sequence), clip_id.toStdString(), view->graph.get_channel_key().toStdString(),
-                          playhead, width, height, view->graph.get_channel_component(), view->graph.get_selected_tick());
-    write_graph_channels(view->graph, refresh);
-    cells->mapping = refresh.geometry.mapping;
-    apply_graph_geometry(view->graph, refresh.geometry);
-  });
+  graph.on_refresh(
+      [window, cells](const Sequence& sequence, const QString& clip_id, int playhead, float width, float height) {
+        auto view = upgrade(window);
+        if (!view || cells->drag || cells->handle) return;
+        const vp::GraphRefresh refresh = vp::refresh_graph(
+            plain_of(sequence), clip_id.toStdString(), view->graph.get_channel_key().toStdString(), playhead, width,
+            height, view->graph.get_channel_component(), view->graph.get_selected_tick());
+        write_graph_channels(view->graph, refresh);
+        cells->mapping = refresh.geometry.mapping;
+        apply_graph_geometry(view->graph, refresh.geometry);
+      });
   graph.on_select_dot([window, cells](int tick) {
     auto view = upgrade(window);
     if (!view) return;
@@ -195,7 +194,8 @@ void install_graph_dot_drag_handlers(GraphBackend& graph, const GraphWindow& win
   graph.on_drag_move([window, cells](float x, float y) {
     auto view = upgrade(window);
     if (!view || !cells->drag) return;
-    if (auto drawn = vp::graph_drag_move(*cells->drag, view->sequence(), x, y)) apply_graph_geometry(view->graph, *drawn);
+    if (auto drawn = vp::graph_drag_move(*cells->drag, view->sequence(), x, y))
+      apply_graph_geometry(view->graph, *drawn);
   });
   graph.on_drag_end([window, cells, w = worker](bool commit) mutable {
     auto view = upgrade(window);

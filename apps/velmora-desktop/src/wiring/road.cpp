@@ -11,6 +11,7 @@
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
 #include "wiring/transport_handlers.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::ui {
 namespace {
@@ -61,6 +62,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   worker::WorkerStart start;
   start.history_depth = 100;
   start.make_renderer = options.make_renderer;
+  start.handlers = worker::edit_handlers();  // without them every edit request is dropped
   start.sink.ui =
       std::make_shared<QtUiPort>(globals, UiLoopGate::open_on_application(), [](const worker::Projection& projection) {
         return projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);

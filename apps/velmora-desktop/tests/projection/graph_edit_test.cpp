@@ -24,7 +24,11 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Inner plot 200 x 100 pixels, values -1 (bottom) to 11 (top).
 PlotMapping mapping(std::int64_t first, std::int64_t last) {
-  return {.first_tick = first, .last_tick = last, .value_low = -1.0F, .value_high = 11.0F, .plot_width = 252.0F,
+  return {.first_tick = first,
+          .last_tick = last,
+          .value_low = -1.0F,
+          .value_high = 11.0F,
+          .plot_width = 252.0F,
           .plot_height = 120.0F};
 }
 float x_at(const PlotMapping& m, double tick) {
@@ -158,8 +162,14 @@ TEST(GraphEdit, DotDragStaysBetweenNeighboursAndInsideTheClip) {
        {{20.0F, 3.0F}},
        160,
        3.0F},
-      {"a single keyframe: every candidate is its own tick", {key_row(20, 5.0F)}, 0, mapping(20, 20), 20,
-       {{40.0F, 7.0F}}, 20, 7.0F},
+      {"a single keyframe: every candidate is its own tick",
+       {key_row(20, 5.0F)},
+       0,
+       mapping(20, 20),
+       20,
+       {{40.0F, 7.0F}},
+       20,
+       7.0F},
       {"out and back to where it began", three, 0, m, 20, {{25.0F, 3.0F}, {20.0F, 5.0F}}, 20, 5.0F},
   };
   for (const Case& c : cases) {
@@ -320,7 +330,14 @@ TEST(GraphEdit, HandleDragFollowsThePointerWithinItsSegment) {
   constexpr float third = 1.0F / 3.0F;
   const PlotMapping m = mapping(0, 10);
   const Case cases[] = {
-      {"out handle of a linear segment to its middle", rising, m, 0, 0, 144.0F, 60.0F, {0, 0, 1, 1},
+      {"out handle of a linear segment to its middle",
+       rising,
+       m,
+       0,
+       0,
+       144.0F,
+       60.0F,
+       {0, 0, 1, 1},
        {0.5F, 0.5F, 1, 1}},
       {"in handle of an ease-out segment keeps the out handle",
        {key_row(0, 0.0F, 0.0F, 2), key_row(10, 10.0F)},
@@ -331,13 +348,33 @@ TEST(GraphEdit, HandleDragFollowsThePointerWithinItsSegment) {
        60.0F,
        {third, 2 * third, 2 * third, 1},
        {third, 2 * third, 0.5F, 0.5F}},
-      {"left of the selected keyframe clamps x to 0", three, mapping(0, 20), 10, 0, 44.0F, 60.0F, {0, 0, 1, 1},
+      {"left of the selected keyframe clamps x to 0",
+       three,
+       mapping(0, 20),
+       10,
+       0,
+       44.0F,
+       60.0F,
+       {0, 0, 1, 1},
        {0.0F, 0.5F, 1, 1}},
-      {"right of the next keyframe clamps x to 1", three, mapping(0, 20), 0, 1, 400.0F, 60.0F, {0, 0, 1, 1},
+      {"right of the next keyframe clamps x to 1",
+       three,
+       mapping(0, 20),
+       0,
+       1,
+       400.0F,
+       60.0F,
+       {0, 0, 1, 1},
        {0, 0, 1.0F, 0.5F}},
-      {"far above a rising segment clamps y to 3", rising, m, 0, 0, 144.0F, -5000.0F, {0, 0, 1, 1},
-       {0.5F, 3.0F, 1, 1}},
-      {"far above a falling segment clamps y to -2", three, mapping(0, 20), 10, 0, 144.0F, -5000.0F, {0, 0, 1, 1},
+      {"far above a rising segment clamps y to 3", rising, m, 0, 0, 144.0F, -5000.0F, {0, 0, 1, 1}, {0.5F, 3.0F, 1, 1}},
+      {"far above a falling segment clamps y to -2",
+       three,
+       mapping(0, 20),
+       10,
+       0,
+       144.0F,
+       -5000.0F,
+       {0, 0, 1, 1},
        {0.0F, -2.0F, 1, 1}},
       {"equal values keep y at 0",
        {key_row(0, 5.0F), key_row(10, 5.0F)},
@@ -348,7 +385,14 @@ TEST(GraphEdit, HandleDragFollowsThePointerWithinItsSegment) {
        60.0F,
        {0, 0, 1, 1},
        {0.5F, 0.0F, 1, 1}},
-      {"an infinite pointer clamps", rising, m, 0, 1, std::numeric_limits<float>::infinity(), 60.0F, {0, 0, 1, 1},
+      {"an infinite pointer clamps",
+       rising,
+       m,
+       0,
+       1,
+       std::numeric_limits<float>::infinity(),
+       60.0F,
+       {0, 0, 1, 1},
        {0, 0, 1.0F, 0.5F}},
   };
   for (const Case& c : cases) {
@@ -392,8 +436,7 @@ TEST(GraphEdit, HandleDragNeedsASegmentWithHandles) {
       {"constant channel", {}, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(begin_handle_drag(rotation_clip(c.rows), rotation_target(), mapping(0, 10), c.selected, 0))
-        << c.what;
+    EXPECT_FALSE(begin_handle_drag(rotation_clip(c.rows), rotation_target(), mapping(0, 10), c.selected, 0)) << c.what;
   }
 }
 

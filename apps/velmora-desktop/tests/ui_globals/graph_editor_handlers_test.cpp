@@ -363,9 +363,9 @@ TEST_F(GraphHandlersTest, AHandleDragCommitsABezierOrRedrawsTheProject) {
   refresh();
   graph().select_dot(10);
   const QString before = graph().get_curve_path();
-  // The linear segment from (10, 0) to (20, 10): its middle is (15, 5).
+  // The linear segment from (10, 0) to (20, 10): half its time, 0.8 of its rise.
   graph().handle_drag_begin(0);
-  graph().handle_drag_move(x_at(15), y_at(5.0F));
+  graph().handle_drag_move(x_at(15), y_at(8.0F));
   EXPECT_NE(graph().get_curve_path(), before);
   EXPECT_NEAR(graph().get_handle_out_x(), x_at(15), 1e-3);
   refresh();  // skipped while the handle is dragged
@@ -380,7 +380,7 @@ TEST_F(GraphHandlersTest, AHandleDragCommitsABezierOrRedrawsTheProject) {
   ASSERT_TRUE(set->easing.is_bezier());
   const models::Easing::Points points = set->easing.points();
   EXPECT_NEAR(points[0], 0.5F, 1e-5);
-  EXPECT_NEAR(points[1], 0.5F, 1e-5);
+  EXPECT_NEAR(points[1], 0.8F, 1e-5);
   EXPECT_EQ(points[2], 1.0F);
   EXPECT_EQ(points[3], 1.0F);
 

@@ -71,10 +71,13 @@ class GraphRoad : public ::testing::Test {
     ASSERT_TRUE(run_until([&] { return first_clip(sequence()) != nullptr; }));
     clip_id = first_clip(sequence())->id.str();
     for (const auto& [tick, value] : {std::pair{0, 0.0F}, {30, 90.0F}, {60, 45.0F}}) {
-      worker.send(msg::SetParamKeyframe{clip_id, models::ClipParam::rotation(), tick,
-                                        models::ParamValue::scalar(value), models::Easing::linear(), std::nullopt});
+      worker.send(msg::SetParamKeyframe{clip_id, models::ClipParam::rotation(), tick, models::ParamValue::scalar(value),
+                                        models::Easing::linear(), std::nullopt});
     }
-    ASSERT_TRUE(run_until([&] { return rotation_ticks() == std::vector<int>{0, 30, 60}; }));
+    ASSERT_TRUE(run_until([&] {
+      return rotation_ticks() == std::vector<int>{0, 30, 60};
+    })) << ::testing::PrintToString(rotation_ticks())
+        << " " << clip_id;
     globals->get<TimelineStore>().set_selected_clip_id(QString::fromStdString(clip_id));
     graph().set_channel("rotation", 0);
   }
