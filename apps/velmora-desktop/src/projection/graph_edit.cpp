@@ -14,10 +14,10 @@ namespace velmora::projection {
 
 namespace {
 
-constexpr double kGraphLeft = 44.0;
-constexpr double kGraphTop = 10.0;
-constexpr double kGraphMarginsX = 52.0;
-constexpr double kGraphMarginsY = 20.0;
+constexpr double kGraphLeft = kGraphMarginLeft;
+constexpr double kGraphTop = kGraphMarginTop;
+constexpr double kGraphMarginsX = kGraphMarginLeft + kGraphMarginRight;
+constexpr double kGraphMarginsY = kGraphMarginTop + kGraphMarginBottom;
 
 // The clip's first and last frame (a clip always has at least one).
 std::pair<std::int64_t, std::int64_t> gedit_clip_frames(const Clip& clip) {

@@ -33,7 +33,12 @@ struct GraphDot {
   friend bool operator==(const GraphDot&, const GraphDot&) = default;
 };
 
-// Plot margins: left 44, right 8, top 10, bottom 10 pixels.
+// Plot margins in pixels; the plot is the area inside them.
+inline constexpr float kGraphMarginLeft = 44.0F;
+inline constexpr float kGraphMarginRight = 8.0F;
+inline constexpr float kGraphMarginTop = 10.0F;
+inline constexpr float kGraphMarginBottom = 10.0F;
+
 struct PlotMapping {
   std::int64_t first_tick = 0;
   std::int64_t last_tick = 0;

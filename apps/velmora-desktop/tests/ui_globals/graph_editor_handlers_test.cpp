@@ -139,7 +139,9 @@ TEST_F(GraphHandlersTest, RefreshShowsTheChosenChannelOrFallsBack) {
     EXPECT_EQ(graph().get_channels()->count(), c.labels.size()) << c.what;
     const QVariantMap shown = graph().get_channels()->rows().value(c.index).toMap();
     EXPECT_EQ(shown.value(QStringLiteral("label")).toString(), c.labels.value(c.index)) << c.what;
-    if (!c.labels.isEmpty()) EXPECT_EQ(shown.value(QStringLiteral("key")).toString(), c.shown_key) << c.what;
+    if (!c.labels.isEmpty()) {
+      EXPECT_EQ(shown.value(QStringLiteral("key")).toString(), c.shown_key) << c.what;
+    }
     EXPECT_EQ(graph().get_dots()->count(), c.dots) << c.what;
     EXPECT_EQ(graph().get_curve_path().isEmpty(), c.dots == 0) << c.what;
     EXPECT_EQ(graph().get_grid_top_label().isEmpty(), c.dots == 0) << c.what;

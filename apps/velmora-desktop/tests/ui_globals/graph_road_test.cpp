@@ -23,19 +23,10 @@
 namespace velmora::ui {
 namespace {
 
+using testing::run_until;
+
 using namespace std::chrono_literals;
 namespace msg = worker::msg;
-
-template <class Done>
-bool run_until(Done done, int ms = 4000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    testing::run_posted();
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 const projection::Clip* first_clip(const projection::Sequence& sequence) {
   for (const projection::Track& track : sequence.tracks) {
@@ -84,7 +75,9 @@ class GraphRoad : public ::testing::Test {
 
   void TearDown() override {
     globals.reset();
-    if (handles.preview_worker) EXPECT_TRUE(stop_road(std::move(handles)));
+    if (handles.preview_worker) {
+      EXPECT_TRUE(stop_road(std::move(handles)));
+    }
   }
 
   EditorStore& editor() { return globals->get<EditorStore>(); }
@@ -101,8 +94,8 @@ class GraphRoad : public ::testing::Test {
   }
   std::vector<int> rotation_ticks() {
     std::vector<int> out;
-    const projection::Sequence held = sequence();
-    if (const projection::Clip* clip = projection::find_graph_clip(held, clip_id)) {
+    const projection::Sequence now = sequence();
+    if (const projection::Clip* clip = projection::find_graph_clip(now, clip_id)) {
       for (const projection::ParamKeyframe& row : clip->kf_rotation) out.push_back(row.tick);
     }
     return out;
