@@ -7,6 +7,7 @@
 #include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/effect_handlers.hpp"
+#include "wiring/graph_editor_handlers.hpp"
 #include "wiring/library_drop_handlers.hpp"
 #include "wiring/preview_handlers.hpp"
 #include "wiring/project_handlers.hpp"
@@ -96,6 +97,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_project_handlers(globals, worker, project);
   install_effect_handlers(globals, worker);
   install_audio_speed_handlers(globals, worker);
+  install_graph_editor_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate);
   // Empty until their catalogue workers fill them; only handlers keep them.
   const CatalogRegistries registries;

@@ -27,18 +27,9 @@
 namespace velmora::ui {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::run_until;
 
-template <class Done>
-bool run_until(Done done, int ms = 4000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    testing::run_posted();
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
+using namespace std::chrono_literals;
 
 std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path);

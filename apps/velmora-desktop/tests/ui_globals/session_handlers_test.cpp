@@ -24,6 +24,8 @@
 namespace velmora::ui {
 namespace {
 
+using testing::run_until;
+
 namespace msg = worker::msg;
 using namespace std::chrono_literals;
 
@@ -149,15 +151,6 @@ TEST_F(SessionHandlersTest, CloseLeavesTheEditorThenQuits) {
   globals.get<WindowBackend>().close();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(inbox.drain().empty());
-}
-
-template <class Done>
-bool run_until(Done done) {
-  for (int i = 0; i < 500 && !done(); ++i) {
-    testing::run_posted();
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
 }
 
 TEST_F(SessionHandlersTest, DeletingTheHeldDraftWaitsUntilTheWorkerLeftIt) {
