@@ -1,6 +1,6 @@
 // The preview's per-pointer-move geometry: hit testing among keyframed clips,
-// the motion path with a live tangent edit, and the graph editor's geometry
-// and drag step. Each reports its 50th and 99th percentile per call.
+// the motion path with a live tangent edit, and the graph editor's geometry,
+// dot drag step and handle drag step. Each reports its 50th and 99th percentile per call.
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "projection/graph_edit.hpp"
 #include "projection/graph_editor.hpp"
 #include "projection/motion_path.hpp"
 #include "projection/preview_select.hpp"
@@ -136,53 +138,69 @@ void BM_MotionPath100Keyframes(benchmark::State& state) {
 }
 BENCHMARK(BM_MotionPath100Keyframes);
 
+// The 5,000-clip sequence with one more clip, last on the last track, whose
+// rotation has 100 keyframes: the graph finds it after every other clip.
 vp::Sequence graph_sequence() {
-  vp::Clip clip = bench_clip(1, 0, 10000);
+  vp::Sequence sequence = bench_sequence();
+  vp::Clip clip = bench_clip(99999, 10000, 10000);
+  clip.id = "graph";
   std::vector<vp::ParamKeyframe> rows;
-  for (int k = 0; k < 100; ++k) rows.push_back(bench_key(k * 100, std::sin(k * 0.3F) * 50.0F, 0.0F));
+  for (int k = 0; k < 100; ++k) rows.push_back(bench_key(10000 + k * 100, std::sin(k * 0.3F) * 50.0F, 0.0F));
   clip.kf_rotation = std::move(rows);
-  vp::Track track;
-  track.id = "1";
-  track.enabled = true;
-  track.clips = {clip};
-  vp::Sequence sequence;
-  sequence.tracks = {track};
+  std::vector<vp::Track> tracks = sequence.tracks.items();
+  std::vector<vp::Clip> clips = tracks.back().clips.items();
+  clips.push_back(std::move(clip));
+  tracks.back().clips = std::move(clips);
+  sequence.tracks = std::move(tracks);
   return sequence;
 }
+
+constexpr vp::GraphTarget kGraphTarget{.clip_id = "graph", .key = "rotation", .component = 0, .playhead = 14321};
 
 // The refresh after a project change: channels, 256 samples, dots, labels.
 void BM_GraphRefresh(benchmark::State& state) {
   const vp::Sequence sequence = graph_sequence();
   timed(state, [&] {
-    vp::GraphRefresh refresh = vp::refresh_graph(sequence, "1", "rotation", 4321, 800, 240, 0, 4000);
+    vp::GraphRefresh refresh = vp::refresh_graph(sequence, "graph", "rotation", 14321, 800, 240, 0, 14000);
     benchmark::DoNotOptimize(refresh);
   });
 }
 BENCHMARK(BM_GraphRefresh);
 
-// One pointer move of a keyframe drag: the point back to (tick, value), the
-// keyframe moved in a copy of the channel, the geometry drawn again.
+// One pointer move of a keyframe drag: the clip found again, the point read
+// back through the drag-begin mapping, the keyframe moved in a fresh copy of
+// the channel, the geometry drawn again.
 void BM_GraphDragStep(benchmark::State& state) {
   const vp::Sequence sequence = graph_sequence();
-  const vp::Clip& clip = sequence.tracks[0].clips[0];
-  const vp::GraphRefresh first = vp::refresh_graph(sequence, "1", "rotation", 0, 800, 240, 0, 4000);
-  const vp::PlotMapping mapping = *first.geometry.mapping;
+  const vp::GraphRefresh first = vp::refresh_graph(sequence, "graph", "rotation", 14321, 800, 240, 0, 14000);
+  std::optional<vp::GraphDragSession> session =
+      vp::begin_graph_drag(sequence, kGraphTarget, *first.geometry.mapping, 14000);
+  float x = 44.0F;
   float y = 20.0F;
   timed(state, [&] {
-    const float u = std::clamp((400.0F - 44.0F) / std::max(mapping.plot_width - 52.0F, 1.0F), 0.0F, 1.0F);
-    const float w = std::clamp(1.0F - (y - 10.0F) / std::max(mapping.plot_height - 20.0F, 1.0F), 0.0F, 1.0F);
-    const auto tick = static_cast<std::int64_t>(std::round(
-        u * static_cast<float>(mapping.last_tick - mapping.first_tick) + static_cast<float>(mapping.first_tick)));
-    const float value = mapping.value_low + w * (mapping.value_high - mapping.value_low);
-    std::optional<velmora::models::Param<float>> param = vp::channel_param(clip, "rotation", 0);
-    (void)param->remove_keyframe(4000);
-    param->set_keyframe(tick, value, velmora::models::Easing::ease_in_out());
-    vp::GraphGeometry g = vp::build_geometry(*param, 0, static_cast<std::int32_t>(tick), 800, 240);
+    std::optional<vp::GraphGeometry> g = vp::graph_drag_move(*session, sequence, x, y);
     benchmark::DoNotOptimize(g);
+    x = x > 800.0F ? 44.0F : x + 3.0F;
     y = y > 200.0F ? 20.0F : y + 1.0F;
   });
 }
 BENCHMARK(BM_GraphDragStep);
+
+// One pointer move of a bezier handle drag: the control point from the
+// pointer, the keyframe's easing replaced in a fresh copy, the geometry drawn.
+void BM_GraphHandleDragStep(benchmark::State& state) {
+  const vp::Sequence sequence = graph_sequence();
+  const vp::GraphRefresh first = vp::refresh_graph(sequence, "graph", "rotation", 14321, 800, 240, 0, 14000);
+  std::optional<vp::GraphHandleSession> session =
+      vp::begin_handle_drag(sequence, kGraphTarget, *first.geometry.mapping, 14000, 0);
+  float y = 20.0F;
+  timed(state, [&] {
+    std::optional<vp::GraphGeometry> g = vp::handle_drag_move(*session, sequence, 420.0F, y);
+    benchmark::DoNotOptimize(g);
+    y = y > 200.0F ? 20.0F : y + 1.0F;
+  });
+}
+BENCHMARK(BM_GraphHandleDragStep);
 
 }  // namespace
 

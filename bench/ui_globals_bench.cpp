@@ -2,12 +2,14 @@
 // the editor store's 500-clip sequence as its argument (the call's overhead:
 // the handler does nothing), and a publication of the 5,000-clip
 // persist_bench project arriving and replacing the editor store's records
-// while a QML object binds to them (built beforehand, as the worker does).
+// while a QML object binds to them (built beforehand, as the worker does), and
+// a graph editor drag step called from QML.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
 #include "ui_globals/record_convert.hpp"
+#include "ui_globals/view_globals.hpp"
+#include "velmora/core/channel.hpp"
+#include "wiring/graph_editor_handlers.hpp"
 
 namespace {
 
@@ -126,6 +131,61 @@ void BM_BuildFacesOnWorker(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(velmora::ui::face_of(plain));
 }
 BENCHMARK(BM_BuildFacesOnWorker)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A keyframe drag in the graph editor as QML drives it: each pointer move
+// goes through GraphBackend.drag_move, which finds the clip in the editor
+// store's 5,000-clip project, redraws a 100-keyframe channel and writes the
+// geometry (100 dot rows) into the graph's properties.
+void BM_GraphDragStepThroughCallback(benchmark::State& state) {
+  auto& ui = runtime();
+  auto [sender, receiver] = velmora::core::channel<velmora::worker::WorkerMsg>();
+  velmora::ui::install_graph_editor_handlers(ui.globals, velmora::worker::WorkerHandle(std::move(sender)));
+
+  velmora::projection::Project plain =
+      velmora::projection::project_to_ui(velmora::bench_fixture::make_project(5000), {}, {});
+  std::vector<velmora::projection::Track> tracks = plain.sequence.tracks.items();
+  std::vector<velmora::projection::Clip> clips = tracks.back().clips.items();
+  velmora::projection::Clip& clip = clips.back();
+  std::vector<velmora::projection::ParamKeyframe> rows;
+  for (int k = 0; k < 100; ++k) {
+    velmora::projection::ParamKeyframe row;
+    row.tick = clip.span.start.value + k * 10;
+    row.value_x = 50.0F * std::sin(0.3F * static_cast<float>(k));
+    row.easing = 3;
+    rows.push_back(row);
+  }
+  clip.kf_rotation = std::move(rows);
+  const QString clip_id = QString::fromStdString(clip.id.str());
+  const int dragged = clip.span.start.value + 400;
+  tracks.back().clips = std::move(clips);
+  plain.sequence.tracks = std::move(tracks);
+  auto& editor = ui.globals.get<velmora::ui::EditorStore>();
+  editor.set_project(velmora::ui::face_of(plain));
+  ui.globals.get<velmora::ui::TimelineStore>().set_selected_clip_id(clip_id);
+
+  auto& graph = ui.globals.get<velmora::ui::GraphBackend>();
+  graph.set_channel("rotation", 0);
+  graph.refresh(editor.get_project().sequence, clip_id, dragged, 800.0F, 240.0F);
+  graph.select_dot(dragged);
+  graph.drag_begin(dragged);
+  const auto caller = qml_object(
+      "import QtQml\nimport Velmora\n"
+      "QtObject { function move(x, y) { GraphBackend.drag_move(x, y) } }");
+  std::vector<double> micros;
+  double x = 44.0;
+  double y = 20.0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    QMetaObject::invokeMethod(caller.get(), "move", Q_ARG(QVariant, x), Q_ARG(QVariant, y));
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    x = x > 800.0 ? 44.0 : x + 3.0;
+    y = y > 200.0 ? 20.0 : y + 1.0;
+  }
+  graph.drag_end(false);
+  state.counters["dots"] = graph.get_dots()->count();
+  report_percentiles(state, micros);
+}
+BENCHMARK(BM_GraphDragStepThroughCallback)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

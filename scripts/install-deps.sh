@@ -29,8 +29,9 @@ PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qttest qt6-svg-dev
   # the smoke test runs the real window under Xvfb (the icons come from npm, below)
   xvfb xauth
-  # native file dialogs where no desktop portal answers
-  zenity
+  # native file dialogs where no desktop portal answers; the portal dialogs'
+  # test runs its own message bus
+  zenity dbus-daemon
   # text, images, archives, audio
   libicu-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-noto-color-emoji
   libcairo2-dev librlottie-dev libpng-dev libjpeg62-turbo-dev libgif-dev

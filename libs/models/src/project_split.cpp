@@ -105,15 +105,20 @@ std::expected<TimeRange, ModelError> trimmed_source(const Clip& c, const ClipSou
   const Rational rate = media->frame_rate;
 
   const Wide moved = static_cast<Wide>(range.start.value) - c.timeline.start.value;
-  if (!fits_i64(moved)) return fail(ModelError::time_overflow());
+  const Wide moved_end = moved + range.duration.value;
+  if (!fits_i64(moved) || !fits_i64(moved_end)) return fail(ModelError::time_overflow());
+  // Both edges are converted, not the start and the length: rounding each on
+  // its own could push the end a frame past the media (a start trimmed by
+  // half a source frame).
   const std::int64_t off = core::resample({static_cast<std::int64_t>(moved), timeline_rate}, rate).value;
-  const std::int64_t len = core::resample(range.duration, rate).value;
+  const std::int64_t end = core::resample({static_cast<std::int64_t>(moved_end), timeline_rate}, rate).value;
 
   // A speed read from a file may hold a zero; it would divide by zero here.
   if (c.speed.num <= 0 || c.speed.den <= 0) return fail(ModelError::invalid_parameter("speed must be positive"));
   const Wide off_src = static_cast<Wide>(off) * c.speed.num / c.speed.den;
-  Wide len_src = static_cast<Wide>(len) * c.speed.num / c.speed.den;
-  if (!fits_i64(off_src) || !fits_i64(len_src)) return fail(ModelError::time_overflow());
+  const Wide end_src = static_cast<Wide>(end) * c.speed.num / c.speed.den;
+  Wide len_src = end_src - off_src;
+  if (!fits_i64(off_src) || !fits_i64(end_src) || !fits_i64(len_src)) return fail(ModelError::time_overflow());
   if (len_src < 1) len_src = 1;
 
   Wide start = c.reversed ? static_cast<Wide>(s) + d - off_src - len_src : static_cast<Wide>(s) + off_src;

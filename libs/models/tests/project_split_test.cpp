@@ -490,6 +490,13 @@ TEST_F(SplitTest, TrimConvertsBetweenRates) {
   ASSERT_EQ(p.clip(id)->timeline, span(0, 48));
   ASSERT_TRUE(p.trim_clip(id, span(24, 24)));
   EXPECT_EQ(source_of(id), span(25, 25, k25));
+  // 30 fps media on the 24 fps timeline: a start 30 ticks later is 37.5
+  // source frames in; the end stays on the media's last frame.
+  const MediaId ntsc = media(Rational{30, 1}, 300, false);
+  const ClipId whole = put(1000, span(0, 300, Rational{30, 1}), ntsc);
+  ASSERT_EQ(p.clip(whole)->timeline, span(1000, 240));
+  ASSERT_TRUE(p.trim_clip(whole, span(1030, 210))) << error_of(p.trim_clip(whole, span(1030, 210)));
+  EXPECT_EQ(source_of(whole), span(38, 262, Rational{30, 1}));
 }
 
 TEST_F(SplitTest, TrimImagesAndFreezeFrames) {

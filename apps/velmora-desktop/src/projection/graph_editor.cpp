@@ -14,10 +14,6 @@ namespace velmora::projection {
 
 namespace {
 
-constexpr float kPlotLeft = 44.0F;
-constexpr float kPlotRight = 8.0F;
-constexpr float kPlotTop = 10.0F;
-constexpr float kPlotBottom = 10.0F;
 constexpr std::size_t kGraphSamples = 256;
 
 struct GraphTableEntry {
@@ -76,8 +72,8 @@ constexpr std::array<GraphTableEntry, 47> kGraphChannelTable{{
     {"look_chroma_shadow", "Chroma Shadow", 0},
 }};
 
-float graph_inner_width(const PlotMapping& m) { return m.plot_width - (kPlotLeft + kPlotRight); }
-float graph_inner_height(const PlotMapping& m) { return m.plot_height - (kPlotTop + kPlotBottom); }
+float graph_inner_width(const PlotMapping& m) { return m.plot_width - (kGraphMarginLeft + kGraphMarginRight); }
+float graph_inner_height(const PlotMapping& m) { return m.plot_height - (kGraphMarginTop + kGraphMarginBottom); }
 
 double graph_tick_span(const PlotMapping& m) {
   return std::max(static_cast<double>(m.last_tick) - static_cast<double>(m.first_tick), 1.0);
@@ -104,8 +100,9 @@ std::optional<std::array<float, 4>> graph_easing_points(const models::Easing& ea
   return std::nullopt;
 }
 
-// Track order, clips in row order, audio tracks included.
-const Clip* graph_find_clip(const Sequence& sequence, std::string_view clip_id) {
+}  // namespace
+
+const Clip* find_graph_clip(const Sequence& sequence, std::string_view clip_id) {
   if (clip_id.empty()) return nullptr;
   for (const Track& track : sequence.tracks) {
     for (const Clip& clip : track.clips) {
@@ -115,15 +112,13 @@ const Clip* graph_find_clip(const Sequence& sequence, std::string_view clip_id) 
   return nullptr;
 }
 
-}  // namespace
-
 float PlotMapping::tick_to_x(double tick) const {
-  return kPlotLeft + static_cast<float>((tick - static_cast<double>(first_tick)) / graph_tick_span(*this)) *
-                         graph_inner_width(*this);
+  return kGraphMarginLeft + static_cast<float>((tick - static_cast<double>(first_tick)) / graph_tick_span(*this)) *
+                                graph_inner_width(*this);
 }
 
 float PlotMapping::value_to_y(float value) const {
-  return kPlotTop + (1.0F - (value - value_low) / graph_value_span(*this)) * graph_inner_height(*this);
+  return kGraphMarginTop + (1.0F - (value - value_low) / graph_value_span(*this)) * graph_inner_height(*this);
 }
 
 bool is_vec2_key(std::string_view key) {
@@ -185,8 +180,8 @@ std::optional<SegmentHandles> segment_handles(const models::Param<float>& param,
   const float value_span = graph_value_span(mapping);
   const auto map = [&](double t, float v) {
     return PlotPoint{
-        .x = kPlotLeft + static_cast<float>((t - static_cast<double>(mapping.first_tick)) / tick_span) * inner_w,
-        .y = kPlotTop + (1.0F - (v - mapping.value_low) / value_span) * inner_h};
+        .x = kGraphMarginLeft + static_cast<float>((t - static_cast<double>(mapping.first_tick)) / tick_span) * inner_w,
+        .y = kGraphMarginTop + (1.0F - (v - mapping.value_low) / value_span) * inner_h};
   };
   const auto [x1, y1, x2, y2] = *curve;
   return SegmentHandles{.start_tick = keys[at].tick,
@@ -278,9 +273,10 @@ GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t pla
   g.label_low = graph_value_label(mapping.value_low);
   g.label_mid = graph_value_label((mapping.value_low + mapping.value_high) / 2.0F);
   g.label_high = graph_value_label(mapping.value_high);
-  g.label_low_y = kPlotTop + inner_h;
+  g.label_low_y = kGraphMarginTop + inner_h;
   g.label_mid_y = mapping.value_to_y((mapping.value_low + mapping.value_high) / 2.0F);
-  g.label_high_y = kPlotTop + (1.0F - (mapping.value_high - mapping.value_low) / graph_value_span(mapping)) * inner_h;
+  g.label_high_y =
+      kGraphMarginTop + (1.0F - (mapping.value_high - mapping.value_low) / graph_value_span(mapping)) * inner_h;
 
   g.playhead_x = mapping.tick_to_x(static_cast<double>(playhead_tick));
   g.playhead_visible = t0 <= playhead_tick && playhead_tick <= t1;
@@ -297,7 +293,7 @@ GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t pla
 GraphRefresh refresh_graph(const Sequence& sequence, std::string_view clip_id, std::string_view key,
                            std::int32_t playhead_tick, float plot_width, float plot_height, std::int32_t component,
                            std::int32_t selected_tick) {
-  const Clip* clip = graph_find_clip(sequence, clip_id);
+  const Clip* clip = find_graph_clip(sequence, clip_id);
   if (clip == nullptr) return {};
   std::vector<GraphChannel> channels = animated_channels(*clip);
   if (channels.empty()) return {};

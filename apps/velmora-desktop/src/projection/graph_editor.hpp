@@ -33,7 +33,12 @@ struct GraphDot {
   friend bool operator==(const GraphDot&, const GraphDot&) = default;
 };
 
-// Plot margins: left 44, right 8, top 10, bottom 10 pixels.
+// Plot margins in pixels; the plot is the area inside them.
+inline constexpr float kGraphMarginLeft = 44.0F;
+inline constexpr float kGraphMarginRight = 8.0F;
+inline constexpr float kGraphMarginTop = 10.0F;
+inline constexpr float kGraphMarginBottom = 10.0F;
+
 struct PlotMapping {
   std::int64_t first_tick = 0;
   std::int64_t last_tick = 0;
@@ -117,6 +122,10 @@ std::optional<SegmentHandles> segment_handles(const models::Param<float>& param,
 
 GraphGeometry build_geometry(const models::Param<float>& param, std::int32_t playhead_tick, std::int32_t selected_tick,
                              float plot_width, float plot_height);
+
+// The clip with this id on any track (audio tracks included), in track order;
+// null for none or an empty id.
+const Clip* find_graph_clip(const Sequence& sequence, std::string_view clip_id);
 
 // Unlike the motion path, the clip is looked up on every track, so audio
 // clips' volume and pan keyframes are editable here.

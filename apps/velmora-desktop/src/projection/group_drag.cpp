@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 #include "projection/snap.hpp"
 #include "projection/timeline_actions.hpp"
+#include "projection/timeline_index.hpp"
 
 namespace velmora::projection {
 
@@ -18,18 +20,10 @@ constexpr std::int64_t kGroupTickMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kGroupTickMin = std::numeric_limits<std::int32_t>::min();
 
 struct GroupMember {
-  const Track* track = nullptr;
-  const Clip* clip = nullptr;
+  std::uint32_t ordinal = 0;
   std::int64_t row = 0;
   std::int64_t start = 0;
   std::int64_t duration = 0;
-};
-
-// Per row: whether its clips come in start order (then overlaps are found by
-// binary search) and its longest clip, which bounds how far back to look.
-struct GroupRowIndex {
-  bool in_order = true;
-  std::int64_t longest = 0;
 };
 
 struct GroupCandidate {
@@ -45,28 +39,38 @@ GroupDragResolution refused_group_move() { return {}; }
 GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text>& selected, std::string_view track_id,
                                        std::string_view clip_id, std::int32_t delta, std::int32_t target_row,
                                        std::int32_t playhead, std::int32_t threshold) {
-  std::unordered_set<std::string_view> chosen;
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  // Every clip whose id is selected, in placement order, once.
+  std::vector<std::uint32_t> chosen;
   chosen.reserve(selected.size());
-  for (const Text& id : selected) chosen.insert(id.view());
+  for (const Text& id : selected) {
+    for (std::uint32_t c = index->find(id.view()); c != kNoIndexedClip; c = index->clip(c).next_same_id) {
+      chosen.push_back(c);
+    }
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  const auto is_chosen = [&chosen](std::uint32_t ordinal) {
+    return std::binary_search(chosen.begin(), chosen.end(), ordinal);
+  };
+  const auto kind_of = [&sequence](std::int64_t row) { return sequence.tracks[static_cast<std::size_t>(row)].kind; };
 
   std::vector<GroupMember> members;
-  members.reserve(selected.size());
+  members.reserve(chosen.size());
   std::optional<std::size_t> anchor_at;
-  std::int64_t row = 0;
-  for (const Track& track : sequence.tracks) {
-    for (const Clip& clip : track.clips) {
-      if (!chosen.contains(clip.id.view())) continue;
-      if (!anchor_at && track.id.view() == track_id && clip.id.view() == clip_id) anchor_at = members.size();
-      members.push_back({&track, &clip, row, clip.span.start.value, std::max(clip.span.duration.value, 0)});
+  for (std::uint32_t ordinal : chosen) {
+    const IndexedClip& clip = index->clip(ordinal);
+    if (!anchor_at && clip.id.view() == clip_id && index->track_id(clip.row).view() == track_id) {
+      anchor_at = members.size();
     }
-    ++row;
+    members.push_back({ordinal, clip.row, clip.start, std::max(clip.duration, 0)});
   }
   if (!anchor_at) return refused_group_move();
   const GroupMember anchor = members[*anchor_at];
 
-  const TrackKind first_kind = members.front().track->kind;
+  const TrackKind first_kind = kind_of(members.front().row);
   const bool one_kind =
-      std::all_of(members.begin(), members.end(), [&](const GroupMember& m) { return m.track->kind == first_kind; });
+      std::all_of(members.begin(), members.end(), [&](const GroupMember& m) { return kind_of(m.row) == first_kind; });
   const std::int64_t rd = one_kind ? std::int64_t{target_row} - anchor.row : 0;
 
   // The move keeps every member inside [0, the largest tick] so the group keeps
@@ -86,7 +90,8 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
   const std::int64_t d0 = std::clamp<std::int64_t>(delta, lo, hi);
 
   // Snapping moves the anchor's start or end onto tick 0, the playhead or an
-  // unselected clip's edge.
+  // unselected clip's edge: the nearest wins, then the one visited first (0,
+  // the playhead, the clips in placement order), then the start edge.
   bool snap_taken = false;
   std::int64_t snap_move = 0;
   std::int64_t snap_tick = 0;
@@ -94,54 +99,57 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
     const std::int64_t s = anchor.start + d0;
     const std::int64_t e = std::min(anchor.start + anchor.duration, kGroupTickMax) + d0;
     std::int64_t best = 0;
-    const auto test = [&](std::int64_t x, std::int64_t edge) {
+    std::uint32_t best_order = 0;
+    int best_edge = 0;
+    const auto test = [&](std::int64_t x, std::uint32_t order, int edge_kind, std::int64_t edge) {
       const std::int64_t distance = x > edge ? x - edge : edge - x;
-      if (distance > threshold || (snap_taken && distance >= best)) return;
+      if (distance > threshold) return;
+      if (snap_taken && std::tie(distance, order, edge_kind) >= std::tie(best, best_order, best_edge)) return;
       best = distance;
+      best_order = order;
+      best_edge = edge_kind;
       snap_taken = true;
       snap_move = d0 + (x - edge);
       snap_tick = x;
     };
-    const auto offer = [&](std::int64_t x) {
-      test(x, s);
-      test(x, e);
-    };
-    offer(0);
-    offer(playhead);
-    for (const Track& track : sequence.tracks) {
-      for (const Clip& clip : track.clips) {
-        if (chosen.contains(clip.id.view())) continue;
-        offer(clip.span.start.value);
-        offer(clip_row_end(clip));
+    for (int edge_kind = 0; edge_kind < 2; ++edge_kind) {
+      const std::int64_t edge = edge_kind == 0 ? s : e;
+      test(0, 0, edge_kind, edge);
+      test(playhead, 1, edge_kind, edge);
+      const std::span<const SnapAnchor> anchors = index->anchors();
+      auto it = std::lower_bound(anchors.begin(), anchors.end(), edge - threshold,
+                                 [](const SnapAnchor& a, std::int64_t tick) { return a.tick < tick; });
+      for (; it != anchors.end() && it->tick <= edge + threshold; ++it) {
+        if (it->kind != AnchorKind::Start && it->kind != AnchorKind::End) continue;
+        if (is_chosen(it->owner)) continue;
+        test(it->tick, it->order, edge_kind, edge);
       }
     }
     if (snap_taken && (snap_move < lo || snap_move > hi)) snap_taken = false;
   }
 
   const auto rows = static_cast<std::int64_t>(sequence.tracks.size());
-  std::vector<GroupRowIndex> index(static_cast<std::size_t>(rows));
-  for (std::size_t r = 0; r < index.size(); ++r) {
-    const std::vector<Clip>& clips = sequence.tracks[r].clips.items();
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-      index[r].longest = std::max<std::int64_t>(index[r].longest, clips[i].span.duration.value);
-      if (i > 0 && clips[i].span.start.value < clips[i - 1].span.start.value) index[r].in_order = false;
-    }
-  }
-
+  const std::span<const IndexedClip> all = index->clips();
   // Whether an unselected clip of the row overlaps [s, e).
-  const auto blocked = [&](std::size_t r, std::int64_t s, std::int64_t e) {
-    const std::vector<Clip>& clips = sequence.tracks[r].clips.items();
-    const auto hits = [&](const Clip& c) {
-      return c.span.start.value < e && s < clip_row_end(c) && !chosen.contains(c.id.view());
-    };
-    if (!index[r].in_order) return std::any_of(clips.begin(), clips.end(), hits);
-    auto it = std::lower_bound(clips.begin(), clips.end(), e,
-                               [](const Clip& c, std::int64_t tick) { return c.span.start.value < tick; });
-    while (it != clips.begin()) {
-      --it;
+  const auto blocked = [&](std::int32_t r, std::int64_t s, std::int64_t e) {
+    const IndexedRow& row = index->row(r);
+    const auto hits = [&](std::uint32_t c) { return all[c].start < e && s < all[c].end && !is_chosen(c); };
+    if (!row.in_order) {
+      for (std::uint32_t c = row.first; c < row.end; ++c) {
+        if (hits(c)) return true;
+      }
+      return false;
+    }
+    // The first clip of the row starting at or after e; look back from there.
+    std::uint32_t c = static_cast<std::uint32_t>(
+        std::lower_bound(all.begin() + row.first, all.begin() + row.end, e,
+                         [](const IndexedClip& x, std::int64_t tick) { return x.start < tick; }) -
+        all.begin());
+    while (c > row.first) {
+      --c;
       // Nothing starting this early can reach s.
-      if (std::int64_t{it->span.start.value} + index[r].longest <= s) break;
-      if (hits(*it)) return true;
+      if (all[c].start + row.longest <= s) break;
+      if (hits(c)) return true;
     }
     return false;
   };
@@ -151,9 +159,9 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
       const std::int64_t target = m.row + c.r;
       if (target < 0 || target >= rows) return false;
       const Track& track = sequence.tracks[static_cast<std::size_t>(target)];
-      if (track.kind != m.track->kind || track.locked) return false;
+      if (track.kind != kind_of(m.row) || track.locked) return false;
       const std::int64_t s = m.start + c.d;
-      if (blocked(static_cast<std::size_t>(target), s, std::min(s + m.duration, kGroupTickMax))) return false;
+      if (blocked(static_cast<std::int32_t>(target), s, std::min(s + m.duration, kGroupTickMax))) return false;
     }
     return true;
   };
@@ -181,9 +189,10 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
     const Track* track =
         target < rows ? &sequence.tracks[static_cast<std::size_t>(std::max<std::int64_t>(target, 0))] : nullptr;
     const std::int32_t start = timeline::saturate_tick(m.start + move.d);
-    moves.push_back({.clip_id = m.clip->id, .track_id = track != nullptr ? track->id : Text{}, .start = start});
-    ghosts.push_back({.color = track != nullptr ? track->color : m.track->color,
-                      .duration = m.clip->span.duration.value,
+    const IndexedClip& clip = index->clip(m.ordinal);
+    moves.push_back({.clip_id = clip.id, .track_id = track != nullptr ? track->id : Text{}, .start = start});
+    ghosts.push_back({.color = track != nullptr ? track->color : sequence.tracks[static_cast<std::size_t>(m.row)].color,
+                      .duration = clip.duration,
                       .row = timeline::saturate_tick(target),
                       .start = start});
   }
@@ -200,32 +209,28 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
 }
 
 List<GroupGhost> group_floaters(const Sequence& sequence, const List<Text>& ids) {
-  std::unordered_set<std::string_view> wanted;
-  wanted.reserve(ids.size());
-  for (const Text& id : ids) wanted.insert(id.view());
-  struct Floater {
-    std::int32_t row;
-    std::int32_t start;
-    GroupGhost ghost;
-  };
-  std::vector<Floater> floaters;
-  std::int32_t row = 0;
-  for (const Track& track : sequence.tracks) {
-    for (const Clip& clip : track.clips) {
-      if (!wanted.contains(clip.id.view())) continue;
-      floaters.push_back(
-          {row,
-           clip.span.start.value,
-           {.color = track.color, .duration = clip.span.duration.value, .row = row, .start = clip.span.start.value}});
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  std::vector<std::uint32_t> picked;
+  picked.reserve(ids.size());
+  for (const Text& id : ids) {
+    for (std::uint32_t c = index->find(id.view()); c != kNoIndexedClip; c = index->clip(c).next_same_id) {
+      picked.push_back(c);
     }
-    ++row;
   }
-  std::stable_sort(floaters.begin(), floaters.end(), [](const Floater& a, const Floater& b) {
-    return std::tie(a.row, a.start) < std::tie(b.row, b.start);
-  });
+  std::sort(picked.begin(), picked.end());
+  picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+  // By (row, start); placement order keeps ties.
+  std::sort(picked.begin(), picked.end(),
+            [&index](std::uint32_t x, std::uint32_t y) { return placed_before(*index, x, y); });
   std::vector<GroupGhost> ghosts;
-  ghosts.reserve(floaters.size());
-  for (const Floater& f : floaters) ghosts.push_back(f.ghost);
+  ghosts.reserve(picked.size());
+  for (std::uint32_t c : picked) {
+    const IndexedClip& clip = index->clip(c);
+    ghosts.push_back({.color = sequence.tracks[static_cast<std::size_t>(clip.row)].color,
+                      .duration = clip.duration,
+                      .row = clip.row,
+                      .start = timeline::saturate_tick(clip.start)});
+  }
   return ghosts;
 }
 

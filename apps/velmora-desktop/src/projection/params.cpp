@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace velmora::projection {
 
@@ -111,16 +112,8 @@ T sample_rows(const List<ParamKeyframe>& rows, double tick, MakeKey make_key) {
   const std::vector<ParamKeyframe>& ks = rows.items();
   if (!(tick > static_cast<double>(ks.front().tick))) return make_key(ks.front()).value;
   if (tick >= static_cast<double>(ks.back().tick)) return make_key(ks.back()).value;
-  std::size_t lo = 0;
-  std::size_t hi = ks.size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (static_cast<double>(ks[mid].tick) <= tick) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
+  const std::size_t lo = models::keyframes_at_or_before(std::span<const ParamKeyframe>(ks), tick,
+                                                        [](const ParamKeyframe& row) { return row.tick; });
   const std::size_t i = std::clamp<std::size_t>(lo, 1, ks.size() - 1);
   const Keyframe<T> left = make_key(ks[i - 1]);
   const Keyframe<T> right = make_key(ks[i]);

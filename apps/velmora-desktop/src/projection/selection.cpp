@@ -1,79 +1,18 @@
 #include "projection/selection.hpp"
 
 #include <algorithm>
-#include <optional>
-#include <tuple>
-#include <unordered_map>
+#include <memory>
+#include <span>
 #include <unordered_set>
 
 #include "projection/snap.hpp"
+#include "projection/timeline_index.hpp"
 
 namespace velmora::projection {
 
 namespace {
 
 using IdSet = std::unordered_set<std::string_view>;
-
-IdSet id_set(const std::vector<Text>& ids) {
-  IdSet set;
-  set.reserve(ids.size());
-  for (const Text& id : ids) set.insert(id.view());
-  return set;
-}
-
-// A clip row with its row index, for ordering by (row, start).
-struct RowClip {
-  const Track* track = nullptr;
-  const Clip* clip = nullptr;
-  std::int32_t row = 0;
-
-  [[nodiscard]] bool before(const RowClip& other) const {
-    return std::tie(row, clip->span.start.value) < std::tie(other.row, other.clip->span.start.value);
-  }
-};
-
-// Calls fn(RowClip) for every clip row in placement order.
-template <typename Fn>
-void each_row_clip(const Sequence& sequence, Fn&& fn) {
-  std::int32_t row = 0;
-  for (const Track& track : sequence.tracks) {
-    for (const Clip& clip : track.clips) fn(RowClip{&track, &clip, row});
-    ++row;
-  }
-}
-
-// The placed clip with the smallest (row, start) among those in `ids`; the
-// first in placement order on a tie.
-std::optional<RowClip> earliest_in(const Sequence& sequence, const IdSet& ids) {
-  std::optional<RowClip> best;
-  each_row_clip(sequence, [&](const RowClip& rc) {
-    if (ids.contains(rc.clip->id.view()) && (!best || rc.before(*best))) best = rc;
-  });
-  return best;
-}
-
-SelectionUpdate with_primary(std::optional<RowClip> primary, std::vector<Text> ids) {
-  SelectionUpdate update;
-  if (primary) {
-    update.clip_id = primary->clip->id;
-    update.track_id = primary->track->id;
-  }
-  update.ids = std::move(ids);
-  return update;
-}
-
-// Members of several link groups in one pass: link id -> its clips by (row, start).
-std::unordered_map<std::string_view, std::vector<RowClip>> link_members(const Sequence& sequence, const IdSet& links) {
-  std::unordered_map<std::string_view, std::vector<RowClip>> members;
-  if (links.empty()) return members;
-  each_row_clip(sequence, [&](const RowClip& rc) {
-    if (!rc.clip->link.empty() && links.contains(rc.clip->link.view())) members[rc.clip->link.view()].push_back(rc);
-  });
-  for (auto& [link, group] : members) {
-    std::stable_sort(group.begin(), group.end(), [](const RowClip& a, const RowClip& b) { return a.before(b); });
-  }
-  return members;
-}
 
 }  // namespace
 
@@ -97,35 +36,53 @@ std::vector<PlacedClip> placed_clips(const Sequence& sequence) {
   return placed;
 }
 
+namespace {
+
+// The indexed clip as a selection's primary.
+SelectionUpdate with_indexed_primary(const TimelineIndex& index, std::uint32_t primary, std::vector<Text> ids) {
+  SelectionUpdate update;
+  if (primary != kNoIndexedClip) {
+    const IndexedClip& clip = index.clip(primary);
+    update.clip_id = clip.id;
+    update.track_id = index.track_id(clip.row);
+  }
+  update.ids = std::move(ids);
+  return update;
+}
+
+// The clip among `earliest` and every clip with this id that comes first by
+// (row, start); clip ids are unique, but a repeated one must not hide a row.
+std::uint32_t earlier_of_id(const TimelineIndex& index, std::uint32_t first, std::uint32_t earliest) {
+  for (std::uint32_t c = first; c != kNoIndexedClip; c = index.clip(c).next_same_id) {
+    if (earliest == kNoIndexedClip || placed_before(index, c, earliest)) earliest = c;
+  }
+  return earliest;
+}
+
+}  // namespace
+
 SelectionUpdate prune_selection(const Sequence& sequence, const List<Text>& ids, std::string_view primary_clip_id) {
-  // One walk over the rows, hashed by id: which selected ids still have a
-  // clip, the first clip of the primary and the earliest selected clip.
-  std::unordered_map<std::string_view, bool> placed;
-  placed.reserve(ids.size());
-  for (const Text& id : ids) placed.emplace(id.view(), false);
-  std::optional<RowClip> primary;
-  std::optional<RowClip> earliest;
-  each_row_clip(sequence, [&](const RowClip& rc) {
-    const auto it = placed.find(rc.clip->id.view());
-    if (it == placed.end()) return;
-    it->second = true;
-    if (!primary && it->first == primary_clip_id) primary = rc;
-    if (!earliest || rc.before(*earliest)) earliest = rc;
-  });
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
   std::vector<Text> kept;
   kept.reserve(ids.size());
+  std::uint32_t earliest = kNoIndexedClip;
+  std::uint32_t primary = kNoIndexedClip;
   for (const Text& id : ids) {
-    if (placed[id.view()]) kept.push_back(id);
+    const std::uint32_t first = index->find(id.view());
+    if (first == kNoIndexedClip) continue;
+    kept.push_back(id);
+    if (primary == kNoIndexedClip && id.view() == primary_clip_id) primary = first;
+    earliest = earlier_of_id(*index, first, earliest);
   }
-  return with_primary(primary ? primary : earliest, std::move(kept));
+  return with_indexed_primary(*index, primary != kNoIndexedClip ? primary : earliest, std::move(kept));
 }
 
 bool selection_has_link(const Sequence& sequence, const List<Text>& ids) {
   if (ids.empty()) return false;
-  const IdSet selected = id_set(ids.items());
-  for (const Track& track : sequence.tracks) {
-    for (const Clip& clip : track.clips) {
-      if (!clip.link.empty() && selected.contains(clip.id.view())) return true;
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  for (const Text& id : ids) {
+    for (std::uint32_t c = index->find(id.view()); c != kNoIndexedClip; c = index->clip(c).next_same_id) {
+      if (!index->clip(c).link.empty()) return true;
     }
   }
   return false;
@@ -136,17 +93,15 @@ bool selection_contains(const List<Text>& ids, std::string_view id) {
 }
 
 std::vector<Text> link_group(const Sequence& sequence, std::string_view clip_id, bool linked) {
-  std::optional<RowClip> found;
-  if (linked) {
-    each_row_clip(sequence, [&](const RowClip& rc) {
-      if (!found && rc.clip->id.view() == clip_id) found = rc;
-    });
-  }
-  if (!found || found->clip->link.empty()) return {Text(clip_id)};
-  const IdSet links{found->clip->link.view()};
+  if (!linked) return {Text(clip_id)};
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  const std::uint32_t found = index->find(clip_id);
+  if (found == kNoIndexedClip) return {Text(clip_id)};
+  const std::span<const std::uint32_t> members = index->link_members(index->clip(found).link.view());
+  if (members.empty()) return {Text(clip_id)};
   std::vector<Text> group;
-  const auto members = link_members(sequence, links);
-  for (const RowClip& rc : members.begin()->second) group.push_back(rc.clip->id);
+  group.reserve(members.size());
+  for (std::uint32_t member : members) group.push_back(index->clip(member).id);
   return group;
 }
 
@@ -162,15 +117,22 @@ SelectionUpdate select_clip(const Sequence& sequence, std::string_view track_id,
 SelectionUpdate toggle_clip(const Sequence& sequence, const List<Text>& current, std::string_view track_id,
                             std::string_view clip_id, bool linked) {
   const std::vector<Text> group = link_group(sequence, clip_id, linked);
-  const IdSet in_group = id_set(group);
+  // Link groups are small: a scan beats hashing the group.
+  const auto in_group = [&group](std::string_view id) {
+    return std::any_of(group.begin(), group.end(), [id](const Text& member) { return member.view() == id; });
+  };
   std::vector<Text> remaining;
   remaining.reserve(current.size() + group.size());
+  bool selected = false;
   for (const Text& id : current) {
-    if (!in_group.contains(id.view())) remaining.push_back(id);
+    selected = selected || id.view() == clip_id;
+    if (!in_group(id.view())) remaining.push_back(id);
   }
-  if (selection_contains(current, clip_id)) {
-    const IdSet left = id_set(remaining);
-    return with_primary(earliest_in(sequence, left), std::move(remaining));
+  if (selected) {
+    const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+    std::uint32_t earliest = kNoIndexedClip;
+    for (const Text& id : remaining) earliest = earlier_of_id(*index, index->find(id.view()), earliest);
+    return with_indexed_primary(*index, earliest, std::move(remaining));
   }
   remaining.insert(remaining.end(), group.begin(), group.end());
   SelectionUpdate update;
@@ -182,40 +144,38 @@ SelectionUpdate toggle_clip(const Sequence& sequence, const List<Text>& current,
 
 SelectionUpdate resolve_marquee(const Sequence& sequence, std::int32_t left, std::int32_t right, float top,
                                 float bottom, bool linked) {
-  std::vector<RowClip> hits;
-  each_row_clip(sequence, [&](const RowClip& rc) {
-    if (rc.track->locked) return;
-    const auto row = static_cast<float>(rc.row);
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  const std::span<const IndexedClip> clips = index->clips();
+  std::vector<std::uint32_t> hits;
+  for (std::uint32_t o = 0; o < clips.size(); ++o) {
+    const IndexedClip& clip = clips[o];
+    if (clip.locked) continue;
+    const auto row = static_cast<float>(clip.row);
     // Written so a NaN edge selects nothing.
     const bool rows_overlap = row < bottom && top < row + 1.0F;
-    const bool ticks_overlap = rc.clip->span.start.value < right && left < clip_row_end(*rc.clip);
-    if (rows_overlap && ticks_overlap) hits.push_back(rc);
-  });
-  if (hits.empty()) return {};
-  std::stable_sort(hits.begin(), hits.end(), [](const RowClip& a, const RowClip& b) { return a.before(b); });
-
-  IdSet links;
-  if (linked) {
-    for (const RowClip& hit : hits) {
-      if (!hit.clip->link.empty()) links.insert(hit.clip->link.view());
-    }
+    if (rows_overlap && clip.start < right && left < clip.end) hits.push_back(o);
   }
-  const auto groups = link_members(sequence, links);
+  if (hits.empty()) return {};
+  const auto by_place = [&index](std::uint32_t a, std::uint32_t b) { return placed_before(*index, a, b); };
+  // Rows hold their clips in start order, so the hits usually come sorted.
+  if (!std::is_sorted(hits.begin(), hits.end(), by_place)) std::sort(hits.begin(), hits.end(), by_place);
+
   // Clip ids are unique, so only a link group can repeat an id: each group is
   // collected once, at its first hit.
   std::vector<Text> ids;
   ids.reserve(hits.size());
   IdSet collected_links;
-  collected_links.reserve(links.size());
-  for (const RowClip& hit : hits) {
-    const auto group = hit.clip->link.empty() ? groups.end() : groups.find(hit.clip->link.view());
-    if (group == groups.end()) {
-      ids.push_back(hit.clip->id);
-    } else if (collected_links.insert(group->first).second) {
-      for (const RowClip& member : group->second) ids.push_back(member.clip->id);
+  for (std::uint32_t hit : hits) {
+    const IndexedClip& clip = index->clip(hit);
+    const std::span<const std::uint32_t> group =
+        linked ? index->link_members(clip.link.view()) : std::span<const std::uint32_t>{};
+    if (group.empty()) {
+      ids.push_back(clip.id);
+    } else if (collected_links.insert(clip.link.view()).second) {
+      for (std::uint32_t member : group) ids.push_back(index->clip(member).id);
     }
   }
-  return with_primary(hits.front(), std::move(ids));
+  return with_indexed_primary(*index, hits.front(), std::move(ids));
 }
 
 }  // namespace velmora::projection

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "projection/timeline_actions.hpp"
+#include "projection/timeline_index.hpp"
 #include "velmora/engine/placement.hpp"
 
 namespace velmora::projection {
@@ -16,18 +20,25 @@ constexpr std::int64_t kSnapTickMax = std::numeric_limits<std::int32_t>::max();
 
 std::int64_t snap_abs(std::int64_t value) { return value < 0 ? -value : value; }
 
-// The nearest anchor so far; earlier anchors keep ties.
+// The nearest anchor so far: the smaller distance wins, then the anchor
+// visited first, then the start edge before the end edge.
 struct SnapBest {
   std::int64_t threshold = 0;
   std::int64_t distance = 0;
+  std::uint32_t order = 0;
+  int edge = 0;
   std::int64_t tick = 0;
   std::int64_t start = 0;
   bool taken = false;
 
-  void offer(std::int64_t anchor, std::int64_t edge, std::int64_t start_if_taken) {
-    const std::int64_t d = snap_abs(anchor - edge);
-    if (d > threshold || (taken && d >= distance)) return;
+  void offer(std::int64_t anchor, std::uint32_t anchor_order, int edge_kind, std::int64_t edge_tick,
+             std::int64_t start_if_taken) {
+    const std::int64_t d = snap_abs(anchor - edge_tick);
+    if (d > threshold) return;
+    if (taken && std::tie(d, anchor_order, edge_kind) >= std::tie(distance, order, edge)) return;
     distance = d;
+    order = anchor_order;
+    edge = edge_kind;
     tick = anchor;
     start = start_if_taken;
     taken = true;
@@ -74,22 +85,32 @@ SnapResult compute_drag_snap(const Sequence& sequence, std::string_view track_id
   const std::int64_t end = timeline::saturate_tick(s + length);
   const bool end_edge = std::int64_t{length} >= 2 * std::int64_t{threshold};
   SnapBest best{.threshold = threshold};
-  const auto offer = [&](std::int64_t anchor) {
-    best.offer(anchor, s, anchor);
-    if (end_edge) best.offer(anchor, end, timeline::saturate_tick(anchor - length));
+  const auto offer = [&](std::int64_t anchor, std::uint32_t order) {
+    best.offer(anchor, order, 0, s, anchor);
+    if (end_edge) best.offer(anchor, order, 1, end, timeline::saturate_tick(anchor - length));
   };
-  offer(0);
-  offer(playhead);
-  for (const TimelineMarker& marker : sequence.markers) offer(marker.tick);
-  for (const Track& track : sequence.tracks) {
-    const bool own_track = track.id.view() == track_id;
-    for (const Clip& clip : track.clips) {
-      if (own_track && clip.id.view() == clip_id) continue;
-      offer(clip_row_start(clip));
-      offer(clip_row_end(clip));
-      for (std::int32_t beat : clip.beat_ticks) offer(beat);
+  offer(0, 0);
+  offer(playhead, 1);
+
+  // Only the anchors within the threshold of an edge can be taken; the index
+  // keeps the markers' and clips' anchors sorted by tick.
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  const std::span<const SnapAnchor> anchors = index->anchors();
+  const auto own = [&](const SnapAnchor& anchor) {
+    if (anchor.owner == kNoIndexedClip) return false;
+    const IndexedClip& clip = index->clip(anchor.owner);
+    return clip.id.view() == clip_id && index->track_id(clip.row).view() == track_id;
+  };
+  const auto near = [&](std::int64_t edge_tick, int edge_kind, std::int64_t start_shift) {
+    auto it = std::lower_bound(anchors.begin(), anchors.end(), edge_tick - threshold,
+                               [](const SnapAnchor& a, std::int64_t tick) { return a.tick < tick; });
+    for (; it != anchors.end() && it->tick <= edge_tick + threshold; ++it) {
+      if (own(*it)) continue;
+      best.offer(it->tick, it->order, edge_kind, edge_tick, timeline::saturate_tick(it->tick - start_shift));
     }
-  }
+  };
+  near(s, 0, 0);
+  if (end_edge) near(end, 1, length);
   if (!best.taken) return {.snap_tick = start, .start = start, .snapped = false};
   return {
       .snap_tick = timeline::saturate_tick(best.tick), .start = timeline::saturate_tick(best.start), .snapped = true};
@@ -237,46 +258,51 @@ ClipDragResolution resolve_clip_drag(const Sequence& sequence, std::string_view 
           .valid = true};
 }
 
-std::optional<TrimContext> trim_context(const List<Track>& tracks, std::string_view track_id,
-                                        std::string_view clip_id) {
-  const Track* track = nullptr;
-  for (const Track& t : tracks) {
-    if (t.id.view() == track_id) {
-      track = &t;
+namespace {
+
+std::optional<TrimContext> indexed_trim_context(const TimelineIndex& index, std::string_view track_id,
+                                                std::string_view clip_id) {
+  std::int32_t row = -1;
+  for (std::size_t r = 0; r < index.track_count(); ++r) {
+    if (index.track_id(static_cast<std::int32_t>(r)).view() == track_id) {
+      row = static_cast<std::int32_t>(r);
       break;
     }
   }
-  if (track == nullptr) return std::nullopt;
-  const Clip* clip = nullptr;
-  for (const Clip& c : track->clips) {
-    if (c.id.view() == clip_id) {
-      clip = &c;
-      break;
-    }
-  }
-  if (clip == nullptr) return std::nullopt;
-  TrimContext ctx{.start = clip->span.start.value,
-                  .duration = clip->span.duration.value,
-                  .head_room = std::max(clip->head_room, 0),
-                  .tail_room = std::max(clip->tail_room, 0)};
-  const std::int64_t start = clip_row_start(*clip);
-  const std::int64_t end = clip_row_end(*clip);
+  if (row < 0) return std::nullopt;
+  std::uint32_t found = index.find(clip_id);
+  while (found != kNoIndexedClip && index.clip(found).row != row) found = index.clip(found).next_same_id;
+  if (found == kNoIndexedClip) return std::nullopt;
+  const IndexedClip& clip = index.clip(found);
+  TrimContext ctx{.start = static_cast<std::int32_t>(clip.start),
+                  .duration = clip.duration,
+                  .head_room = std::max(clip.head_room, 0),
+                  .tail_room = std::max(clip.tail_room, 0)};
   std::int64_t prev_end = 0;
   std::int64_t next_start = TrimContext::kNoNextStart;
-  for (const Clip& other : track->clips) {
-    if (&other == clip) continue;
-    if (clip_row_end(other) <= start) prev_end = std::max(prev_end, clip_row_end(other));
-    if (clip_row_start(other) >= end) next_start = std::min(next_start, clip_row_start(other));
+  const IndexedRow& lane = index.row(row);
+  for (std::uint32_t c = lane.first; c < lane.end; ++c) {
+    if (c == found) continue;
+    const IndexedClip& other = index.clip(c);
+    if (other.end <= clip.start) prev_end = std::max(prev_end, other.end);
+    if (other.start >= clip.end) next_start = std::min(next_start, other.start);
   }
   ctx.prev_end = timeline::saturate_tick(prev_end);
   ctx.next_start = timeline::saturate_tick(next_start);
   return ctx;
 }
 
+}  // namespace
+
+std::optional<TrimContext> trim_context(const Sequence& sequence, std::string_view track_id, std::string_view clip_id) {
+  return indexed_trim_context(*TimelineIndex::of(sequence), track_id, clip_id);
+}
+
 ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view track_id, std::string_view clip_id,
                                      bool start_edge, std::int32_t delta, std::int32_t playhead, std::int32_t threshold,
                                      bool linked, bool magnet) {
-  const std::optional<TrimContext> ctx = trim_context(sequence.tracks, track_id, clip_id);
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  const std::optional<TrimContext> ctx = indexed_trim_context(*index, track_id, clip_id);
   if (!ctx) return ClipTrimResolution::invalid;
   const std::int64_t end = timeline::saturate_tick(std::int64_t{ctx->start} + ctx->duration);
   const std::int64_t edge = start_edge ? ctx->start : end;
@@ -306,22 +332,27 @@ ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view 
   };
   std::vector<Partner> partners;
   if (linked) {
-    Text link;
-    for (const Track& track : sequence.tracks) {
-      for (const Clip& clip : track.clips) {
-        if (link.empty() && clip.id.view() == clip_id && !clip.link.empty()) link = clip.link;
-      }
+    // The link of the first clip with the id that has one; its partners in
+    // placement order.
+    std::uint32_t linked_clip = index->find(clip_id);
+    while (linked_clip != kNoIndexedClip && index->clip(linked_clip).link.empty()) {
+      linked_clip = index->clip(linked_clip).next_same_id;
     }
-    if (!link.empty()) {
-      for (std::size_t r = 0; r < sequence.tracks.size(); ++r) {
-        const Track& track = sequence.tracks[r];
-        for (const Clip& clip : track.clips) {
-          if (clip.id.view() == clip_id || !(clip.link == link)) continue;
-          const std::optional<TrimContext> pc = trim_context(sequence.tracks, track.id.view(), clip.id.view());
-          if (!pc) continue;
-          partners.push_back({*pc, static_cast<std::int32_t>(r), track.color});
-          bound(*pc, magnet && is_main_track(sequence.tracks, track.id.view()));
-        }
+    if (linked_clip != kNoIndexedClip) {
+      const std::span<const std::uint32_t> group = index->link_members(index->clip(linked_clip).link.view());
+      std::vector<std::uint32_t> others;
+      others.reserve(group.size());
+      for (std::uint32_t member : group) {
+        if (index->clip(member).id.view() != clip_id) others.push_back(member);
+      }
+      std::sort(others.begin(), others.end());
+      for (std::uint32_t member : others) {
+        const IndexedClip& clip = index->clip(member);
+        const std::string_view member_track = index->track_id(clip.row).view();
+        const std::optional<TrimContext> pc = indexed_trim_context(*index, member_track, clip.id.view());
+        if (!pc) continue;
+        partners.push_back({*pc, clip.row, sequence.tracks[static_cast<std::size_t>(clip.row)].color});
+        bound(*pc, magnet && is_main_track(sequence.tracks, member_track));
       }
     }
   }

@@ -60,7 +60,8 @@ struct TrimContext {
   friend bool operator==(const TrimContext&, const TrimContext&) = default;
 };
 
-std::optional<TrimContext> trim_context(const List<Track>& tracks, std::string_view track_id, std::string_view clip_id);
+// The first clip with the id on the first track with the track id.
+std::optional<TrimContext> trim_context(const Sequence& sequence, std::string_view track_id, std::string_view clip_id);
 
 ClipTrimResolution resolve_clip_trim(const Sequence& sequence, std::string_view track_id, std::string_view clip_id,
                                      bool start_edge, std::int32_t delta, std::int32_t playhead, std::int32_t threshold,

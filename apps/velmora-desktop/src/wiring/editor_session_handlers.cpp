@@ -9,6 +9,21 @@
 
 namespace velmora::ui {
 
+std::vector<FileFilter> media_file_filters() {
+  const auto list = [](std::initializer_list<const char*> extensions) {
+    QStringList out;
+    for (const char* e : extensions) out.push_back(QString::fromLatin1(e));
+    return out;
+  };
+  return {
+      {QStringLiteral("Media"), list({"mp4", "mov", "mkv", "webm", "m4v", "mp3", "wav", "m4a", "aac", "flac", "ogg",
+                                      "png", "jpg", "jpeg", "webp"})},
+      {QStringLiteral("Video"), list({"mp4", "mov", "mkv", "webm", "m4v"})},
+      {QStringLiteral("Audio"), list({"mp3", "wav", "m4a", "aac", "flac", "ogg"})},
+      {QStringLiteral("Images"), list({"png", "jpg", "jpeg", "webp"})},
+  };
+}
+
 std::uint32_t physical_pixels(float logical, float scale) {
   const float scaled = logical * scale;
   if (std::isnan(scaled) || scaled <= 0.0F) return 0;
@@ -42,14 +57,15 @@ void install_editor_session_handlers(GlobalHolder& globals, const worker::Worker
   editor.on_on_redo([w = worker]() mutable { w.send(msg::Redo{}); });
   if (context.dialogs) {
     editor.on_on_import_clicked([w = worker, dialogs = context.dialogs]() mutable {
-      dialogs->open_files(true, {}, [w](const FileDialogs::Paths& chosen) mutable {
+      dialogs->open_files(true, media_file_filters(), [w](const FileDialogs::Paths& chosen) mutable {
         for (const auto& path : chosen) w.send(msg::Import{path});
       });
     });
     editor.on_on_relink_media_requested([w = worker, dialogs = context.dialogs](const QString& media) mutable {
-      dialogs->open_files(false, {}, [w, id = media.toStdString()](const FileDialogs::Paths& chosen) mutable {
-        if (!chosen.empty()) w.send(msg::RelinkMedia{id, chosen.front()});
-      });
+      dialogs->open_files(false, media_file_filters(),
+                          [w, id = media.toStdString()](const FileDialogs::Paths& chosen) mutable {
+                            if (!chosen.empty()) w.send(msg::RelinkMedia{id, chosen.front()});
+                          });
     });
     editor.on_on_relink_folder_requested([w = worker, dialogs = context.dialogs]() mutable {
       dialogs->pick_folder([w](const FileDialogs::Path& folder) mutable {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
@@ -19,6 +20,9 @@ class GlobalHolder;
 // Logical size times the scale, rounded half away from zero, saturated to
 // 0..2^32-1 (NaN and negatives give 0).
 std::uint32_t physical_pixels(float logical, float scale);
+
+// "Media", "Video", "Audio", "Images": the import and relink dialogs' filters.
+std::vector<FileFilter> media_file_filters();
 
 struct EditorSessionContext {
   std::shared_ptr<InteractionGate> gate;

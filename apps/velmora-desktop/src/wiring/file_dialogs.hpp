@@ -1,7 +1,8 @@
 #pragma once
 // Native file dialogs behind one asynchronous interface: a call returns at
 // once and the answer comes later on the UI thread (an empty answer when the
-// user cancels or no dialog could be shown). The program uses `zenity`.
+// user cancels or no dialog could be shown): the desktop portal or `zenity`
+// (portal_file_dialogs.hpp).
 
 #include <filesystem>
 #include <functional>

@@ -1,15 +1,21 @@
 #include "wiring/road.hpp"
 
 #include "projection/project_projection.hpp"
+#include "projection/timeline_index.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/effect_handlers.hpp"
+#include "wiring/graph_editor_handlers.hpp"
+#include "wiring/library_drop_handlers.hpp"
+#include "wiring/preview_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
+#include "wiring/timeline_select_handlers.hpp"
 #include "wiring/transport_handlers.hpp"
+#include "worker/handlers_frame.hpp"
 
 namespace velmora::ui {
 namespace {
@@ -60,14 +66,25 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   worker::WorkerStart start;
   start.history_depth = 100;
   start.make_renderer = options.make_renderer;
+  // Without the table every edit request would be dropped unanswered.
+  start.handlers = worker::edit_handlers();
   start.sink.ui =
       std::make_shared<QtUiPort>(globals, UiLoopGate::open_on_application(), [](const worker::Projection& projection) {
-        return projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
+        projection::Project records =
+            projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
+        // The drag and selection answers read an index of these rows: made
+        // here, so the first pointer move after an edit does not pay for it.
+        (void)projection::TimelineIndex::of(records.sequence);
+        return records;
       });
   start.drafts = std::make_shared<StorageDrafts>(options.drafts);
+  // Made before the preview worker so the proxy worker, which starts first,
+  // can hold it; filled as soon as the preview worker runs.
+  auto preview_slot = std::make_shared<PreviewSlot>();
   auto spawned = worker::PreviewWorker::spawn(std::move(start));
   if (!spawned) return std::unexpected(spawned.error());
   handles.preview_worker = std::move(*spawned);
+  preview_slot->fill(handles.preview_worker->handle());
   core::log::debug(kEngineLog, "engine session ready",
                    {{"duration_ticks", handles.preview_worker->session().duration_ticks}});
 
@@ -80,7 +97,14 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_project_handlers(globals, worker, project);
   install_effect_handlers(globals, worker);
   install_audio_speed_handlers(globals, worker);
+  install_graph_editor_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate);
+  // Empty until their catalogue workers fill them; only handlers keep them.
+  const CatalogRegistries registries;
+  install_library_drop_handlers(globals, worker, registries);
+  install_clip_lut_handlers(globals, worker, registries.luts, options.dialogs);
+  install_timeline_select_handlers(globals);
+  install_preview_handlers(globals, worker);
   return handles;
 }
 

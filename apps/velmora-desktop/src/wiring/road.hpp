@@ -12,6 +12,7 @@
 
 #include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
+#include "wiring/portal_file_dialogs.hpp"
 #include "wiring/session.hpp"
 #include "worker/worker_loop.hpp"
 
@@ -26,7 +27,7 @@ struct RoadOptions {
   // Builds the worker's renderer; the GPU one when empty.
   std::function<engine::RendererResult()> make_renderer;
   std::filesystem::path export_default;  // empty: the videos folder's "untitled.mp4"
-  std::shared_ptr<FileDialogs> dialogs = zenity_file_dialogs();
+  std::shared_ptr<FileDialogs> dialogs = native_file_dialogs();
 };
 
 struct EngineHandles {

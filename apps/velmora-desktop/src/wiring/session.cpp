@@ -79,17 +79,17 @@ void change_session(GlobalHolder& globals, worker::WorkerHandle& worker, const D
     worker.send(worker::msg::Open{open->path});
     return;
   }
-  // The worker binds the new project to a draft of its own and saves it
-  // there at once; a second draft made here would be left behind empty. So
-  // only make sure the drafts folder can take one.
-  std::error_code error;
-  std::filesystem::create_directories(drafts_dir(drafts), error);
-  if (error) {
-    core::log::error(kSessionLog, "couldn't create a new project: " + error.message());
+  // The draft is made here and the new project saved into it at once; the
+  // worker's new project itself is unbound, so moving the worker off a
+  // deleted draft leaves no empty one behind.
+  auto slot = storage::create_slot_in_root(drafts_dir(drafts));
+  if (!slot) {
+    core::log::error(kSessionLog, "couldn't create a new project: " + slot.error().message());
     return;
   }
   leading_save();
   worker.send(worker::msg::NewProject{});
+  worker.send(worker::msg::Save{slot->project_path});
 }
 
 void delete_project(GlobalHolder& globals, worker::WorkerHandle& worker, const DraftsRoot& drafts,

@@ -38,7 +38,8 @@ void refresh_projects(GlobalHolder& globals, const DraftsRoot& drafts);
 void request_close(GlobalHolder& globals, worker::WorkerHandle& worker, const DraftsRoot& drafts,
                    const std::function<void()>& quit);
 
-// New: the worker makes the draft and binds the new project to it.
+// New: a draft is made here, the worker starts an unbound project and saves
+// it into that draft.
 // The leading save of the project that was open goes only while an editor
 // session is shown: from the launch screen it was saved when it closed, and
 // may have been deleted since.

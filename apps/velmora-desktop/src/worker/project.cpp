@@ -95,6 +95,7 @@ SessionReplacementError refused_by_save(const std::string& save_error) {
 // ---- new, open, template ----
 
 std::expected<NewProjectRpcResult, SessionReplacementError> new_project_core(engine::Engine& engine, Drafts* drafts) {
+  // The new project is unbound: whoever wants it kept saves it to a path.
   if (auto saved = save_before_replacement(engine, drafts); !saved)
     return std::unexpected(refused_by_save(saved.error()));
   if (auto fresh = engine.new_session(); !fresh) {
@@ -104,18 +105,6 @@ std::expected<NewProjectRpcResult, SessionReplacementError> new_project_core(eng
         SessionReplacementError{detail, fmt::format("Couldn't start a new project: {}", fresh.error()), false});
   }
   core::log::info(kProjectTarget, "new session");
-  // A new project lives in a draft of its own, saved there at once.
-  if (drafts != nullptr) {
-    auto draft = drafts->create();
-    if (!draft) {
-      core::log::warn(kProjectTarget,
-                      fmt::format("new project left unbound: creating a draft failed: {}", draft.error()));
-    } else if (auto saved = save_project_rpc_and_publish(engine, *draft, nullptr, drafts); !saved) {
-      core::log::warn(kProjectTarget,
-                      fmt::format("new project left unbound: saving its draft failed: {}", saved.error()));
-      (void)drafts->remove(*draft);
-    }
-  }
   const auto& bound = engine.project_path();
   return NewProjectRpcResult{engine.project().name, bound, missing_media_count(engine.project()), !bound.has_value()};
 }

@@ -430,12 +430,12 @@ TEST(ResolveClipTrim, RangeSnapAndLinkedPartners) {
 TEST(TrimContext, NeighboursOnTheSameTrack) {
   const Sequence s = trim_sequence();
   EXPECT_EQ(
-      trim_context(s.tracks, "v", "c"),
+      trim_context(s, "v", "c"),
       (TrimContext{.start = 60, .duration = 40, .head_room = 5, .tail_room = 1000, .prev_end = 50, .next_start = 120}));
-  EXPECT_EQ(trim_context(s.tracks, "a", "ca")->next_start, TrimContext::kNoNextStart);
-  EXPECT_EQ(trim_context(s.tracks, "a", "ca")->prev_end, 0);
-  EXPECT_FALSE(trim_context(s.tracks, "v", "ca"));
-  EXPECT_FALSE(trim_context(s.tracks, "nope", "c"));
+  EXPECT_EQ(trim_context(s, "a", "ca")->next_start, TrimContext::kNoNextStart);
+  EXPECT_EQ(trim_context(s, "a", "ca")->prev_end, 0);
+  EXPECT_FALSE(trim_context(s, "v", "ca"));
+  EXPECT_FALSE(trim_context(s, "nope", "c"));
 }
 
 TEST(ResolveLibraryDrop, TargetsFallbackAndInsertion) {

@@ -5,6 +5,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <QtGui/QAccessible>
 #include <QtQml/QQmlEngine>
 
 #include "ui_globals/catalogue_globals.hpp"
@@ -44,6 +45,20 @@ class TestData : public QObject {
     }
     project.write_media(media);
     store.set_project(project);
+  }
+
+  // What an assistive tool's set-value does to a text field: it replaces the
+  // whole text through the item's accessible interface.
+  Q_INVOKABLE bool accessible_set_value(QObject* item, const QString& text) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    if (accessible == nullptr) return false;
+    if (auto* editable = accessible->editableTextInterface()) {
+      const int length = accessible->textInterface() ? accessible->textInterface()->characterCount() : 0;
+      editable->replaceText(0, length, text);
+    } else {
+      accessible->setText(QAccessible::Value, text);
+    }
+    return true;
   }
 
   // The launch screen's and the dialogs' callbacks, as "name" or

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Velmora
+import VelmoraTest
 
 TestCase {
     id: test_case
@@ -135,6 +136,27 @@ TestCase {
         input.text = "5"
         box.value = 6
         compare(input.text, "5")
+    }
+
+    function test_number_box_set_value_action_edits_like_typing() {
+        const box = createTemporaryObject(number_box_component, test_case, { value: 3, x: 20, y: 20 })
+        const edited = createTemporaryObject(spy_component, test_case, { target: box, signalName: "text_edited" })
+        const committed = createTemporaryObject(spy_component, test_case, { target: box, signalName: "committed" })
+        const input = findChild(box, "valueInput")
+        box.value = 4
+        compare(edited.count, 0, "the box showing its value is not an edit")
+        mouseClick(box, 10, 14)
+        keyClick(Qt.Key_7)
+        compare(edited.count, 1)
+        verify(TestData.accessible_set_value(input, "42.5"))
+        compare(input.text, "42.5")
+        compare(edited.count, 2)
+        compare(edited.signalArguments[1][0], "42.5")
+        compare(committed.count, 0, "the action commits nothing by itself")
+        keyClick(Qt.Key_Return)
+        compare(committed.count, 1)
+        compare(committed.signalArguments[0][0], 42.5)
+        compare(edited.count, 2, "showing the value again is not an edit")
     }
 
     function test_number_box_label_or_icon() {

@@ -3,7 +3,6 @@
 // and opens a draft, an edit through a callback is autosaved, closing returns
 // to the launch screen, deleting removes the draft, a second close quits, and
 // the worker thread is joined.
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -15,9 +14,11 @@
 
 #include "qt_app.hpp"
 #include "ui_globals/app_state.hpp"
+#include "ui_globals/backend_globals.hpp"
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
 #include "ui_globals/window_backend.hpp"
+#include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "velmora/testing/temp_dir.hpp"
 #include "wiring/road.hpp"
@@ -26,18 +27,9 @@
 namespace velmora::ui {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::run_until;
 
-template <class Done>
-bool run_until(Done done, int ms = 4000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    testing::run_posted();
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
+using namespace std::chrono_literals;
 
 std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -87,6 +79,18 @@ TEST(Road, StartEditCloseDeleteQuit) {
                                        .export_default = drafts.path() / "untitled.mp4"});
   ASSERT_TRUE(started) << started.error();
   EXPECT_TRUE(state.get_launch_screen_open());
+  // Library drops and clip LUTs are handled; the catalogues start empty.
+  EXPECT_TRUE(editor.has_on_clip_dropped_handler());
+  EXPECT_TRUE(editor.has_on_generated_dropped_handler());
+  EXPECT_TRUE(globals->get<InspectorBackend>().has_set_clip_lut_handler());
+  EXPECT_TRUE(globals->get<InspectorBackend>().has_pick_clip_lut_handler());
+  {
+    core::log::Capture log;
+    editor.on_generated_dropped(QStringLiteral("text-preset:neon"), QStringLiteral("1"), 0, 30, 0);
+    globals->get<InspectorBackend>().set_clip_lut(QStringLiteral("1"), QStringLiteral("teal"), 1.0F);
+    EXPECT_TRUE(log.first("ignoring drop of unknown text preset").has_value());
+    EXPECT_TRUE(log.first("set-clip-lut ignored: unknown catalog id").has_value());
+  }
   EXPECT_EQ(listed_names(*globals), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
 
   // New: a third draft, bound and saved at once; the editor shows it.
@@ -119,9 +123,8 @@ TEST(Road, StartEditCloseDeleteQuit) {
   // left it for a new session, and stays deleted.
   editor.on_delete_project_requested(QString::fromStdString(project.string()));
   ASSERT_TRUE(run_until([&] { return !std::filesystem::exists(project.parent_path()); }));
-  const QStringList after_delete = listed_names(*globals);
-  EXPECT_TRUE(after_delete.contains(QStringLiteral("Newer")));
-  EXPECT_TRUE(after_delete.contains(QStringLiteral("Older")));
+  // Leaving it made no draft of its own: only the two fixtures are left.
+  EXPECT_EQ(listed_names(*globals), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
   EXPECT_NE(editor.get_project_file_path(), QString::fromStdString(project.string()));
   state.set_launch_screen_open(true);  // the host went back to the launch screen
 
@@ -136,8 +139,7 @@ TEST(Road, StartEditCloseDeleteQuit) {
   const auto listed = storage::list_in_root(drafts.path());
   ASSERT_TRUE(listed.has_value());
   for (const auto& draft : *listed) left.push_back(draft.name);
-  EXPECT_NE(std::find(left.begin(), left.end(), "Newer"), left.end());
-  EXPECT_NE(std::find(left.begin(), left.end(), "Older"), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Newer", "Older"}));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 namespace velmora::ui {
 namespace {
 
+using testing::run_until;
+
 namespace msg = worker::msg;
 using namespace std::chrono_literals;
 
@@ -86,8 +88,8 @@ TEST_F(SessionHandlersTest, NewAndOpenSendTheLeadingSaveOnlyFromTheEditor) {
   const std::size_t save = worker::WorkerMsg(msg::Save{}).index();
   const std::size_t fresh = worker::WorkerMsg(msg::NewProject{}).index();
   const std::size_t open = worker::WorkerMsg(msg::Open{}).index();
-  for (const Row& row : std::vector<Row>{{"new from the editor", false, false, {save, fresh}},
-                                         {"new from the launch screen", true, false, {fresh}},
+  for (const Row& row : std::vector<Row>{{"new from the editor", false, false, {save, fresh, save}},
+                                         {"new from the launch screen", true, false, {fresh, save}},
                                          {"open from the editor", false, true, {save, open}},
                                          {"open from the launch screen", true, true, {open}}}) {
     SCOPED_TRACE(row.name);
@@ -103,7 +105,16 @@ TEST_F(SessionHandlersTest, NewAndOpenSendTheLeadingSaveOnlyFromTheEditor) {
     ASSERT_EQ(kinds, row.expected);
     if (row.open) {
       EXPECT_EQ(sent.back().get_if<msg::Open>()->path, older);
-    } else if (!row.launch_screen) {
+    } else {
+      // The new project is saved into a draft made for it, the only new one.
+      const auto& into = sent.back().get_if<msg::Save>()->path;
+      ASSERT_TRUE(into.has_value());
+      EXPECT_EQ(into->filename(), std::filesystem::path(storage::kProjectFileName));
+      EXPECT_EQ(into->parent_path().parent_path(), drafts.path());
+      EXPECT_TRUE(std::filesystem::is_directory(into->parent_path()));
+      std::filesystem::remove_all(into->parent_path());
+    }
+    if (!row.open && !row.launch_screen) {
       EXPECT_FALSE(sent.front().get_if<msg::Save>()->path.has_value());
     }
     // Sessions are changed by the worker's publication, not here.
@@ -140,15 +151,6 @@ TEST_F(SessionHandlersTest, CloseLeavesTheEditorThenQuits) {
   globals.get<WindowBackend>().close();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(inbox.drain().empty());
-}
-
-template <class Done>
-bool run_until(Done done) {
-  for (int i = 0; i < 500 && !done(); ++i) {
-    testing::run_posted();
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
 }
 
 TEST_F(SessionHandlersTest, DeletingTheHeldDraftWaitsUntilTheWorkerLeftIt) {
@@ -284,6 +286,16 @@ TEST_F(SessionHandlersTest, ImportSendsOneRequestPerChosenFile) {
   globals.get<EditorStore>().on_import_clicked();
   ASSERT_EQ(dialogs->asked.size(), 1U);
   EXPECT_EQ(dialogs->asked[0].kind, QStringLiteral("open many"));
+  const auto& filters = dialogs->asked[0].filters;
+  ASSERT_EQ(filters.size(), 4U);
+  EXPECT_EQ(filters[0].name, QStringLiteral("Media"));
+  EXPECT_EQ(filters[0].extensions.size(), 15);
+  EXPECT_EQ(filters[1].name, QStringLiteral("Video"));
+  EXPECT_EQ(filters[1].extensions.join(QLatin1Char(' ')), QStringLiteral("mp4 mov mkv webm m4v"));
+  EXPECT_EQ(filters[2].name, QStringLiteral("Audio"));
+  EXPECT_EQ(filters[2].extensions.join(QLatin1Char(' ')), QStringLiteral("mp3 wav m4a aac flac ogg"));
+  EXPECT_EQ(filters[3].name, QStringLiteral("Images"));
+  EXPECT_EQ(filters[3].extensions.join(QLatin1Char(' ')), QStringLiteral("png jpg jpeg webp"));
   dialogs->answer_paths({"/m/a.mp4", "/m/b.wav"});
   auto sent = inbox.drain();
   ASSERT_EQ(sent.size(), 2U);
@@ -294,6 +306,8 @@ TEST_F(SessionHandlersTest, ImportSendsOneRequestPerChosenFile) {
 TEST_F(SessionHandlersTest, RelinkSendsTheChosenFileOrFolder) {
   auto& editor = globals.get<EditorStore>();
   editor.on_relink_media_requested(QStringLiteral("12"));
+  EXPECT_EQ(dialogs->asked.back().kind, QStringLiteral("open"));
+  EXPECT_EQ(dialogs->asked.back().filters.size(), 4U);
   dialogs->answer_paths({"/m/found.mp4"});
   editor.on_relink_media_requested(QStringLiteral("13"));
   dialogs->answer_paths({});

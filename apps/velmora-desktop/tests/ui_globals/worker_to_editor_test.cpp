@@ -17,17 +17,7 @@
 namespace velmora::ui {
 namespace {
 
-// Runs the UI loop until `done` holds or two seconds pass.
-template <class Done>
-bool run_until(Done done) {
-  QDeadlineTimer deadline(2000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    testing::run_posted();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testing::run_until;
 
 TEST(WorkerToEditorStore, AnEditThroughTheWorkerArrivesInTheProject) {
   testing::app();

@@ -31,17 +31,21 @@ RpcResult<T> call(Harness& h, Make make) {
   return std::move(*got);
 }
 
-TEST(Sessions, NewProjectLivesInADraftAndReplacesTheSession) {
+TEST(Sessions, NewProjectIsUnboundAndMakesNoDraft) {
+  // Moving off a project that is being deleted must not leave an empty draft
+  // behind; a project that is kept is saved to its draft by the caller.
   Harness h;
+  TempDirFile file("velmora-before-new");
+  ASSERT_TRUE(h.engine().apply(commands::ProjectCommand::Save{file.path()}));
   auto reply = call<NewProjectRpcResult>(h, [](auto tx, auto claim) {
     return msg::NewProjectRpc{std::move(tx), claim};
   });
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->name, "untitled");
-  EXPECT_FALSE(reply->unbound);
-  ASSERT_TRUE(reply->path);
-  EXPECT_TRUE(fs::exists(*reply->path));
-  EXPECT_EQ(h.drafts->created.size(), 1U);
+  EXPECT_TRUE(reply->unbound);
+  EXPECT_FALSE(reply->path.has_value());
+  EXPECT_FALSE(h.engine().project_path().has_value());
+  EXPECT_TRUE(h.drafts->created.empty());
   EXPECT_EQ(h.ui->epochs, 1);
   EXPECT_FALSE(h.engine().has_unsaved_changes());
   EXPECT_EQ(h.renderer->frames.size(), 1U);  // render-after

@@ -22,27 +22,37 @@ Item {
     property string edit_start_text: value_input.text
     property real scroll_offset: 0
     readonly property bool editing: value_input.activeFocus
+    // True while the box itself writes the field; any other change of the
+    // text (typing, pasting, an assistive tool's set-value) is the user's.
+    property bool showing_text: false
 
     width: 92
     height: 28
     implicitHeight: 28
 
+    function show_text(text) {
+        showing_text = true
+        value_input.text = text
+        showing_text = false
+    }
+
     function commit_text(text) {
         const number = ShellLogic.read_number(text)
         if (number !== undefined)
             root.committed(number)
-        value_input.text = root.value_text
+        show_text(root.value_text)
     }
 
     function cancel_edit() {
-        value_input.text = root.value_text
+        show_text(root.value_text)
         AppState.request_refocus()
     }
 
     onValue_textChanged: {
         if (!value_input.activeFocus)
-            value_input.text = value_text
+            show_text(value_text)
     }
+    Component.onCompleted: show_text(value_text)
 
     FieldFrame {
         id: box_frame
@@ -74,7 +84,6 @@ Item {
                 x: Math.min(0, Math.max(root.text_area_width - field_width - 1, root.scroll_offset))
                 width: field_width
                 height: 28
-                text: root.value_text
                 font.family: AppStore.theme.typography.family
                 font.pixelSize: AppStore.theme.typography.body.size
                 font.weight: AppStore.theme.typography.body.weight
@@ -100,13 +109,16 @@ Item {
                     const typed = text
                     const changed = typed !== root.edit_start_text
                     if (!changed)
-                        text = root.value_text
+                        root.show_text(root.value_text)
                     else
                         root.commit_text(typed)
                     root.edit_start_text = text
                     root.scroll_offset = 0
                 }
-                onTextEdited: root.text_edited(text)
+                onTextChanged: {
+                    if (!root.showing_text)
+                        root.text_edited(text)
+                }
                 onAccepted: {
                     root.edit_start_text = text
                     root.commit_text(text)

@@ -34,6 +34,24 @@ concept ValueCheck = std::is_invocable_r_v<std::expected<void, ModelError>, F&, 
 template <typename F>
 concept TickMap = std::is_invocable_r_v<std::int64_t, F&, std::int64_t>;
 
+// How many keys of a tick-sorted list lie at or before `tick`, where sampling
+// finds its segment; `tick_of` reads a key's tick, so lists of other key
+// shapes sample the same way. Within 0..=size even on an unsorted list.
+template <typename Key, typename TickOf>
+std::size_t keyframes_at_or_before(std::span<const Key> keys, double tick, TickOf tick_of) {
+  std::size_t lo = 0;
+  std::size_t hi = keys.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (static_cast<double>(tick_of(keys[mid])) <= tick) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
 template <AnimatableValue T>
 class Param {
  public:
@@ -87,18 +105,9 @@ class Param {
     if (!(tick > static_cast<double>(ks.front().tick))) return ks.front().value;
     if (tick >= static_cast<double>(ks.back().tick)) return ks.back().value;
 
-    // The number of keyframes at or before the tick; here first < tick < last,
-    // so the list holds two keyframes or more.
-    std::size_t lo = 0;
-    std::size_t hi = ks.size();
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (static_cast<double>(ks[mid].tick) <= tick) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
+    // Here first < tick < last, so the list holds two keyframes or more.
+    const std::size_t lo =
+        keyframes_at_or_before(std::span<const Keyframe<T>>(ks), tick, [](const Keyframe<T>& k) { return k.tick; });
     const std::size_t i = std::clamp<std::size_t>(lo, 1, ks.size() - 1);
     const Keyframe<T>& left = ks[i - 1];
     const Keyframe<T>& right = ks[i];

@@ -1,0 +1,11 @@
+# The drag callbacks called from QML: built with the application only.
+if(VELMORA_BUILD_APP)
+  add_executable(interaction_qml_bench interaction_qml_bench.cpp)
+  target_link_libraries(interaction_qml_bench PRIVATE velmora_desktop_wiring benchmark::benchmark)
+  target_compile_definitions(interaction_qml_bench PRIVATE QT_NO_KEYWORDS)
+  velmora_target_flags(interaction_qml_bench)
+  if(VELMORA_BUILD_TESTS)
+    add_test(NAME interaction_qml_bench_smoke COMMAND interaction_qml_bench --benchmark_min_time=0.001)
+    set_tests_properties(interaction_qml_bench_smoke PROPERTIES LABELS "bench" ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+endif()
