@@ -26,8 +26,8 @@ constexpr std::int64_t kElasticPeak = 14;
 constexpr std::int64_t kLastTick = 47;
 
 Param<float> rising(float from, float to) {
-  return Param<float>::keyframed({{0, from, models::Easing::linear(), std::nullopt},
-                                  {kLastTick, to, models::Easing::linear(), std::nullopt}});
+  return Param<float>::keyframed(
+      {{0, from, models::Easing::linear(), std::nullopt}, {kLastTick, to, models::Easing::linear(), std::nullopt}});
 }
 
 // A 64 x 36 picture: from the key green on the left to yellow on the right,
@@ -102,18 +102,17 @@ class OvershootRenderTest : public RendererTest {
 TEST_F(OvershootRenderTest, LookValuesAreDrawnAtTheirBound) {
   const models::ClipId id = add_picture(green_to_yellow());
   project.timeline.clip_mut(id)->chroma_key = models::ChromaKey({0, 255, 0});
-  expect_drawn_at_bounds(
-      id, {
-              {"chroma strength", ClipParam::look(LookParam::ChromaStrength),
-               [](models::Clip& c) { c.chroma_key->strength = rising(0.0F, 1.0F); },
-               [](models::Clip& c, float v) { c.chroma_key->strength.set_constant(v); }, 1.0F, 0.6F},
-              {"chroma shadow", ClipParam::look(LookParam::ChromaShadow),
-               [](models::Clip& c) { c.chroma_key->shadow = rising(1.0F, 0.0F); },
-               [](models::Clip& c, float v) { c.chroma_key->shadow.set_constant(v); }, 0.0F, 0.5F},
-              {"brightness", ClipParam::look(LookParam::AdjustBrightness),
-               [](models::Clip& c) { c.adjust.brightness = rising(-1.0F, 1.0F); },
-               [](models::Clip& c, float v) { c.adjust.brightness.set_constant(v); }, 1.0F, 0.0F},
-          });
+  expect_drawn_at_bounds(id, {
+                                 {"chroma strength", ClipParam::look(LookParam::ChromaStrength),
+                                  [](models::Clip& c) { c.chroma_key->strength = rising(0.0F, 1.0F); },
+                                  [](models::Clip& c, float v) { c.chroma_key->strength.set_constant(v); }, 1.0F, 0.6F},
+                                 {"chroma shadow", ClipParam::look(LookParam::ChromaShadow),
+                                  [](models::Clip& c) { c.chroma_key->shadow = rising(1.0F, 0.0F); },
+                                  [](models::Clip& c, float v) { c.chroma_key->shadow.set_constant(v); }, 0.0F, 0.5F},
+                                 {"brightness", ClipParam::look(LookParam::AdjustBrightness),
+                                  [](models::Clip& c) { c.adjust.brightness = rising(-1.0F, 1.0F); },
+                                  [](models::Clip& c, float v) { c.adjust.brightness.set_constant(v); }, 1.0F, 0.0F},
+                             });
 }
 
 TEST_F(OvershootRenderTest, MaskValuesAreDrawnAtTheirBound) {
@@ -121,15 +120,14 @@ TEST_F(OvershootRenderTest, MaskValuesAreDrawnAtTheirBound) {
   models::Mask mask(models::MaskKind::Rectangle);
   mask.size.set_constant({0.6F, 0.6F});
   project.timeline.clip_mut(id)->mask = mask;
-  expect_drawn_at_bounds(
-      id, {
-              {"feather", ClipParam::look(LookParam::MaskFeather),
-               [](models::Clip& c) { c.mask->feather = rising(0.0F, 1.0F); },
-               [](models::Clip& c, float v) { c.mask->feather.set_constant(v); }, 1.0F, 0.5F},
-              {"roundness", ClipParam::look(LookParam::MaskRoundness),
-               [](models::Clip& c) { c.mask->roundness = rising(0.0F, 1.0F); },
-               [](models::Clip& c, float v) { c.mask->roundness.set_constant(v); }, 1.0F, 0.0F},
-          });
+  expect_drawn_at_bounds(id, {
+                                 {"feather", ClipParam::look(LookParam::MaskFeather),
+                                  [](models::Clip& c) { c.mask->feather = rising(0.0F, 1.0F); },
+                                  [](models::Clip& c, float v) { c.mask->feather.set_constant(v); }, 1.0F, 0.5F},
+                                 {"roundness", ClipParam::look(LookParam::MaskRoundness),
+                                  [](models::Clip& c) { c.mask->roundness = rising(0.0F, 1.0F); },
+                                  [](models::Clip& c, float v) { c.mask->roundness.set_constant(v); }, 1.0F, 0.0F},
+                             });
 }
 
 TEST_F(OvershootRenderTest, StyleValuesAreDrawnAtTheirBound) {
@@ -147,12 +145,12 @@ TEST_F(OvershootRenderTest, StyleValuesAreDrawnAtTheirBound) {
   project.timeline.clip_mut(id)->styles.glow = models::LayerGlow{
       Param<models::Rgba>::constant({255, 255, 255, 40}), Param<float>::constant(60.0F), Param<float>::constant(1.0F)};
   expect_drawn_at_bounds(
-      id, {
-              {"glow intensity", ClipParam::style(StyleParam::GlowIntensity),
-               [](models::Clip& c) { c.styles.glow->intensity = rising(0.0F, models::kMaxGlowIntensity); },
-               [](models::Clip& c, float v) { c.styles.glow->intensity.set_constant(v); }, models::kMaxGlowIntensity,
-               2.0F},
-          });
+      id,
+      {
+          {"glow intensity", ClipParam::style(StyleParam::GlowIntensity),
+           [](models::Clip& c) { c.styles.glow->intensity = rising(0.0F, models::kMaxGlowIntensity); },
+           [](models::Clip& c, float v) { c.styles.glow->intensity.set_constant(v); }, models::kMaxGlowIntensity, 2.0F},
+      });
 }
 
 }  // namespace
