@@ -165,12 +165,6 @@ std::array<float, 11> ColorAdjustments::sample_at(double tick) const {
   return out;
 }
 
-std::optional<std::pair<float, float>> ColorAdjustments::range(LookParam param) {
-  const Channel* c = channel_row(param);
-  if (c == nullptr) return std::nullopt;
-  return std::pair{c->min, c->max};
-}
-
 Param<float>* ColorAdjustments::channel(LookParam param) {
   const Channel* c = channel_row(param);
   return c != nullptr ? &(this->*c->field) : nullptr;

@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "velmora/models/clip_param.hpp"
 #include "velmora/models/error.hpp"
@@ -79,8 +78,6 @@ struct ColorAdjustments {
   [[nodiscard]] const Param<float>* channel(LookParam param) const;
   // Every channel at a tick, in declaration order, kept to its range.
   [[nodiscard]] std::array<float, 11> sample_at(double tick) const;
-  // The range of an Adjust* address's channel, or nullopt for other addresses.
-  [[nodiscard]] static std::optional<std::pair<float, float>> range(LookParam param);
   // All channels or none.
   std::expected<void, ModelError> shift_ticks(std::int64_t delta);
   // "ColorAdjustments { brightness: Constant(0), ... }"
