@@ -198,7 +198,7 @@ struct SetParamKeyframe {
   std::string clip; models::ClipParam param; std::int64_t tick = 0; models::ParamValue value;
   models::Easing easing; std::optional<models::SpatialTangents> tangents;
 };
-struct SetParamKeyframeTangents { std::string clip; std::int64_t tick = 0; models::SpatialTangents tangents; };
+struct SetParamKeyframeTangents { std::string clip; std::int64_t tick = 0; std::optional<models::SpatialTangents> tangents; };
 struct SetParamConstant { std::string clip; models::ClipParam param; models::ParamValue value; };
 struct RemoveParamKeyframe { std::string clip; models::ClipParam param; std::int64_t tick = 0; };
 struct MoveParamKeyframe {

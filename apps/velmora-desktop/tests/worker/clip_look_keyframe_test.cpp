@@ -377,8 +377,16 @@ TEST(KeyframeEdits, MoveKeepsTheCarriedTangentsAndRemoveAtTickIsOneStep) {
                                models::Easing::ease_in(), tangents});
   ASSERT_TRUE(h.clip(k.clip).transform.position.keyframe_at(30));
   EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->tangents, tangents);
-  h.run(msg::SetParamKeyframeTangents{text_of(k.clip), 130, {{0.3F, 0}, {-0.3F, 0}}});
+  h.run(msg::SetParamKeyframeTangents{text_of(k.clip), 130, models::SpatialTangents{{0.3F, 0}, {-0.3F, 0}}});
   EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->value, (core::Vec2{0.2F, 0.1F}));
+  EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->tangents->out_t, (core::Vec2{0.3F, 0}));
+  // No tangents: the keyframe's Bézier handles go, its value and easing stay.
+  h.run(msg::SetParamKeyframeTangents{text_of(k.clip), 130, std::nullopt});
+  ASSERT_TRUE(h.clip(k.clip).transform.position.keyframe_at(30));
+  EXPECT_FALSE(h.clip(k.clip).transform.position.keyframe_at(30)->tangents);
+  EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->value, (core::Vec2{0.2F, 0.1F}));
+  EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->easing, models::Easing::ease_in());
+  h.run(msg::Undo{});
   EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->tangents->out_t, (core::Vec2{0.3F, 0}));
   const models::Project before = h.engine().project();
   h.run(msg::RemoveKeyframesAt{text_of(k.clip), 110});  // scale and opacity remain there
