@@ -3,9 +3,8 @@
 #include "projection/project_projection.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
-#include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
-#include "wiring/effect_handlers.hpp"
+#include "wiring/inspector_wiring.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
@@ -78,9 +77,8 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit, .dialogs = options.dialogs};
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
-  install_effect_handlers(globals, worker);
-  install_audio_speed_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate);
+  wire_inspector(globals, worker);
   return handles;
 }
 
