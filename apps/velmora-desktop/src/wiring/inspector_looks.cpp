@@ -72,7 +72,8 @@ void install_look_handlers(GlobalHolder& globals, const worker::WorkerHandle& wo
   inspector.on_set_clip_blend_mode([w = worker](const QString& clip, const QString& mode) mutable {
     w.send(msg::SetBlendMode{clip.toStdString(), mode.toStdString()});
   });
-  inspector.on_set_clip_motion_blur([w = worker](const QString& clip, bool enabled, float shutter, int samples) mutable {
+  inspector.on_set_clip_motion_blur([w = worker](const QString& clip, bool enabled, float shutter,
+                                                 int samples) mutable {
     w.send(msg::SetMotionBlur{clip.toStdString(), models::MotionBlur{enabled, shutter, motion_blur_samples(samples)}});
   });
   inspector.on_set_clip_mask_kind([w = worker](const QString& clip, const QString& kind) mutable {

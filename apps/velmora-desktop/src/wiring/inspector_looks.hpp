@@ -6,9 +6,9 @@
 
 #include <QtCore/QVariant>
 
+#include "velmora/core/values.hpp"
 #include "velmora/models/look.hpp"
 #include "velmora/models/motion_blur.hpp"
-#include "velmora/core/values.hpp"
 #include "worker/handle.hpp"
 
 namespace velmora::ui {

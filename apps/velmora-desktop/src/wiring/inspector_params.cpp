@@ -15,16 +15,18 @@
 namespace velmora::ui {
 namespace {
 
-using projection::List;
-using RowsOf = const List<projection::ParamKeyframe>& (*)(const projection::Clip&);
+using KeyframeRows = projection::List<projection::ParamKeyframe>;
+using RowsOf = const KeyframeRows& (*)(const projection::Clip&);
 
 // Keys whose rows the sampling tables do not list.
 struct ExtraRows {
   std::string_view key;
   RowsOf rows;
 };
-#define VELMORA_EXTRA_ROWS(key, list) \
-  ExtraRows { key, [](const projection::Clip& c) -> const List<projection::ParamKeyframe>& { return c.list; } }
+#define VELMORA_EXTRA_ROWS(key, list)                                            \
+  ExtraRows {                                                                    \
+    key, [](const projection::Clip& c) -> const KeyframeRows& { return c.list; } \
+  }
 const std::array kExtraRows{
     VELMORA_EXTRA_ROWS("scale", kf_scale),
     VELMORA_EXTRA_ROWS("rotation", kf_rotation),
@@ -55,7 +57,7 @@ std::optional<projection::ParamKeyframe> shown_keyframe(const EditorStore& edito
   const projection::Project project = plain_of(editor.get_project());
   const projection::Clip* found = shown_clip(project, clip);
   if (found == nullptr) return std::nullopt;
-  const List<projection::ParamKeyframe>* rows = keyframe_rows(*found, key);
+  const KeyframeRows* rows = keyframe_rows(*found, key);
   if (rows == nullptr) return std::nullopt;
   for (const projection::ParamKeyframe& row : *rows) {
     if (row.tick == tick) return row;
@@ -87,8 +89,8 @@ models::Easing easing_from_index(int index, const projection::ParamKeyframe* cur
   }
 }
 
-const List<projection::ParamKeyframe>* keyframe_rows(const projection::Clip& clip, std::string_view key) {
-  if (const List<projection::ParamKeyframe>* rows = projection::param_rows(clip, key)) return rows;
+const KeyframeRows* keyframe_rows(const projection::Clip& clip, std::string_view key) {
+  if (const KeyframeRows* rows = projection::param_rows(clip, key)) return rows;
   for (const ExtraRows& extra : kExtraRows) {
     if (extra.key == key) return &extra.rows(clip);
   }
@@ -101,20 +103,20 @@ void install_param_handlers(GlobalHolder& globals, const worker::WorkerHandle& w
   auto& keyframes = globals.get<KeyframeBackend>();
   EditorStore* editor = &globals.get<EditorStore>();
 
-  inspector.on_set_param_keyframe([w = worker, editor](const QString& clip, const QString& key, int tick, float x,
-                                                       float y, int easing) mutable {
-    const std::string name = key.toStdString();
-    auto resolved = projection::clip_param_value(name, x, y);
-    if (!resolved) {
-      core::log::error(kInspectorLog, "ignoring keyframe on unknown param", {{"param", name}});
-      return;
-    }
-    std::string id = clip.toStdString();
-    std::optional<projection::ParamKeyframe> current;
-    if (easing == 4) current = shown_keyframe(*editor, id, name, tick);
-    w.send(msg::SetParamKeyframe{std::move(id), resolved->first, tick, std::move(resolved->second),
-                                 easing_from_index(easing, current ? &*current : nullptr), std::nullopt});
-  });
+  inspector.on_set_param_keyframe(
+      [w = worker, editor](const QString& clip, const QString& key, int tick, float x, float y, int easing) mutable {
+        const std::string name = key.toStdString();
+        auto resolved = projection::clip_param_value(name, x, y);
+        if (!resolved) {
+          core::log::error(kInspectorLog, "ignoring keyframe on unknown param", {{"param", name}});
+          return;
+        }
+        std::string id = clip.toStdString();
+        std::optional<projection::ParamKeyframe> current;
+        if (easing == 4) current = shown_keyframe(*editor, id, name, tick);
+        w.send(msg::SetParamKeyframe{std::move(id), resolved->first, tick, std::move(resolved->second),
+                                     easing_from_index(easing, current ? &*current : nullptr), std::nullopt});
+      });
   inspector.on_remove_param_keyframe([w = worker](const QString& clip, const QString& key, int tick) mutable {
     const std::string name = key.toStdString();
     auto resolved = projection::clip_param_value(name, 0.0F, 0.0F);
@@ -142,8 +144,9 @@ void install_param_handlers(GlobalHolder& globals, const worker::WorkerHandle& w
   keyframes.on_retime([w = worker](const QString& clip, int from, int to) mutable {
     w.send(msg::RetimeKeyframes{clip.toStdString(), from, to});
   });
-  keyframes.on_remove_at(
-      [w = worker](const QString& clip, int tick) mutable { w.send(msg::RemoveKeyframesAt{clip.toStdString(), tick}); });
+  keyframes.on_remove_at([w = worker](const QString& clip, int tick) mutable {
+    w.send(msg::RemoveKeyframesAt{clip.toStdString(), tick});
+  });
 }
 
 }  // namespace velmora::ui

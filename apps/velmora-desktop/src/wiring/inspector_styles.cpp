@@ -54,8 +54,8 @@ void install_style_handlers(GlobalHolder& globals, const worker::WorkerHandle& w
   inspector.on_clear_clip_styles([w = worker](int tick) mutable { w.send(msg::ClearStylesOverride{tick}); });
   inspector.on_set_clip_animation([w = worker](const QString& clip, const QString& slot, const QString& preset,
                                                float speed, float intensity, float stagger) mutable {
-    w.send(msg::SetClipAnimation{clip.toStdString(), slot.toStdString(), preset.toStdString(), speed, intensity,
-                                 stagger});
+    w.send(
+        msg::SetClipAnimation{clip.toStdString(), slot.toStdString(), preset.toStdString(), speed, intensity, stagger});
   });
   inspector.on_set_text_generator([w = worker](const QString& /*unused*/, const QString& clip, const QString& content,
                                                const TextClipStyle& style) mutable {
@@ -71,10 +71,9 @@ void install_style_handlers(GlobalHolder& globals, const worker::WorkerHandle& w
   inspector.on_set_shape_generator([w = worker](const QString& clip, float width, float height) mutable {
     w.send(msg::CommitShapeSize{clip.toStdString(), width, height});
   });
-  inspector.on_preview_shape_generator(
-      [w = worker](const QString& clip, float width, float height, int tick) mutable {
-        w.send(msg::PreviewShapeGenerator{clip.toStdString(), tick, width, height});
-      });
+  inspector.on_preview_shape_generator([w = worker](const QString& clip, float width, float height, int tick) mutable {
+    w.send(msg::PreviewShapeGenerator{clip.toStdString(), tick, width, height});
+  });
 }
 
 }  // namespace velmora::ui

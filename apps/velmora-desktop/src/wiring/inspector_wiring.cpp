@@ -47,8 +47,8 @@ QVariantList animation_rows(models::AnimationKind kind, bool with_text_only) {
   QVariantList rows;
   for (const models::AnimationSpec& spec : models::animation_specs()) {
     if (spec.kind != kind || (spec.text_only && !with_text_only)) continue;
-    rows.push_back(catalogue_entry(spec.id, spec.label, spec.supports_intensity, spec.supports_speed,
-                                   spec.supports_stagger));
+    rows.push_back(
+        catalogue_entry(spec.id, spec.label, spec.supports_intensity, spec.supports_speed, spec.supports_stagger));
   }
   return rows;
 }
@@ -57,8 +57,7 @@ QImage sticker_image(const models::StickerSpec& sticker) {
   const std::optional<projection::Image> image = projection::sticker_thumbnail(sticker);
   if (!image || image->empty()) return {};
   const core::RgbaImage& pixels = *image->pixels;
-  return image_over_pixels(image->pixels, pixels.pixels.data(), pixels.width, pixels.height,
-                           QImage::Format_RGBA8888);
+  return image_over_pixels(image->pixels, pixels.pixels.data(), pixels.width, pixels.height, QImage::Format_RGBA8888);
 }
 
 }  // namespace

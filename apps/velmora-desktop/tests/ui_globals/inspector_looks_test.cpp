@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <QtCore/QVariantMap>
 #include <gtest/gtest.h>
+#include <QtCore/QVariantMap>
 
 #include "inspector_fixture.hpp"
 #include "qt_app.hpp"
@@ -59,8 +59,8 @@ TEST(LookConversions, MotionBlurSamplesDefaultBelowZeroAndClampAbove) {
 }
 
 TEST(LookConversions, AdjustmentsReadJsObjectsAsConstants) {
-  const QVariantMap adjust{{QStringLiteral("brightness"), 0.5}, {QStringLiteral("vignette"), 0.25},
-                           {QStringLiteral("hue"), -1.0}};
+  const QVariantMap adjust{
+      {QStringLiteral("brightness"), 0.5}, {QStringLiteral("vignette"), 0.25}, {QStringLiteral("hue"), -1.0}};
   const models::ColorAdjustments got = adjustments_from_ui(adjust);
   EXPECT_EQ(got.brightness, models::Param<float>::constant(0.5F));
   EXPECT_EQ(got.vignette, models::Param<float>::constant(0.25F));

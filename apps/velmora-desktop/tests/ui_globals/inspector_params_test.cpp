@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "inspector_fixture.hpp"
 #include "qt_app.hpp"
 #include "ui_globals/backend_globals.hpp"
 #include "ui_globals/editor_store.hpp"
@@ -14,7 +15,6 @@
 #include "ui_globals/record_convert.hpp"
 #include "velmora/core/log.hpp"
 #include "wiring/inspector_params.hpp"
-#include "inspector_fixture.hpp"
 
 namespace velmora::ui {
 namespace {

@@ -94,8 +94,7 @@ TEST_F(StyleHandlersTest, TextShapeAndAnimationRequests) {
   projection::TextClipStyle style;
   style.bold = true;
   style.font = "Noto Sans";
-  const models::Generator text(
-      models::Generator::Text{"Hello", projection::text_style_from_ui(style)});
+  const models::Generator text(models::Generator::Text{"Hello", projection::text_style_from_ui(style)});
   inspector().set_text_generator("anything", "5", "Hello", face_of(style));
   auto commit = sent_one<msg::SetGenerator>(inbox);
   inspector().set_text_generator("", "5", "Hello", face_of(style));

@@ -2,9 +2,9 @@
 // the font search and the font families delivered from their thread.
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <QtCore/QVariantMap>
 #include <QtGui/QImage>
-#include <gtest/gtest.h>
 
 #include "qt_app.hpp"
 #include "ui_globals/backend_globals.hpp"
@@ -46,27 +46,48 @@ TEST(InspectorWiring, EveryCallbackButTheLutOnesGetsAHandler) {
   wire_inspector(globals, *inbox.handle);
   const auto& i = globals.get<InspectorBackend>();
   const bool inspector_handlers[] = {
-      i.has_resolve_selection_handler(),      i.has_sample_transform_handler(),
-      i.has_compensate_anchor_position_handler(), i.has_sample_audio_handler(),
-      i.has_sample_scalar_param_handler(),    i.has_set_param_keyframe_handler(),
-      i.has_remove_param_keyframe_handler(),  i.has_set_param_constant_handler(),
-      i.has_set_clip_speed_handler(),         i.has_set_clip_pitch_handler(),
-      i.has_set_denoise_handler(),            i.has_set_speed_curve_handler(),
-      i.has_set_speed_curve_point_handler(),  i.has_set_clip_audio_handler(),
-      i.has_set_clip_fades_handler(),         i.has_can_duck_under_voice_handler(),
-      i.has_duck_under_voice_handler(),       i.has_detect_beats_handler(),
-      i.has_clear_beats_handler(),            i.has_set_clip_crop_handler(),
-      i.has_set_clip_blend_mode_handler(),    i.has_set_clip_motion_blur_handler(),
-      i.has_set_clip_mask_kind_handler(),     i.has_set_clip_mask_invert_handler(),
-      i.has_toggle_clip_chroma_handler(),     i.has_set_clip_chroma_color_handler(),
-      i.has_toggle_clip_style_handler(),      i.has_set_clip_style_color_handler(),
-      i.has_preview_clip_style_handler(),     i.has_preview_clip_style_color_handler(),
-      i.has_clear_clip_styles_handler(),      i.has_set_clip_filter_handler(),
-      i.has_set_clip_animation_handler(),     i.has_set_clip_adjust_handler(),
-      i.has_preview_clip_look_handler(),      i.has_fit_clip_handler(),
-      i.has_set_text_generator_handler(),     i.has_preview_text_generator_handler(),
-      i.has_clear_text_generator_handler(),   i.has_set_shape_generator_handler(),
-      i.has_preview_shape_generator_handler(), i.has_clear_shape_generator_handler(),
+      i.has_resolve_selection_handler(),
+      i.has_sample_transform_handler(),
+      i.has_compensate_anchor_position_handler(),
+      i.has_sample_audio_handler(),
+      i.has_sample_scalar_param_handler(),
+      i.has_set_param_keyframe_handler(),
+      i.has_remove_param_keyframe_handler(),
+      i.has_set_param_constant_handler(),
+      i.has_set_clip_speed_handler(),
+      i.has_set_clip_pitch_handler(),
+      i.has_set_denoise_handler(),
+      i.has_set_speed_curve_handler(),
+      i.has_set_speed_curve_point_handler(),
+      i.has_set_clip_audio_handler(),
+      i.has_set_clip_fades_handler(),
+      i.has_can_duck_under_voice_handler(),
+      i.has_duck_under_voice_handler(),
+      i.has_detect_beats_handler(),
+      i.has_clear_beats_handler(),
+      i.has_set_clip_crop_handler(),
+      i.has_set_clip_blend_mode_handler(),
+      i.has_set_clip_motion_blur_handler(),
+      i.has_set_clip_mask_kind_handler(),
+      i.has_set_clip_mask_invert_handler(),
+      i.has_toggle_clip_chroma_handler(),
+      i.has_set_clip_chroma_color_handler(),
+      i.has_toggle_clip_style_handler(),
+      i.has_set_clip_style_color_handler(),
+      i.has_preview_clip_style_handler(),
+      i.has_preview_clip_style_color_handler(),
+      i.has_clear_clip_styles_handler(),
+      i.has_set_clip_filter_handler(),
+      i.has_set_clip_animation_handler(),
+      i.has_set_clip_adjust_handler(),
+      i.has_preview_clip_look_handler(),
+      i.has_fit_clip_handler(),
+      i.has_set_text_generator_handler(),
+      i.has_preview_text_generator_handler(),
+      i.has_clear_text_generator_handler(),
+      i.has_set_shape_generator_handler(),
+      i.has_preview_shape_generator_handler(),
+      i.has_clear_shape_generator_handler(),
       i.has_filter_fonts_handler(),
   };
   for (std::size_t n = 0; n < std::size(inspector_handlers); ++n) EXPECT_TRUE(inspector_handlers[n]) << n;
@@ -91,8 +112,8 @@ TEST(InspectorWiring, CatalogueListsKeepTheCataloguesOrderAndFlags) {
   EXPECT_EQ(field(lists.blend_modes.back(), "id"), "exclusion");
   EXPECT_EQ(field(lists.blend_modes.back(), "label"), "Exclusion");
   EXPECT_EQ(ids(lists.mask_kinds), (QStringList{"linear", "mirror", "circle", "rectangle", "heart", "star"}));
-  EXPECT_EQ(ids(lists.filters), (QStringList{"vivid", "warm", "cool", "mono", "fade", "chrome", "noir", "sunset",
-                                             "forest", "berry"}));
+  EXPECT_EQ(ids(lists.filters),
+            (QStringList{"vivid", "warm", "cool", "mono", "fade", "chrome", "noir", "sunset", "forest", "berry"}));
   EXPECT_EQ(ids(lists.in_animations), (QStringList{"fade_in", "slide_up", "zoom_in", "spin_in", "bounce"}));
   EXPECT_EQ(ids(lists.out_animations), (QStringList{"fade_out", "slide_down", "zoom_out", "spin_out", "drop"}));
   EXPECT_EQ(ids(lists.combo_animations), (QStringList{"pulse", "rock", "swing", "flicker", "breathe"}));
@@ -106,10 +127,11 @@ TEST(InspectorWiring, CatalogueListsKeepTheCataloguesOrderAndFlags) {
   for (const QVariant& row : lists.text_in_animations.mid(5)) {
     EXPECT_TRUE(flag(row, "has_speed") && flag(row, "has_intensity") && flag(row, "has_stagger"));
   }
-  for (const QVariantList* list : {&lists.blend_modes, &lists.mask_kinds, &lists.filters, &lists.effects,
-                                   &lists.transitions}) {
+  for (const QVariantList* list :
+       {&lists.blend_modes, &lists.mask_kinds, &lists.filters, &lists.effects, &lists.transitions}) {
     for (const QVariant& row : *list) {
-      EXPECT_FALSE(flag(row, "has_speed") || flag(row, "has_intensity") || flag(row, "has_stagger")) << field(row, "id").toStdString();
+      EXPECT_FALSE(flag(row, "has_speed") || flag(row, "has_intensity") || flag(row, "has_stagger"))
+          << field(row, "id").toStdString();
     }
   }
   EXPECT_EQ(lists.effects.size(), 12);
