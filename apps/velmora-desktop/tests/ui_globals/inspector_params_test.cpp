@@ -46,10 +46,12 @@ class ParamHandlersTest : public ::testing::Test {
   M sent_one() {
     return testing::sent_one<M>(inbox);
   }
-  // Shows a project whose clip "7" carries these position rows.
-  void show_position_rows(std::vector<projection::ParamKeyframe> rows) {
+  // Shows a project whose clip "7" carries these position rows (and, when
+  // asked, the same as opacity rows).
+  void show_position_rows(std::vector<projection::ParamKeyframe> rows, bool opacity_too = false) {
     projection::Clip clip;
     clip.id = "7";
+    if (opacity_too) clip.kf_opacity = rows;
     clip.kf_position = std::move(rows);
     projection::Track track;
     track.id = "1";
@@ -168,6 +170,12 @@ TEST_F(ParamHandlersTest, CustomEasingKeepsTheShownKeyframesOwnPoints) {
     inspector().set_param_keyframe(QString::fromStdString(k.clip), "position", 30, 1, 2, 4);
     EXPECT_EQ(sent_one<msg::SetParamKeyframe>().easing, k.easing);
   }
+  // A key whose rows only the inspector's own table lists.
+  show_position_rows({key_row(30, 4, own)}, true);
+  inspector().set_param_keyframe("7", "opacity", 30, 0.5F, 0, 4);
+  EXPECT_EQ(sent_one<msg::SetParamKeyframe>().easing, Easing::bezier(0.2F, 0.1F, 0.3F, 0.9F));
+  inspector().set_param_keyframe("7", "rotation", 30, 0.5F, 0, 4);
+  EXPECT_EQ(sent_one<msg::SetParamKeyframe>().easing, Easing::linear());
 }
 
 TEST_F(ParamHandlersTest, RemovalsAndKeyframeMovesCarryTheirTicks) {
