@@ -4,10 +4,9 @@
 #include "projection/timeline_index.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
-#include "wiring/audio_speed_handlers.hpp"
 #include "wiring/editor_session_handlers.hpp"
-#include "wiring/effect_handlers.hpp"
 #include "wiring/graph_editor_handlers.hpp"
+#include "wiring/inspector_wiring.hpp"
 #include "wiring/library_drop_handlers.hpp"
 #include "wiring/preview_handlers.hpp"
 #include "wiring/project_handlers.hpp"
@@ -95,8 +94,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit, .dialogs = options.dialogs};
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
-  install_effect_handlers(globals, worker);
-  install_audio_speed_handlers(globals, worker);
+  wire_inspector(globals, worker);
   install_graph_editor_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate);
   // Empty until their catalogue workers fill them; only handlers keep them.

@@ -144,16 +144,18 @@ TEST(LookOverride, CommittedLookParameterEditsDropTheOverride) {
 
 TEST(StylesOverride, StyleParameterEditsEndThePreviewEvenWhenIgnored) {
   ClipProject p;
+  const std::string clip = text_of(p.place(p.main, 0, 30));
   ClipHarness h(p);
-  h.run(msg::StylesOverride{"4", {}, 0});
+  h.run(msg::StylesOverride{clip, "style_glow_radius", 4.0F, 0.0F, false, 0});
   ASSERT_TRUE(h.engine().styles_override());
   Capture capture;
   h.run(msg::SetParamConstant{"four", ClipParam::style(models::StyleParam::ShadowColor),
                               ParamValue::color({1, 2, 3, 255})});
   EXPECT_FALSE(h.engine().styles_override());
   EXPECT_TRUE(capture.contains(Level::Error, kOverrides, "set-param-constant ignored: unparsable clip id"));
-  h.run(msg::StylesOverride{"4", {}, 0});
-  h.run(msg::SetLayerStyles{"x", {}});
+  h.run(msg::StylesOverride{clip, "style_glow_radius", 4.0F, 0.0F, false, 0});
+  ASSERT_TRUE(h.engine().styles_override());
+  h.run(msg::SetLayerStyles{"x", "glow", true});
   EXPECT_FALSE(h.engine().styles_override());
   h.run(msg::LookOverride{"4", "", 0.0F, {}, 0});
   h.run(msg::SetClipFilter{"x", "vivid", 1.0F});
