@@ -38,8 +38,8 @@ std::expected<ScratchClip, std::string> build_scratch_clip(const std::string& pr
   const models::TrackId track =
       project->timeline.add_track(models::Track::make(*track_id, models::TrackKind::Video, "Media"));
   const core::TimeRange range{{0, scratch.rate}, {scratch.frames, scratch.rate}};
-  auto added = project->timeline.add_clip(track, models::Clip(*clip_id, models::ClipSource::Media{scratch.media, range},
-                                                              range));
+  auto added =
+      project->timeline.add_clip(track, models::Clip(*clip_id, models::ClipSource::Media{scratch.media, range}, range));
   if (!added) return std::unexpected(added.error().message());
   scratch.project = std::move(*project);
   return scratch;

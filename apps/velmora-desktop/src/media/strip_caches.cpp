@@ -163,7 +163,9 @@ std::size_t StripCaches::KeyHash::operator()(const WaveKey& k) const noexcept {
 std::vector<StripTile> StripCaches::filmstrip_tiles(const StripTileArgs& args, Sender* sender) {
   return run_tile_query(
       args, kFilmstripTargetPx, filmstrips_, pending_frames_, use_tick_, sender,
-      [](std::uint64_t media, std::int64_t time, std::int32_t) { return FrameKey{media, time}; },
+      [](std::uint64_t media, std::int64_t time, std::int32_t) {
+        return FrameKey{media, time};
+      },
       [](models::MediaId media, std::vector<std::int64_t> times, std::int32_t) {
         return worker::StripMsg{worker::StripMsg::Frames{media, std::move(times)}};
       });
@@ -172,7 +174,9 @@ std::vector<StripTile> StripCaches::filmstrip_tiles(const StripTileArgs& args, S
 std::vector<StripTile> StripCaches::waveform_tiles(const StripTileArgs& args, Sender* sender) {
   return run_tile_query(
       args, kWaveformTargetPx, waves_, pending_waves_, use_tick_, sender,
-      [](std::uint64_t media, std::int64_t time, std::int32_t level) { return WaveKey{media, time, level}; },
+      [](std::uint64_t media, std::int64_t time, std::int32_t level) {
+        return WaveKey{media, time, level};
+      },
       [](models::MediaId media, std::vector<std::int64_t> starts, std::int32_t level) {
         return worker::StripMsg{worker::StripMsg::Waves{media, std::move(starts), level}};
       });

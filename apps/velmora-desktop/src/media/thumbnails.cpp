@@ -84,8 +84,8 @@ std::expected<core::RgbaImage, std::string> generate_thumbnail(const worker::Thu
   auto scratch = build_scratch_clip("thumbnail", request.path, *probe);
   if (!scratch) return std::unexpected(scratch.error());
   const std::int64_t frame = thumbnail_frame(scratch->rate, scratch->frames);
-  auto image = renderer->render_frame_fit(scratch->project, core::RationalTime{frame, scratch->rate}, kThumbBox,
-                                          kThumbBox);
+  auto image =
+      renderer->render_frame_fit(scratch->project, core::RationalTime{frame, scratch->rate}, kThumbBox, kThumbBox);
   // The scratch media is never shown again: its decoded picture goes now.
   renderer->invalidate_media_source(scratch->media);
   if (!image) return std::unexpected(image.error().message());
@@ -166,7 +166,8 @@ void ThumbWorkerCore::run_next() {
   }
 }
 
-void run_thumb_loop(core::Receiver<worker::ThumbRequest>& receiver, ThumbWorkerCore& thumbs, const HoldBack& hold_back) {
+void run_thumb_loop(core::Receiver<worker::ThumbRequest>& receiver, ThumbWorkerCore& thumbs,
+                    const HoldBack& hold_back) {
   for (;;) {
     if (!thumbs.has_requests()) {
       auto first = receiver.recv();
