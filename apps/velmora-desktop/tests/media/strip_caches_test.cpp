@@ -76,8 +76,7 @@ TEST(StripLevels, LevelsAndStepsFollowThePixelRate) {
     std::int32_t level;
   };
   const Case cases[] = {
-      {64, 32, 1}, {128, 32, 2}, {64, 64, 0}, {64, 60, 1}, {128, 60, 2},
-      {64, 1e9, -6},  // clamped below
+      {64, 32, 1},     {128, 32, 2}, {64, 64, 0}, {64, 60, 1}, {128, 60, 2}, {64, 1e9, -6},  // clamped below
       {64, 1e-12, 26},  // clamped above
   };
   for (const Case& c : cases) EXPECT_EQ(strip_level(c.target, c.pps), c.level) << c.pps;
@@ -98,10 +97,18 @@ TEST(StripQuery, InvalidGeometryGivesNothingAndSendsNothing) {
       {"negative rate den", [](StripTileArgs& a) { a.rate_den = -1; }},
       {"no zoom", [](StripTileArgs& a) { a.px_per_frame = 0.0F; }},
       {"NaN zoom", [](StripTileArgs& a) { a.px_per_frame = std::nanf(""); }},
-      {"scrolled past the end", [](StripTileArgs& a) { a.first_span = 1000; a.last_span = 1001; }},
+      {"scrolled past the end",
+       [](StripTileArgs& a) {
+         a.first_span = 1000;
+         a.last_span = 1001;
+       }},
       // Fault: a huge source start overflowed the sample index and times.
       {"huge source start", [](StripTileArgs& a) { a.source_start = 3e38F; }},
-      {"huge start at the lowest level", [](StripTileArgs& a) { a.source_start = 9.3e12F; a.px_per_frame = 1e6F; }},
+      {"huge start at the lowest level",
+       [](StripTileArgs& a) {
+         a.source_start = 9.3e12F;
+         a.px_per_frame = 1e6F;
+       }},
   };
   for (const Case& c : cases) {
     CacheRig rig;
