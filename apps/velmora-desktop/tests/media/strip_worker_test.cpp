@@ -56,10 +56,10 @@ TEST(StripWorker, UnregisteredMediaIsAnsweredEmptyAndNotProbedAgain) {
   EXPECT_TRUE(rig.strips.frames_failed(models::MediaId(5)));
 
   (void)rig.run(strip_frames(5, {0}));
-  EXPECT_EQ(capture.find([](const core::log::Event& e) {
-                       return e.message == "filmstrip request for unregistered media";
-                     }).size(),
-            1U);
+  EXPECT_EQ(
+      capture.find([](const core::log::Event& e) { return e.message == "filmstrip request for unregistered media"; })
+          .size(),
+      1U);
   const auto waves = rig.run(strip_waves(5, {0}, 0));
   ASSERT_EQ(waves.size(), 1U);
   EXPECT_FALSE(std::get<PostedWaves>(waves[0]).results[0].image);
@@ -154,8 +154,8 @@ TEST(StripWorker, FrameIndicesClampToTheClip) {
     std::int64_t time_us;
     std::int64_t frame;
   };
-  const Case cases[] = {{0, 0},           {-5'000'000, 0}, {2'000'000, 50}, {1'999'999, 49},
-                        {10'000'000, 249}, {std::numeric_limits<std::int64_t>::max(), 249}};
+  const Case cases[] = {{0, 0},          {-5'000'000, 0},   {2'000'000, 50},
+                        {1'999'999, 49}, {10'000'000, 249}, {std::numeric_limits<std::int64_t>::max(), 249}};
   for (const Case& c : cases) EXPECT_EQ(strip_frame_index(clip, c.time_us), c.frame) << c.time_us;
   clip.frames = 1;
   EXPECT_EQ(strip_frame_index(clip, 9'000'000), 0);
@@ -180,7 +180,8 @@ TEST(StripWorker, ARendererThatCannotStartFailsTheMediaAndIsTriedAgainForTheNext
   EXPECT_TRUE(strips.frames_failed(models::MediaId(1)));
   EXPECT_TRUE(strips.frames_failed(models::MediaId(2)));
   const auto failed = capture.find([](const core::log::Event& e) {
-    return e.message.starts_with("strip renderer init failed: ") && e.message.ends_with("no GPU adapter available: test");
+    return e.message.starts_with("strip renderer init failed: ") &&
+           e.message.ends_with("no GPU adapter available: test");
   });
   EXPECT_EQ(failed.size(), 2U);
 }
