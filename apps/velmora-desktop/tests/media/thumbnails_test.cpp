@@ -59,9 +59,7 @@ TEST(Thumbnails, TheFrameShownIsThreeSecondsInATenthOrTheLast) {
       {{25, 1}, 250, 25},   // a tenth of 10 s
       {{25, 1}, 3000, 75},  // two minutes: three seconds
       {{25, 1}, 1, 0},      // one frame
-      {{1000, 1}, 5000, 500},
-      {{0, 1}, 100, 0},
-      {{30000, 1001}, 100000, 89},
+      {{1000, 1}, 5000, 500}, {{0, 1}, 100, 0}, {{30000, 1001}, 100000, 89},
   };
   for (const Case& c : cases) EXPECT_EQ(thumbnail_frame(c.rate, c.length), c.frame) << c.length;
 }
@@ -131,15 +129,16 @@ TEST(Thumbnails, StillsAndVideosRenderAndReleaseTheirDecodedPicture) {
     options.frame_count = 250;
     return std::make_unique<dt::SyntheticVideoStream>(options, log);
   });
-  auto frame = generate_thumbnail(ThumbRequest{video, models::MediaId(2), ThumbRequest::Kind::Visual}, renderer, factory);
+  auto frame =
+      generate_thumbnail(ThumbRequest{video, models::MediaId(2), ThumbRequest::Kind::Visual}, renderer, factory);
   ASSERT_TRUE(frame) << frame.error();
   ASSERT_FALSE(log->requests.empty());
   EXPECT_EQ(log->requests.back().time, (core::RationalTime{25, {25, 1}})) << "a tenth of the way in";
   EXPECT_TRUE(log->destroyed) << "the decoder is released after the thumbnail";
 
-  EXPECT_FALSE(generate_thumbnail(ThumbRequest{(dir.path() / "gone.png").string(), models::MediaId(3),
-                                               ThumbRequest::Kind::StillImage},
-                                  renderer, factory));
+  EXPECT_FALSE(generate_thumbnail(
+      ThumbRequest{(dir.path() / "gone.png").string(), models::MediaId(3), ThumbRequest::Kind::StillImage}, renderer,
+      factory));
 }
 
 TEST(Thumbnails, RequestsWaitWhileHeldBackThenRunInArrivalOrder) {
@@ -154,7 +153,8 @@ TEST(Thumbnails, RequestsWaitWhileHeldBackThenRunInArrivalOrder) {
     run_thumb_loop(rx, thumbs, [&] { return held.load(); });
   });
   for (std::uint64_t id = 1; id <= 3; ++id) {
-    (void)tx.send(ThumbRequest{"/media/" + std::to_string(id) + ".wav", models::MediaId(id), ThumbRequest::Kind::AudioOnly});
+    (void)tx.send(
+        ThumbRequest{"/media/" + std::to_string(id) + ".wav", models::MediaId(id), ThumbRequest::Kind::AudioOnly});
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(rig.port->count(), 0U);
