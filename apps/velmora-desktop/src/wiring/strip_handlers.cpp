@@ -118,8 +118,8 @@ void install_strip_handlers(GlobalHolder& globals, const core::Sender<worker::St
   auto& backend = globals.get<StripBackend>();
   auto film_sender = std::make_shared<core::Sender<worker::StripMsg>>(strips);
   backend.on_filmstrip_tiles([film_sender](const QString& id, float source_start, int duration_frames, int rate_num,
-                                           int rate_den, float speed, float px_per_frame, int first_span,
-                                           int last_span, int) {
+                                           int rate_den, float speed, float px_per_frame, int first_span, int last_span,
+                                           int) {
     const QByteArray utf8 = id.toUtf8();
     return strip_tile_faces(media::ui_strip_caches().filmstrip_tiles(
         strip_args(utf8, source_start, duration_frames, rate_num, rate_den, speed, px_per_frame, first_span, last_span),
@@ -127,8 +127,8 @@ void install_strip_handlers(GlobalHolder& globals, const core::Sender<worker::St
   });
   auto wave_sender = std::make_shared<core::Sender<worker::StripMsg>>(strips);
   backend.on_waveform_tiles([wave_sender](const QString& id, float source_start, int duration_frames, int rate_num,
-                                          int rate_den, float speed, float px_per_frame, int first_span,
-                                          int last_span, int) {
+                                          int rate_den, float speed, float px_per_frame, int first_span, int last_span,
+                                          int) {
     const QByteArray utf8 = id.toUtf8();
     return strip_tile_faces(media::ui_strip_caches().waveform_tiles(
         strip_args(utf8, source_start, duration_frames, rate_num, rate_den, speed, px_per_frame, first_span, last_span),
