@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "media/thumbnails.hpp"
@@ -59,7 +59,8 @@ BENCHMARK(BM_WaveTile)->DenseRange(-6, 4, 2);
 // A noisy 4000 x 3000 JPEG (12 megapixels), written once.
 std::filesystem::path big_jpeg() {
   static const std::filesystem::path path = [] {
-    const auto file = std::filesystem::temp_directory_path() / ("velmora-bench-12mp-" + std::to_string(getpid()) + ".jpg");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("velmora-bench-12mp-" + std::to_string(getpid()) + ".jpg");
     constexpr int kW = 4000;
     constexpr int kH = 3000;
     jpeg_compress_struct cinfo{};

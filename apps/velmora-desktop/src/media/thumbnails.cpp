@@ -1,6 +1,7 @@
 #include "media/thumbnails.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -30,6 +31,17 @@ void fill_thumb_rect(core::RgbaImage& image, std::uint32_t x0, std::uint32_t x1,
 std::uint64_t thumb_bytes(const SharedImage& image) {
   if (!image) return 0;
   return std::uint64_t{image->width} * image->height * 4;
+}
+
+ThumbnailCacheStats measure_thumbs(const std::map<std::uint64_t, SharedImage>& images) {
+  ThumbnailCacheStats out;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (const auto& [media, image] : images) {
+    ++out.entries;
+    const std::uint64_t bytes = thumb_bytes(image);
+    out.bytes = bytes > kMax - out.bytes ? kMax : out.bytes + bytes;
+  }
+  return out;
 }
 
 }  // namespace
@@ -114,22 +126,16 @@ SharedImage ThumbnailCache::thumbnail_for(std::uint64_t media) const {
 
 ThumbnailCacheStats ThumbnailCache::stats() const {
   std::lock_guard lock(mutex_);
-  ThumbnailCacheStats out;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (const auto& [media, image] : images_) {
-    ++out.entries;
-    const std::uint64_t bytes = thumb_bytes(image);
-    out.bytes = bytes > kMax - out.bytes ? kMax : out.bytes + bytes;
-  }
-  return out;
+  return measure_thumbs(images_);
 }
 
 ThumbnailCacheStats ThumbnailCache::clear_all() {
   std::map<std::uint64_t, SharedImage> dropped;
-  ThumbnailCacheStats out = stats();
-  std::lock_guard lock(mutex_);
-  dropped.swap(images_);
-  return out;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(images_);
+  }
+  return measure_thumbs(dropped);
 }
 
 ThumbnailCache& thumbnail_cache() {
