@@ -11,6 +11,7 @@
 #include "wiring/preview_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
+#include "wiring/strip_handlers.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
 #include "wiring/timeline_select_handlers.hpp"
 #include "wiring/transport_handlers.hpp"
@@ -61,21 +62,41 @@ class StorageDrafts final : public worker::Drafts {
 std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options) {
   EngineHandles handles;
   handles.interaction_gate = std::make_shared<InteractionGate>();
+  const std::shared_ptr<UiLoopGate> loop = UiLoopGate::open_on_application();
+
+  // The picture workers hold back while the user plays or scrubs.
+  const media::HoldBack hold_back = [gate = handles.interaction_gate] {
+    return gate->busy(InteractionGate::Clock::now());
+  };
+  const std::shared_ptr<media::ThumbPort> thumb_port = make_thumb_port(globals, loop);
+  auto thumbs = media::ThumbnailWorker::spawn(thumb_port, hold_back);
+  if (!thumbs) return std::unexpected(thumbs.error());
+  handles.thumbnail_worker = std::move(*thumbs);
+  auto strips = media::StripWorker::spawn(make_strip_port(globals, loop), hold_back);
+  if (!strips) return std::unexpected(strips.error());
+  handles.strip_worker = std::move(*strips);
 
   worker::WorkerStart start;
   start.history_depth = 100;
   start.make_renderer = options.make_renderer;
   // Without the table every edit request would be dropped unanswered.
   start.handlers = worker::edit_handlers();
-  start.sink.ui =
-      std::make_shared<QtUiPort>(globals, UiLoopGate::open_on_application(), [](const worker::Projection& projection) {
-        projection::Project records =
-            projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
-        // The drag and selection answers read an index of these rows: made
-        // here, so the first pointer move after an edit does not pay for it.
-        (void)projection::TimelineIndex::of(records.sequence);
-        return records;
-      });
+  start.sink.ui = std::make_shared<QtUiPort>(globals, loop, [](const worker::Projection& projection) {
+    projection::Project records = projection::project_to_ui(projection.project, projection.generator_sizes,
+                                                            projection.missing_media, library_thumbnail);
+    // The drag and selection answers read an index of these rows: made
+    // here, so the first pointer move after an edit does not pay for it.
+    (void)projection::TimelineIndex::of(records.sequence);
+    return records;
+  });
+  start.sink.thumbs = handles.thumbnail_worker->handle();
+  start.sink.strips = handles.strip_worker->handle();
+  start.sink.forget_thumbnail = [thumb_port](models::MediaId media) {
+    if (auto posted = thumb_port->post_forget(media.value()); !posted) {
+      core::log::error(media::kThumbTarget, "failed to evict thumbnail on delete: " + posted.error(),
+                       {{"media_id", media.value()}});
+    }
+  };
   start.drafts = std::make_shared<StorageDrafts>(options.drafts);
   // Made before the preview worker so the proxy worker, which starts first,
   // can hold it; filled as soon as the preview worker runs.
@@ -103,12 +124,21 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_clip_lut_handlers(globals, worker, registries.luts, options.dialogs);
   install_timeline_select_handlers(globals);
   install_preview_handlers(globals, worker);
+  install_strip_handlers(globals, handles.strip_worker->handle());
   return handles;
 }
 
 bool stop_road(EngineHandles handles, std::chrono::milliseconds budget) {
-  if (!handles.preview_worker) return true;
-  const bool ended = handles.preview_worker->shutdown(budget);
+  const auto start = std::chrono::steady_clock::now();
+  const auto left = [&] {
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return std::max(budget - spent, std::chrono::milliseconds(0));
+  };
+  bool ended = true;
+  // The preview worker holds the picture workers' senders, so it goes first.
+  if (handles.preview_worker) ended = handles.preview_worker->shutdown(budget);
+  if (handles.thumbnail_worker) ended = handles.thumbnail_worker->shutdown(left()) && ended;
+  if (handles.strip_worker) ended = handles.strip_worker->shutdown(left()) && ended;
   if (!ended) core::log::error(kEngineLog, "worker threads did not end in time");
   return ended;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "media/strip_worker.hpp"
+#include "media/thumbnails.hpp"
 #include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "wiring/portal_file_dialogs.hpp"
@@ -33,6 +35,8 @@ struct RoadOptions {
 struct EngineHandles {
   std::unique_ptr<worker::PreviewWorker> preview_worker;
   std::shared_ptr<InteractionGate> interaction_gate;
+  std::unique_ptr<media::StripWorker> strip_worker;          // "velmora-strips"
+  std::unique_ptr<media::ThumbnailWorker> thumbnail_worker;  // "velmora-thumbs"
 };
 
 // Starts the preview worker (posting to `globals` through the UI loop) and
