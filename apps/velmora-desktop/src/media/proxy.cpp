@@ -220,7 +220,7 @@ std::expected<std::uint64_t, std::string> generate(const std::filesystem::path& 
 
 void ProxyLoop::handle(const ProxyMsg& request) {
   if (std::max(request.width, request.height) <= kProxyThreshold) return;
-  const std::uint64_t media = request.media.value();
+  const std::uint64_t media = request.media_id;
   if (!env_.storage) {
     core::log::error(kProxyTarget, "proxy cache has no disk path", {{"media_id", media}});
     return;
@@ -237,22 +237,23 @@ void ProxyLoop::handle(const ProxyMsg& request) {
     sweep_partials(*folder);
     swept_ = lease.generation();
   }
-  const auto proxy = proxy_output_path(*folder, request.path);
+  const auto proxy = proxy_output_path(*folder, request.src);
   if (!proxy) return;
   std::error_code ec;
   if (std::filesystem::exists(*proxy, ec)) {
     core::log::info(kProxyTarget, "proxy already on disk", {{"media_id", media}, {"proxy", *proxy}});
-    if (env_.report) env_.report(media, request.path, *proxy);
+    if (env_.report) env_.report(media, request.src, *proxy);
     return;
   }
 
   core::log::info(kProxyTarget, "proxy generation started",
-                  {{"media_id", media}, {"src", request.path}, {"width", request.width}, {"height", request.height}});
+                  {{"media_id", media}, {"src", request.src}, {"width", request.width}, {"height", request.height}});
   const auto started = std::chrono::steady_clock::now();
   HoldBack cancelled = HoldBack::Go;
   const render::ExportProgress progress = [&](std::uint64_t, std::uint64_t) {
     while (true) {
-      const HoldBack look = hold_back(*env_.gate, env_.now(), lease.transition_waiting(), env_.stop->load());
+      const HoldBack look = env_.gate ? hold_back(*env_.gate, env_.now(), lease.transition_waiting(), env_.stop->load())
+                                      : (env_.stop->load() ? HoldBack::CancelForStop : HoldBack::Go);
       if (look == HoldBack::Go) return true;
       if (look != HoldBack::Wait) {
         cancelled = look;
@@ -261,17 +262,17 @@ void ProxyLoop::handle(const ProxyMsg& request) {
       env_.sleep(kHoldBackPoll);
     }
   };
-  auto written = generate(request.path, *proxy, progress, env_.run_export);
+  auto written = generate(request.src, *proxy, progress, env_.run_export);
   if (!written) {
     if (cancelled == HoldBack::CancelForMove) {
       core::log::info(kProxyTarget, "proxy generation cancelled: the proxy cache is moving",
-                      {{"media_id", media}, {"src", request.path}});
+                      {{"media_id", media}, {"src", request.src}});
     } else if (cancelled == HoldBack::CancelForStop) {
       core::log::info(kProxyTarget, "proxy generation cancelled: shutting down",
-                      {{"media_id", media}, {"src", request.path}});
+                      {{"media_id", media}, {"src", request.src}});
     } else {
       core::log::error(kProxyTarget, "proxy generation failed: " + written.error(),
-                       {{"media_id", media}, {"src", request.path}});
+                       {{"media_id", media}, {"src", request.src}});
     }
     return;
   }
@@ -281,7 +282,7 @@ void ProxyLoop::handle(const ProxyMsg& request) {
                    {"frames", *written},
                    {"elapsed_s", fmt::format("{:.1f}", elapsed.count())},
                    {"proxy", *proxy}});
-  if (env_.report) env_.report(media, request.path, *proxy);
+  if (env_.report) env_.report(media, request.src, *proxy);
 }
 
 // ------------------------------------------------------------------ thread
@@ -294,19 +295,19 @@ std::expected<std::unique_ptr<ProxyWorker>, std::string> ProxyWorker::spawn(Prox
   std::promise<void> done;
   worker->finished_ = done.get_future().share();
   try {
-    worker->thread_ = std::thread([rx = std::move(rx), loop = ProxyLoop(std::move(env)), stop = worker->stop_,
-                                   done = std::move(done)]() mutable {
-      worker::set_current_thread_name("velmora-proxy");
-      while (!stop->load()) {
-        auto next = rx.recv_timeout(kProxyRecvPoll);
-        if (next) {
-          loop.handle(*next);
-        } else if (next.error() == core::RecvTimeoutError::Disconnected) {
-          break;
-        }
-      }
-      done.set_value();
-    });
+    worker->thread_ = std::thread(
+        [rx = std::move(rx), loop = ProxyLoop(std::move(env)), stop = worker->stop_, done = std::move(done)]() mutable {
+          worker::set_current_thread_name("velmora-proxy");
+          while (!stop->load()) {
+            auto next = rx.recv_timeout(kProxyRecvPoll);
+            if (next) {
+              loop.handle(*next);
+            } else if (next.error() == core::RecvTimeoutError::Disconnected) {
+              break;
+            }
+          }
+          done.set_value();
+        });
   } catch (const std::system_error& e) {
     return std::unexpected(std::string(e.what()));
   }

@@ -17,7 +17,7 @@ constexpr std::string_view kDraftFile = "project.velmora";
 
 void add_saturating(std::uint64_t& counter, std::uint64_t amount) {
   counter = amount > std::numeric_limits<std::uint64_t>::max() - counter ? std::numeric_limits<std::uint64_t>::max()
-                                                                          : counter + amount;
+                                                                         : counter + amount;
 }
 
 // Protects the files of the download cache that the project uses.
@@ -221,9 +221,11 @@ std::expected<storage::CacheRegistry, std::string> build_cache_registry(storage:
     }
   }
   if (auto valid = copy.layout.validate_filesystem(); !valid) {
-    return std::unexpected(storage::bounded_error("cache layout failed filesystem validation", valid.error().message()));
+    return std::unexpected(
+        storage::bounded_error("cache layout failed filesystem validation", valid.error().message()));
   }
-  if (!parts.downloads) return std::unexpected(std::string("download cache root does not match the active storage layout"));
+  if (!parts.downloads)
+    return std::unexpected(std::string("download cache root does not match the active storage layout"));
   if (auto root = storage::validate_download_root(copy.layout, parts.downloads->root()); !root) {
     return std::unexpected(root.error());
   }

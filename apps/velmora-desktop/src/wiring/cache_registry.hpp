@@ -28,9 +28,7 @@ struct DraftInventory {
   std::uint64_t total_bytes = 0;
   bool draft_limit = false;
   bool byte_limit = false;
-  [[nodiscard]] bool complete() const {
-    return skipped == 0 && !draft_limit && !byte_limit && rejected_media == 0;
-  }
+  [[nodiscard]] bool complete() const { return skipped == 0 && !draft_limit && !byte_limit && rejected_media == 0; }
 };
 
 inline constexpr std::uint64_t kInventoryEntryLimit = 10'000;
@@ -54,8 +52,7 @@ std::expected<storage::CacheRegistry, std::string> build_cache_registry(storage:
 // The preview worker's calls as the registry asks them.
 std::shared_ptr<storage::PreviewWorkerPort> preview_worker_port(worker::WorkerHandle handle);
 // Posts to the UI event loop; the window counts as alive while `alive` says so.
-std::shared_ptr<storage::UiDispatcher> ui_dispatcher(std::shared_ptr<UiLoopGate> loop,
-                                                     std::function<bool()> alive);
+std::shared_ptr<storage::UiDispatcher> ui_dispatcher(std::shared_ptr<UiLoopGate> loop, std::function<bool()> alive);
 // The settings file read afresh and written back with one storage path set.
 std::shared_ptr<storage::StorageSettingsFile> settings_file_access();
 

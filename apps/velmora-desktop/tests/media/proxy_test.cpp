@@ -19,7 +19,7 @@ namespace {
 namespace dt = decoder::testing;
 using namespace std::chrono_literals;
 
-TEST(ProxyNames, SizesKeepTheAspectWithinNineHundredSixty) {
+TEST(ProxyNames, SizesKeepTheShapeWithinNineHundredSixty) {
   struct Row {
     std::uint32_t w, h, want_w, want_h;
   };
@@ -145,16 +145,14 @@ class ProxyLoopTest : public ::testing::Test {
       return std::make_unique<dt::SyntheticVideoStream>(
           dt::SyntheticVideoStream::Options{.width = 64, .height = 36, .frame_rate = {30, 1}, .frame_count = 6});
     });
-    backend->set_encoder_factory(
-        [this](const std::filesystem::path& path,
-               const decoder::EncoderConfig& config) -> std::expected<std::unique_ptr<decoder::VideoEncoder>,
-                                                                       core::EncodeError> {
-          {
-            const std::lock_guard lock(mutex);
-            opened.push_back({path, config});
-          }
-          return std::make_unique<FileWritingEncoder>(path);
-        });
+    backend->set_encoder_factory([this](const std::filesystem::path& path, const decoder::EncoderConfig& config)
+                                     -> std::expected<std::unique_ptr<decoder::VideoEncoder>, core::EncodeError> {
+      {
+        const std::lock_guard lock(mutex);
+        opened.push_back({path, config});
+      }
+      return std::make_unique<FileWritingEncoder>(path);
+    });
     gate->origin = base;
   }
 
@@ -174,9 +172,7 @@ class ProxyLoopTest : public ::testing::Test {
     };
     return e;
   }
-  ProxyMsg request(std::uint32_t w = 3840, std::uint32_t h = 2160) {
-    return ProxyMsg{source.string(), models::MediaId(42), w, h};
-  }
+  ProxyMsg request(std::uint32_t w = 3840, std::uint32_t h = 2160) { return ProxyMsg{source.string(), 42, w, h}; }
   std::vector<Opened> opened_now() {
     const std::lock_guard lock(mutex);
     return opened;
@@ -247,10 +243,11 @@ TEST_F(ProxyLoopTest, FailuresAreLoggedAndNotReported) {
   const auto image = dir.write("still.png", "x");
   backend->add_media(image, core::MediaInfo{{1000, 1}, 0, 4000, 3000, false, true});
   ProxyLoop loop(env());
-  loop.handle(ProxyMsg{image.string(), models::MediaId(1), 4000, 3000});
-  loop.handle(ProxyMsg{(dir / "missing.mp4").string(), models::MediaId(2), 4000, 3000});  // dropped quietly
+  loop.handle(ProxyMsg{image.string(), 1, 4000, 3000});
+  loop.handle(ProxyMsg{(dir / "missing.mp4").string(), 2, 4000, 3000});  // dropped quietly
   EXPECT_TRUE(reports.empty());
-  const auto failed = log.find([](const core::log::Event& e) { return e.message.starts_with("proxy generation failed"); });
+  const auto failed =
+      log.find([](const core::log::Event& e) { return e.message.starts_with("proxy generation failed"); });
   ASSERT_EQ(failed.size(), 1U);
   EXPECT_EQ(failed[0].message, "proxy generation failed: still image needs no proxy");
 

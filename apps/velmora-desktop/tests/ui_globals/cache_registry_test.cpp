@@ -3,7 +3,9 @@
 // the registry with the preview worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "qt_app.hpp"
@@ -174,6 +176,26 @@ TEST(Road, StartsAudioProxiesAndRegistryAndStopsWithinTheBudget) {
   ASSERT_TRUE(started->cache_registry);
   ASSERT_TRUE(started->download_cache);
   ASSERT_TRUE(started->proxy_worker);
+
+  // The settings page lists the caches from its own thread: the preview
+  // worker answers for its frames, the UI thread for the image caches.
+  std::atomic<bool> cancel{false};
+  auto listed = std::async(std::launch::async, [&] { return started->cache_registry->snapshot_all(cancel); });
+  while (listed.wait_for(2ms) != std::future_status::ready) testing::run_posted();
+  const auto rows = listed.get();
+  ASSERT_TRUE(rows) << rows.error();
+  ASSERT_EQ(rows->size(), storage::kCacheCount);
+  const auto frames = std::find_if(rows->begin(), rows->end(), [](const storage::CacheSnapshot& r) {
+    return r.cache_id == storage::CacheId::PreviewFrames;
+  });
+  ASSERT_NE(frames, rows->end());
+  EXPECT_EQ(frames->kind, storage::CacheKind::Memory);
+  EXPECT_FALSE(frames->path);
+  auto cleared = std::async(std::launch::async, [&] {
+    return started->cache_registry->clear_memory_cache(storage::CacheId::PreviewFrames, cancel);
+  });
+  while (cleared.wait_for(2ms) != std::future_status::ready) testing::run_posted();
+  EXPECT_TRUE(cleared.get());
 
   // A finished proxy reaches the preview worker, which finds no such media.
   proxy_report(started->preview_slot)(77, "/gone.mp4", "/proxies/0000000000000001.mp4");
