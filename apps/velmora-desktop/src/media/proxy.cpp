@@ -8,6 +8,7 @@
 
 #include "velmora/core/log.hpp"
 #include "velmora/render/renderer.hpp"
+#include "velmora/storage/cache_registry.hpp"
 #include "worker/thread_name.hpp"
 
 namespace velmora::media::proxy {
@@ -32,47 +33,6 @@ std::uint64_t fnv_u64(std::uint64_t hash, std::uint64_t value) {
     hash *= kFnvPrime;
   }
   return hash;
-}
-
-// Paths as UTF-8 text; invalid sequences become U+FFFD.
-std::string proxy_path_text(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  out.reserve(raw.size());
-  std::size_t i = 0;
-  while (i < raw.size()) {
-    const auto c = static_cast<unsigned char>(raw[i]);
-    std::size_t len = 0;
-    if (c < 0x80) {
-      len = 1;
-    } else if (c >= 0xc2 && c <= 0xdf) {
-      len = 2;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      len = 3;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      len = 4;
-    }
-    bool valid = len > 0 && i + len <= raw.size();
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      valid = (static_cast<unsigned char>(raw[i + k]) & 0xc0) == 0x80;
-    }
-    if (valid && len >= 3) {
-      const auto c1 = static_cast<unsigned char>(raw[i + 1]);
-      // Overlong forms, surrogates and code points past U+10FFFF.
-      if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 >= 0xa0) || (c == 0xf0 && c1 < 0x90) ||
-          (c == 0xf4 && c1 >= 0x90)) {
-        valid = false;
-      }
-    }
-    if (!valid) {
-      out += "\xef\xbf\xbd";
-      ++i;
-      continue;
-    }
-    out.append(raw, i, len);
-    i += len;
-  }
-  return out;
 }
 
 std::uint64_t mtime_ns(const std::filesystem::path& source) {
@@ -113,7 +73,7 @@ std::optional<std::filesystem::path> proxy_output_path(const std::filesystem::pa
     if (ec) return std::nullopt;
     size = bytes;
   }
-  const std::uint64_t hash = proxy_hash(proxy_path_text(source), size, mtime_ns(source));
+  const std::uint64_t hash = proxy_hash(storage::display_path(source), size, mtime_ns(source));
   return folder / fmt::format("{:016x}.mp4", hash);
 }
 
@@ -129,7 +89,7 @@ void sweep_partials(const std::filesystem::path& folder) {
   if (ec) return;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) return;
-    if (proxy_path_text(it->path()).ends_with(kPartialSuffix)) remove_quietly(it->path());
+    if (storage::display_path(it->path()).ends_with(kPartialSuffix)) remove_quietly(it->path());
   }
 }
 
@@ -175,7 +135,7 @@ std::expected<std::uint64_t, std::string> generate(const std::filesystem::path& 
   const std::int64_t length = std::max<std::int64_t>(info->duration - 1, 1);
   models::MediaSource media;
   media.id = *media_id;
-  media.path = proxy_path_text(source);
+  media.path = source.string();  // the file itself, not its display text
   media.width = info->width;
   media.height = info->height;
   media.frame_rate = rate;
