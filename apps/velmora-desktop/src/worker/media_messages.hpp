@@ -63,8 +63,8 @@ struct StripMsg {
 // A proxy file to make for a video; the proxy worker answers later with the
 // preview worker's BindProxy message.
 struct ProxyMsg {
-  std::string path;
-  models::MediaId media;
+  std::string src;             // the media file
+  std::uint64_t media_id = 0;  // the media's id in the open project
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   friend bool operator==(const ProxyMsg&, const ProxyMsg&) = default;
