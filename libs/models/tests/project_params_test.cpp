@@ -651,13 +651,13 @@ TEST_F(ParamEditTest, NonFiniteLookMaskAndStyleKeyframesAreRefusedOnLoad) {
   mut(video).adjust.hue = keyed<float>({{0, 0.0F}, {19, 0.625F}});
   mut(video).mask->feather = keyed<float>({{0, 0.0F}, {19, 0.375F}});
   mut(video).styles.shadow->blur = keyed<float>({{0, 0.0F}, {19, 0.4375F}});
-  const auto text = project_file::to_text(p);
-  ASSERT_TRUE(text);
-  ASSERT_TRUE(project_file::from_text(*text));
+  const auto saved = project_file::to_text(p);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(project_file::from_text(*saved));
   for (const char* written : {"0.625", "0.375", "0.4375"}) {
     for (const char* bad : {"NaN", "Infinity", "-1e39"}) {
       SCOPED_TRACE(fmt::format("{} as {}", written, bad));
-      std::string damaged = *text;
+      std::string damaged = *saved;
       const std::size_t at = damaged.find(written);
       ASSERT_NE(at, std::string::npos);
       damaged.replace(at, std::string_view(written).size(), bad);

@@ -422,21 +422,21 @@ TEST_F(PlacementTest, ShiftClipsByRefusalsChangeNothing) {
   const auto run = [&](TrackId on, std::vector<ClipShift> shifts) {
     return [this, on, shifts](F&) { return error_of(p.shift_clips_by(on, shifts)); };
   };
-  const auto text = [](std::string t) { return [t](F&) { return t; }; };
+  const auto refusal_text = [](std::string t) { return [t](F&) { return t; }; };
   const std::vector<Refusal> cases = {
-      {"unknown track", run(no_track, {{a, at(1)}}), text(fmt::format("unknown track: {}", no_track))},
-      {"nothing listed", run(video, {}), text(kInvalidRange)},
-      {"delta at another rate", run(video, {{b, at(-2)}, {c, at(1, k25)}}), text(rate_text(k24, k25))},
-      {"clip at another rate", run(video, {{odd, at(5)}}), text(rate_text(k24, k25))},
+      {"unknown track", run(no_track, {{a, at(1)}}), refusal_text(fmt::format("unknown track: {}", no_track))},
+      {"nothing listed", run(video, {}), refusal_text(kInvalidRange)},
+      {"delta at another rate", run(video, {{b, at(-2)}, {c, at(1, k25)}}), refusal_text(rate_text(k24, k25))},
+      {"clip at another rate", run(video, {{odd, at(5)}}), refusal_text(rate_text(k24, k25))},
       {"clip of another track", run(video, {{b, at(1)}, {elsewhere, at(1)}}),
-       text(fmt::format("unknown clip: {}", elsewhere))},
+       refusal_text(fmt::format("unknown clip: {}", elsewhere))},
       {"clip listed twice", run(video, {{b, at(1)}, {b, at(2)}}),
-       text(fmt::format("invalid parameter: clip {} is listed twice", b))},
-      {"below the start", run(video, {{b, at(-5)}, {a, at(-1)}}), text(kInvalidRange)},
-      {"onto an unlisted clip", run(video, {{c, at(-21)}}), text(overlap)},
-      {"two moved clips onto each other", run(video, {{a, at(45)}, {c, at(10)}}), text(overlap)},
-      {"one of several onto the clip before it", run(video, {{c, at(5)}, {b, at(-11)}}), text(overlap)},
-      {"past the end of time", run(video, {{c, at(kMax - 39)}}), text("time arithmetic overflow")},
+       refusal_text(fmt::format("invalid parameter: clip {} is listed twice", b))},
+      {"below the start", run(video, {{b, at(-5)}, {a, at(-1)}}), refusal_text(kInvalidRange)},
+      {"onto an unlisted clip", run(video, {{c, at(-21)}}), refusal_text(overlap)},
+      {"two moved clips onto each other", run(video, {{a, at(45)}, {c, at(10)}}), refusal_text(overlap)},
+      {"one of several onto the clip before it", run(video, {{c, at(5)}, {b, at(-11)}}), refusal_text(overlap)},
+      {"past the end of time", run(video, {{c, at(kMax - 39)}}), refusal_text("time arithmetic overflow")},
   };
   expect_refusals(*this, p, cases);
 }

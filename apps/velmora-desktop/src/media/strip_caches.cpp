@@ -21,8 +21,9 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > kU64
 
 std::uint64_t image_bytes(const SharedImage& image) {
   if (!image) return 0;
-  const auto pixels = static_cast<unsigned __int128>(image->width) * image->height * 4;
-  return pixels > kU64Max ? kU64Max : static_cast<std::uint64_t>(pixels);
+  // Two 32-bit sides fit a 64-bit product; four bytes each may not.
+  const std::uint64_t pixels = std::uint64_t{image->width} * image->height;
+  return pixels > kU64Max / 4 ? kU64Max : pixels * 4;
 }
 
 template <class Key>

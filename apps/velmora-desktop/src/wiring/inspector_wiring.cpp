@@ -103,6 +103,10 @@ QStringList filter_fonts(const QString& query, const QStringList& rows) {
   return kept;
 }
 
+// g++ 12 at -O2 misreads QList's growth inside the posted closure as a null
+// dereference.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 void start_font_family_thread(InspectorBackend& inspector, std::function<std::vector<std::string>()> list_families) {
   const QPointer<InspectorBackend> target(&inspector);
   const std::shared_ptr<UiLoopGate> gate = UiLoopGate::open_on_application();
@@ -112,13 +116,13 @@ void start_font_family_thread(InspectorBackend& inspector, std::function<std::ve
     auto posted = gate->post([target, ui_thread, names = std::move(names)] {
       if (std::this_thread::get_id() != ui_thread || target.isNull()) return;
       QStringList families;
-      families.reserve(static_cast<qsizetype>(names.size()));
-      for (const std::string& name : names) families.push_back(QString::fromStdString(name));
+      for (const std::string& name : names) families.append(QString::fromStdString(name));
       target->set_font_families(families);
     });
     if (!posted) core::log::debug(kInspectorLog, "font families not delivered", {{"error", posted.error()}});
   }).detach();
 }
+#pragma GCC diagnostic pop
 
 void wire_inspector(GlobalHolder& globals, const worker::WorkerHandle& worker) {
   auto& inspector = globals.get<InspectorBackend>();

@@ -107,7 +107,9 @@ TEST(StripWorker, RegistrationsResetStateAndForgetUiImagesWhenTheFileChanges) {
   for (const Step& step : steps) {
     const auto posts = rig.run(strip_register(9, step.path));
     ASSERT_EQ(posts.size(), step.forget_posted ? 1U : 0U) << step.name;
-    if (step.forget_posted) EXPECT_EQ(std::get<PostedForget>(posts[0]).media, 9U) << step.name;
+    if (step.forget_posted) {
+      EXPECT_EQ(std::get<PostedForget>(posts[0]).media, 9U) << step.name;
+    }
     EXPECT_EQ(rig.strips.has_peaks(id), !step.forget_posted) << step.name;
     (void)rig.run(strip_waves(9, {0}, 0));
   }

@@ -190,7 +190,9 @@ TEST(InspectorWiring, FontFamiliesArriveOnTheUiThread) {
   const std::vector<std::string> expected = text::system_font_families();
   start_font_family_thread(listed, text::system_font_families);
   ASSERT_TRUE(wait_for([&] { return listed.get_font_families().size() == static_cast<qsizetype>(expected.size()); }));
-  if (!expected.empty()) EXPECT_EQ(listed.get_font_families().front().toStdString(), expected.front());
+  if (!expected.empty()) {
+    EXPECT_EQ(listed.get_font_families().front().toStdString(), expected.front());
+  }
 }
 
 TEST(InspectorWiring, FontFamiliesForAGoneInspectorAreDropped) {

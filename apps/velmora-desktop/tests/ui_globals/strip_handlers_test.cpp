@@ -44,12 +44,6 @@ projection::Media media_row(const std::string& id) {
   return row;
 }
 
-projection::Image flat_image(std::uint8_t shade) {
-  core::RgbaImage image = core::RgbaImage::transparent(4, 4);
-  std::fill(image.pixels.begin(), image.pixels.end(), shade);
-  return projection::Image{std::make_shared<const core::RgbaImage>(std::move(image))};
-}
-
 TEST(StripHandlers, ThumbnailsReachEveryRowOfTheirIdAndAFailureClearsThem) {
   testing::app();
   GlobalHolder globals;
