@@ -1,7 +1,8 @@
 // Live playback's mixer: the cost of one 1024-frame block with 32 audible
 // clips on their own tracks (tones from a table, so decoding costs nothing
 // and the figure is the mixer's own), and what the mixer thread costs while
-// nothing plays (it wakes every 4 ms).
+// nothing plays (it wakes every 4 ms), underruns over a long play, and how
+// soon an edit published during playback reaches the device.
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,46 @@ void BM_PlaybackUnderruns(benchmark::State& state) {
   state.counters["played_s"] = played_s;
 }
 BENCHMARK(BM_PlaybackUnderruns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An edit published while the 32 clips play: the time from the snapshot to
+// the first device write that carries it, muting every track and then
+// unmuting them again, ten times each; underruns counted over the whole run.
+void BM_EditHeardDuringPlayback(benchmark::State& state) {
+  auto backend = std::make_shared<decoder::testing::TestCodecBackend>();
+  const decoder::testing::ScopedCodecBackend installed(backend);
+  std::vector<double> ms;
+  double underruns = 0.0;
+  for (auto _ : state) {
+    auto control = std::make_shared<media::testing::FakeControl>();
+    auto system = media::AudioSystem::start_on(std::make_unique<media::testing::PacedFakeDevice>(control, 2));
+    if (!system) {
+      state.SkipWithError(system.error().c_str());
+      return;
+    }
+    media::AudioHandle audio = system->handle();
+    const models::Project loud = clips_on_tracks(*backend, 32);
+    models::Project quiet = loud;
+    for (auto& [id, track] : quiet.timeline.tracks) track.muted = true;
+    audio.publish_snapshot(loud);
+    media::transport_play(audio, 30, 1, 1);
+    while (control->last_peak.load() == 0.0F) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::uint64_t before = audio.shared().underruns.load();
+    for (int i = 0; i < 20; ++i) {
+      const bool mute = i % 2 == 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const auto t0 = std::chrono::steady_clock::now();
+      audio.publish_snapshot(mute ? quiet : loud);
+      while ((control->last_peak.load() == 0.0F) != mute) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    underruns = static_cast<double>(audio.shared().underruns.load() - before);
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["max_ms"] = ms.back();
+  state.counters["underruns"] = underruns;
+}
+BENCHMARK(BM_EditHeardDuringPlayback)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

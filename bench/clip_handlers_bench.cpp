@@ -55,8 +55,6 @@ struct Bench {
 // `gap_every`: a 10-tick gap before every n-th main-track clip (0: none).
 Bench make_bench(std::int64_t gap_every) {
   models::Project p = bench_fixture::make_project(kClips);
-  // The fixture numbers its clips itself; new clips must come after them.
-  models::ClipId::observe(models::ClipId(kClips));
   // A linked pair over the same range, for the group edits.
   const models::LinkId link = *models::LinkId::next();
   p.timeline.clip_mut(models::ClipId(kFirst))->link = link;

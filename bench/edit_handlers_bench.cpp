@@ -27,14 +27,8 @@ using bench_fixture::kLength;
 using bench_fixture::kTracks;
 
 engine::Engine make_engine(std::int64_t clips) {
-  models::Project project = bench_fixture::make_project(clips);
-  // The fixture numbers its records itself; new ones must not reuse them.
-  for (const auto& [id, track] : project.timeline.tracks) {
-    models::TrackId::observe(id);
-    for (const auto& [clip, unused] : track.clips) models::ClipId::observe(clip);
-  }
-  for (const auto& [id, media] : project.media) models::MediaId::observe(id);
-  auto made = engine::Engine::with_project(100, std::move(project), std::make_unique<bench_fixture::NullRenderer>());
+  auto made = engine::Engine::with_project(100, bench_fixture::make_project(clips),
+                                           std::make_unique<bench_fixture::NullRenderer>());
   if (!made) std::abort();
   return std::move(*made);
 }

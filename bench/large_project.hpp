@@ -70,6 +70,11 @@ inline Project make_project(std::int64_t clips) {
     Clip c = lane % 3 == 2 ? text_clip(id, placed) : media_clip(id, media, placed);
     if (!p.timeline.add_clip(TrackId(static_cast<std::uint64_t>(lane + 1)), std::move(c))) std::abort();
   }
+  // The records above are numbered here, not by the counters: records made
+  // later (a paste, a split, a new track) must not take these numbers again.
+  MediaId::observe(media);
+  TrackId::observe(TrackId(static_cast<std::uint64_t>(kTracks)));
+  if (clips > 0) ClipId::observe(ClipId(static_cast<std::uint64_t>(clips)));
   return p;
 }
 

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
   const auto theme = settings ? settings->theme : velmora::settings::Settings{}.theme;
   globals->get<velmora::ui::AppStore>().set_theme_index(static_cast<int>(theme));
 
-  // The caches' places and the download quota; the cache workers that take
-  // them come with their own start-up steps.
+  // The caches' places and the download quota.
   const auto storage =
       velmora::ui::resolve_startup_storage(settings ? settings->storage : velmora::settings::StorageSettings{});
   if (!storage) {
@@ -84,9 +83,10 @@ int main(int argc, char** argv) {
 
   const QPointer<QQuickWindow> scaled(window);
   auto started = velmora::ui::start_road(
-      *globals,
-      {.quit = [] { QCoreApplication::quit(); },
-       .scale = [scaled] { return scaled.isNull() ? 1.0F : static_cast<float>(scaled->devicePixelRatio()); }});
+      *globals, {.quit = [] { QCoreApplication::quit(); },
+                 .scale = [scaled] { return scaled.isNull() ? 1.0F : static_cast<float>(scaled->devicePixelRatio()); },
+                 .storage = velmora::storage::SharedStorageLayout(storage->layout),
+                 .download_quota_bytes = storage->download_quota_bytes});
   if (!started) {
     std::fprintf(stderr, "velmora: %s\n", started.error().c_str());
     return 1;

@@ -23,16 +23,17 @@ TEST(EditCommand, VariantsAreNumberedInDeclarationOrder) {
       {EditCommand::RemoveTrack{}, 43},      {EditCommand::SetTrackDuckSource{}, 49},
       {EditCommand::RippleInsert{}, 52},     {EditCommand::DuckAudio{}, 55},
       {EditCommand::AddMarker{}, 58},        {EditCommand::SetCanvas{}, 62},
+      {EditCommand::ShiftClipsBy{}, 63},
   };
   for (const auto& [command, number] : cases) EXPECT_EQ(command.index(), number) << command.name();
-  EXPECT_EQ(EditCommand::kVariantCount, 63U);
+  EXPECT_EQ(EditCommand::kVariantCount, 64U);
 }
 
 TEST(EditCommand, NamesFollowTheVariants) {
   EXPECT_EQ(EditCommand(EditCommand::SetClipPitch{}).name(), "SetClipPitch");
   EXPECT_EQ(EditCommand(EditCommand::SetCanvas{}).name(), "SetCanvas");
   EXPECT_EQ(EditCommand::variant_name(0), "AddTrack");
-  EXPECT_EQ(EditCommand::variant_name(63), "?");
+  EXPECT_EQ(EditCommand::variant_name(64), "?");
   EXPECT_EQ(ProjectCommand(ProjectCommand::Export{}).name(), "Export");
   EXPECT_EQ(ProjectCommand(ProjectCommand::ApplyTemplate{}).index(), 8U);
   EXPECT_EQ(ProjectCommand::kVariantCount, 9U);

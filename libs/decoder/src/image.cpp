@@ -206,6 +206,31 @@ std::expected<RgbaImage, DecodeError> decode_image(const std::filesystem::path& 
   return std::move(*image);
 }
 
+std::uint32_t jpeg_reduction_for(ImageSize source, ImageSize box) {
+  if (source.width == 0 || source.height == 0 || box.width == 0 || box.height == 0) return 1;
+  const double fit =
+      std::min({1.0, static_cast<double>(box.width) / source.width, static_cast<double>(box.height) / source.height});
+  for (const std::uint32_t denom : {8U, 4U, 2U}) {
+    if (fit * denom <= 1.0) return denom;
+  }
+  return 1;
+}
+
+std::expected<RgbaImage, DecodeError> decode_image_within(const std::filesystem::path& path, ImageSize box) {
+  const auto format = sniff_image(path);
+  if (format != ImageFormat::Jpeg) return decode_image(path);
+  auto bytes = read_whole(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  const auto size = detail::jpeg_probe(*bytes);
+  const std::uint32_t denom = size ? jpeg_reduction_for(*size, box) : 1;
+  auto image = portable::jpeg_decode_bytes(*bytes, label_of(path), denom);
+  if (!image) return std::unexpected(image.error());
+  if (image->width == 0 || image->height == 0) {
+    return std::unexpected(DecodeError::decode(fmt::format("{}: image decoded to zero pixels", label_of(path))));
+  }
+  return std::move(*image);
+}
+
 std::expected<RgbaImage, DecodeError> decode_image_bytes(std::span<const std::uint8_t> bytes) {
   const auto format = sniff_bytes(bytes);
   if (!format) return std::unexpected(DecodeError::open("embedded image: not a recognized image container"));
@@ -382,9 +407,9 @@ std::expected<RgbaImage, DecodeError> decode_bytes(std::span<const std::uint8_t>
   return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", kEmbeddedLabel)));
 }
 
-std::expected<RgbaImage, DecodeError> jpeg_decode_bytes(std::span<const std::uint8_t> bytes,
-                                                        std::string_view label) try {
-  auto image = detail::jpeg_decode(bytes);
+std::expected<RgbaImage, DecodeError> jpeg_decode_bytes(std::span<const std::uint8_t> bytes, std::string_view label,
+                                                        std::uint32_t scale_denom) try {
+  auto image = detail::jpeg_decode(bytes, scale_denom);
   if (!image) return std::unexpected(jpeg_error(label, image.error(), false));
   return check_jpeg_size(label, std::move(*image));
 } catch (const std::bad_alloc&) {

@@ -145,7 +145,8 @@ std::expected<ImageSize, JpegFailure> jpeg_probe(std::span<const std::uint8_t> b
   return ImageSize{s.cinfo.image_width, s.cinfo.image_height};
 }
 
-std::expected<core::RgbaImage, JpegFailure> jpeg_decode(std::span<const std::uint8_t> bytes) {
+std::expected<core::RgbaImage, JpegFailure> jpeg_decode(std::span<const std::uint8_t> bytes,
+                                                        std::uint32_t scale_denom) {
   State s;
   auto opened = open_stream(s, bytes);
   if (!opened) return std::unexpected(opened.error());
@@ -160,13 +161,18 @@ std::expected<core::RgbaImage, JpegFailure> jpeg_decode(std::span<const std::uin
     case JCS_YCCK: return std::unexpected(JpegFailure{JpegFailure::Kind::Colorspace, "Some(YCCK)"});
     default: return std::unexpected(JpegFailure{JpegFailure::Kind::Colorspace, "None"});
   }
-  const std::uint32_t width = s.cinfo.image_width;
-  const std::uint32_t height = s.cinfo.image_height;
-  if (width > kMaxStillSide || height > kMaxStillSide) {
+  const std::uint32_t source_width = s.cinfo.image_width;
+  const std::uint32_t source_height = s.cinfo.image_height;
+  if (source_width > kMaxStillSide || source_height > kMaxStillSide) {
     const std::string why =
-        fmt::format("image is {}x{}, larger than the {} px decoding limit", width, height, kMaxStillSide);
+        fmt::format("image is {}x{}, larger than the {} px decoding limit", source_width, source_height, kMaxStillSide);
     return std::unexpected(JpegFailure{JpegFailure::Kind::Codec, "Limits(" + debug_quoted(why) + ")"});
   }
+  if (scale_denom != 2 && scale_denom != 4 && scale_denom != 8) scale_denom = 1;
+  s.cinfo.scale_num = 1;
+  s.cinfo.scale_denom = scale_denom;
+  const std::uint32_t width = (source_width + scale_denom - 1) / scale_denom;
+  const std::uint32_t height = (source_height + scale_denom - 1) / scale_denom;
   if (!guarded_start(&s)) return std::unexpected(codec_failure(s));
   if (s.cinfo.output_components != 4 || s.cinfo.output_width != width || s.cinfo.output_height != height) {
     return std::unexpected(JpegFailure{JpegFailure::Kind::Codec, "Codec(\"unexpected output layout\")"});

@@ -24,6 +24,9 @@ struct JpegFailure {
 };
 
 std::expected<ImageSize, JpegFailure> jpeg_probe(std::span<const std::uint8_t> bytes);
-std::expected<core::RgbaImage, JpegFailure> jpeg_decode(std::span<const std::uint8_t> bytes);
+// `scale_denom` 1, 2, 4 or 8 decodes at that fraction of each side (rounded up),
+// in the DCT, so a reduced picture costs a fraction of a full one.
+std::expected<core::RgbaImage, JpegFailure> jpeg_decode(std::span<const std::uint8_t> bytes,
+                                                        std::uint32_t scale_denom = 1);
 
 }  // namespace velmora::decoder::detail

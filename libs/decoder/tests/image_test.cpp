@@ -328,3 +328,61 @@ TEST(StillImages, TruncatedAndCorruptDataNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReducedJpeg, ReductionIsTheLargestThatStillCoversTheFit) {
+  struct Case {
+    dec::ImageSize source;
+    dec::ImageSize box;
+    std::uint32_t denom;
+  };
+  const Case cases[] = {
+      {{4000, 3000}, {256, 256}, 8},    // fit 256x192, 1/8 is 500x375
+      {{1024, 768}, {256, 256}, 4},     // fit exactly 1/4
+      {{1000, 750}, {256, 256}, 2},     // fit 0.256: 1/4 would be smaller than the fit
+      {{600, 400}, {256, 256}, 2},      // fit 0.4267
+      {{400, 300}, {256, 256}, 1},      // fit 0.64
+      {{200, 100}, {256, 256}, 1},      // never enlarged
+      {{4000, 3000}, {0, 0}, 1},        // no bound
+      {{0, 3000}, {256, 256}, 1},       // nothing to scale
+      {{2048, 256}, {256, 128}, 8},     // the wide side binds
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dec::jpeg_reduction_for(c.source, c.box), c.denom)
+        << c.source.width << "x" << c.source.height << " in " << c.box.width << "x" << c.box.height;
+  }
+}
+
+TEST(ReducedJpeg, DecodeWithinShrinksJpegsOnlyAndKeepsTheColour) {
+  fixtures::TempDir dir;
+  const auto big = dir.write("big.jpg", fixtures::jpeg(1001, 803, fixtures::JpegKind::Rgb, {200, 40, 90}));
+  auto reduced = dec::decode_image_within(big, {100, 100});
+  ASSERT_TRUE(reduced) << reduced.error().message();
+  // 1/8 rounded up on each side, and the colour survives the scaled DCT.
+  EXPECT_EQ(reduced->width, 126U);
+  EXPECT_EQ(reduced->height, 101U);
+  EXPECT_EQ(reduced->pixels.size(), std::size_t{126} * 101 * 4);
+  const auto p = fixtures::pixel(*reduced, 60, 50);
+  EXPECT_NEAR(p[0], 200, 4);
+  EXPECT_NEAR(p[1], 40, 4);
+  EXPECT_NEAR(p[2], 90, 4);
+
+  auto full = dec::decode_image_within(big, {0, 0});
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->width, 1001U);
+
+  RgbaImage red;
+  red.width = 64;
+  red.height = 64;
+  red.pixels.assign(std::size_t{64} * 64 * 4, 255);
+  const auto png = dir.write("red.png", fixtures::rgba_png(red));
+  auto same = dec::decode_image_within(png, {8, 8});
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->width, 64U);
+
+  const auto broken = dir.write("broken.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00});
+  EXPECT_FALSE(dec::decode_image_within(broken, {8, 8}));
+}
+
+}  // namespace

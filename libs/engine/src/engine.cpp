@@ -64,8 +64,14 @@ void Engine::reset_project(models::Project project) {
   styles_override_.reset();
   generator_override_.reset();
   renderer_->reset_media_sources();
-  ++revision_;
+  advance_revision();
   saved_revision_ = revision_;
+}
+
+void Engine::advance_revision() {
+  revision_ = ++last_revision_;
+  // A change the group does not hold: its rollback cannot restore the state.
+  group_base_revision_.reset();
 }
 
 void Engine::ensure_main_track() {
@@ -108,35 +114,42 @@ std::expected<commands::ApplyOutcome, EngineError> Engine::apply(commands::Comma
   if (!dispatched) return std::unexpected(std::move(dispatched.error()));
 
   using commands::ApplyOutcome;
+  // The group's base survives only a change whose inverse joins the group.
+  const std::optional<std::uint64_t> base = group_base_revision_;
+  bool changed = false;
   std::visit(core::Overloaded{
                  [this](const ApplyOutcome::Saved&) { saved_revision_ = revision_; },
                  [this](const ApplyOutcome::Opened&) {
                    ensure_main_track();
                    renderer_->reset_media_sources();
-                   ++revision_;
+                   advance_revision();
                    saved_revision_ = revision_;
                  },
                  [this](const ApplyOutcome::Loaded&) {
                    ensure_main_track();
                    renderer_->reset_media_sources();
-                   ++revision_;
+                   advance_revision();
                    saved_revision_ = revision_;
                  },
-                 [this](const ApplyOutcome::Relinked& relinked) {
+                 [this, &changed](const ApplyOutcome::Relinked& relinked) {
                    renderer_->invalidate_media_source(relinked.media);
-                   ++revision_;
+                   changed = true;
                  },
-                 [this](const ApplyOutcome::AppliedTemplate&) {
+                 [this, &changed](const ApplyOutcome::AppliedTemplate&) {
                    renderer_->reset_media_sources();
-                   ++revision_;
+                   changed = true;
                  },
                  [](const ApplyOutcome::SavedTemplate&) {},
                  [](const ApplyOutcome::Exported&) {},
-                 [this](const ApplyOutcome::Imported&) { ++revision_; },
-                 [this](const ApplyOutcome::RemovedMedia&) { ++revision_; },
-                 [this](const ApplyOutcome::Edited&) { ++revision_; },
+                 [&changed](const ApplyOutcome::Imported&) { changed = true; },
+                 [&changed](const ApplyOutcome::RemovedMedia&) { changed = true; },
+                 [&changed](const ApplyOutcome::Edited&) { changed = true; },
              },
              dispatched->outcome.value);
+  if (changed) {
+    advance_revision();
+    if (dispatched->inverse && history_.group_open()) group_base_revision_ = base;
+  }
   if (dispatched->inverse) history_.record_do(std::move(dispatched->inverse));
   return std::move(dispatched->outcome);
 }
@@ -164,38 +177,55 @@ bool replay(ActionPtr step, EditContext ctx, History& history, void (History::*f
 bool Engine::undo() {
   ActionPtr step = history_.pop_undo();
   if (!step) return false;
-  ++revision_;
+  advance_revision();
   return replay(std::move(step), context(), history_, &History::push_redo, "undo");
 }
 
 bool Engine::redo() {
   ActionPtr step = history_.pop_redo();
   if (!step) return false;
-  ++revision_;
+  advance_revision();
   return replay(std::move(step), context(), history_, &History::push_undo, "redo");
 }
 
-void Engine::begin_group() { history_.begin_group(); }
+void Engine::begin_group() {
+  if (history_.group_open()) return;
+  history_.begin_group();
+  group_base_revision_ = revision_;
+}
 
-void Engine::commit_group() { history_.commit_group(); }
+void Engine::commit_group() {
+  history_.commit_group();
+  group_base_revision_.reset();
+}
 
 void Engine::rollback_group() {
+  const std::optional<std::uint64_t> base = group_base_revision_;
+  group_base_revision_.reset();
   auto group = history_.take_group();
   if (!group || group->empty()) return;
-  ++revision_;
   EditContext ctx = context();
   for (auto it = group->rbegin(); it != group->rend(); ++it) {
     if (!apply_action(std::move(*it), ctx)) {
       core::log::error(kEngineTarget, "history group rollback failed; state may be partial");
-      break;
+      advance_revision();
+      return;
     }
+  }
+  // Every change of the group is taken back, so the document is again the
+  // one the base revision names: frames and saves made for it still hold,
+  // and those made in between keep numbers no later state is given.
+  if (base) {
+    revision_ = *base;
+  } else {
+    advance_revision();
   }
 }
 
 void Engine::set_agent_rules(std::string text) {
   if (project_.metadata.agent_rules == text) return;
   project_.metadata.agent_rules = std::move(text);
-  ++revision_;
+  advance_revision();
 }
 
 // ---- proxies ----

@@ -85,6 +85,7 @@ TEST(Dispatch, StructuralEditsAreThoseThatMoveClipEnds) {
       {EditCommand::RemoveTrack{TrackId(1)}, true},
       {EditCommand::RippleDelete{ClipId(1)}, true},
       {EditCommand::ShiftClips{TrackId(1), ticks(0), ticks(1)}, true},
+      {EditCommand::ShiftClipsBy{TrackId(1), {{ClipId(1), ticks(1)}}}, true},
       {EditCommand::RippleInsert{TrackId(1), MediaId(1), {}, ticks(0)}, true},
       {EditCommand::SetClipSpeed{ClipId(1), {2, 1}, false}, true},
       {EditCommand::SetSpeedCurve{ClipId(1), std::nullopt}, true},

@@ -300,7 +300,9 @@ TEST(EngineCounters, FollowEveryEventOfTheSession) {
       {"begin group", [](Engine& e) { e.begin_group(); }, 4, 1},
       {"edit in group", [](Engine& e) { testing::add_marker(e, 1); }, 5, 1},
       {"second edit in group", [](Engine& e) { testing::add_marker(e, 2); }, 6, 1},
-      {"rollback", [](Engine& e) { e.rollback_group(); }, 7, 1},
+      // The document is again the one revision 4 named; 5 and 6 are spent.
+      {"rollback", [](Engine& e) { e.rollback_group(); }, 4, 1},
+      {"edit after the rollback", [](Engine& e) { testing::add_marker(e, 3); }, 7, 1},
       {"empty group committed",
        [](Engine& e) {
          e.begin_group();
@@ -322,6 +324,49 @@ TEST(EngineCounters, FollowEveryEventOfTheSession) {
     step.run(engine);
     EXPECT_EQ(engine.revision(), step.revision) << step.what;
     EXPECT_EQ(engine.saved_revision(), step.saved) << step.what;
+  }
+}
+
+// A request rolled back at its first failure leaves a saved project saved:
+// the same document under the same revision. When something the group cannot
+// take back happened meanwhile, the revision is a new one.
+TEST(EngineCounters, RollbackRestoresTheRevisionOnlyWhenTheGroupHeldEveryChange) {
+  struct Case {
+    const char* what;
+    std::function<void(Engine&)> inside;  // run between the group's two edits
+    bool back_to_saved;
+  };
+  const std::vector<Case> cases = {
+      {"edits only", [](Engine&) {}, true},
+      {"a nested begin", [](Engine& e) { e.begin_group(); }, true},
+      {"a refused edit", [](Engine& e) { (void)testing::refusal(e, EditCommand::RemoveMarker{models::MarkerId(0)}); },
+       true},
+      {"agent rules", [](Engine& e) { e.set_agent_rules("kept"); }, false},
+  };
+  for (const Case& c : cases) {
+    auto [renderer, engine] = make_engine();
+    ASSERT_TRUE(engine.new_session());
+    const models::Project before = engine.project();
+    const std::uint64_t saved = engine.revision();
+    engine.begin_group();
+    testing::add_marker(engine, 1);
+    std::vector<std::uint64_t> seen{engine.revision()};
+    c.inside(engine);
+    testing::add_marker(engine, 2);
+    seen.push_back(engine.revision());
+    engine.rollback_group();
+    EXPECT_FALSE(engine.history().group_open()) << c.what;
+    EXPECT_TRUE(engine.history().undo_steps().empty()) << c.what;
+    EXPECT_EQ(engine.has_unsaved_changes(), !c.back_to_saved) << c.what;
+    if (c.back_to_saved) {
+      EXPECT_EQ(engine.project(), before) << c.what;
+      EXPECT_EQ(engine.revision(), saved) << c.what;
+    }
+    // A revision seen inside the group names a state that is gone: no later
+    // state may carry it, or a frame cached for it would be shown again.
+    testing::add_marker(engine, 3);
+    for (std::uint64_t r : seen) EXPECT_NE(engine.revision(), r) << c.what;
+    EXPECT_GT(engine.revision(), seen.back()) << c.what;
   }
 }
 

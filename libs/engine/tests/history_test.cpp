@@ -313,7 +313,7 @@ TEST(EngineHistory, RollbackRestoresTheDocumentAndLeavesNoTrace) {
   engine.rollback_group();
 
   EXPECT_EQ(engine.project(), before);
-  EXPECT_EQ(engine.revision(), revision + 3);  // two edits, one rollback
+  EXPECT_EQ(engine.revision(), revision);  // the same document again
   EXPECT_FALSE(engine.history().group_open());
   EXPECT_EQ(engine.history().undo_steps().size(), 1U);
   ASSERT_EQ(engine.history().redo_steps().size(), 1U);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,46 @@ TEST(ParamEdits, PresetOnAShortSegmentChangesNothingButIsStillAStep) {
   EXPECT_EQ(engine.project(), p.project);
   EXPECT_EQ(engine.history().undo_steps().size(), 1U);
   EXPECT_EQ(engine.revision(), 1U);
+}
+
+// Back-out on a look, mask or style value keeps its overshoot (a tenth past
+// the end, at 0.6 of the 20 ticks) as one undoable step, and the record
+// holding it can still be replaced whole, as the inspector's look edits do.
+TEST(ParamEdits, OvershootingPresetsOnLooksMasksAndStylesAreKeptAndUndone) {
+  ClipProject p = rich();
+  models::Clip& v = p.clip(p.video);
+  v.adjust.contrast = keyed<float>({{0, 0.0F, {}, {}}, {20, 1.0F, {}, {}}});
+  v.mask->feather = keyed<float>({{0, 0.0F, {}, {}}, {20, 1.0F, {}, {}}});
+  v.styles.shadow->blur = keyed<float>({{0, 4.0F, {}, {}}, {20, 0.0F, {}, {}}});
+  struct Case {
+    ClipParam param;
+    std::function<const Param<float>&(const models::Clip&)> field;
+    float peak;
+  };
+  const Case cases[] = {
+      {ClipParam::look(LookParam::AdjustContrast), [](const models::Clip& c) -> auto& { return c.adjust.contrast; },
+       1.1F},
+      {ClipParam::look(LookParam::MaskFeather), [](const models::Clip& c) -> auto& { return c.mask->feather; }, 1.1F},
+      {ClipParam::style(StyleParam::ShadowBlur), [](const models::Clip& c) -> auto& { return c.styles.shadow->blur; },
+       -0.4F},
+  };
+  auto [renderer, engine] = make_engine_with(p.project);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param.debug());
+    expect_undoable(engine, EditCommand::ApplyEasingPreset{p.video, c.param, ticks(10), PiecewiseEasingPreset::BackOut},
+                    p.video);
+    const Keyframe<float>* peak = c.field(clip_of(engine, p.video)).keyframe_at(12);
+    ASSERT_NE(peak, nullptr);
+    EXPECT_FLOAT_EQ(peak->value, c.peak);
+  }
+  models::Clip held = clip_of(engine, p.video);
+  held.mask->kind = models::MaskKind::Star;
+  held.adjust.saturation.set_constant(0.5F);
+  expect_undoable(engine, EditCommand::SetClipMask{p.video, held.mask}, p.video);
+  expect_undoable(engine, EditCommand::SetClipAdjustments{p.video, held.adjust}, p.video);
+  expect_undoable(engine, EditCommand::SetClipLayerStyles{p.video, held.styles}, p.video);
+  EXPECT_EQ(clip_of(engine, p.video).mask, held.mask);
+  EXPECT_EQ(clip_of(engine, p.video).adjust, held.adjust);
 }
 
 TEST(ParamEdits, AGroupOfEditsUndoesAsOneStep) {

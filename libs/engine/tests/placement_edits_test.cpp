@@ -121,6 +121,13 @@ TEST(PlacementEdits, RefusalsChangeNothingAndRecordNoStep) {
       {"shift whose undo cannot be written",
        EditCommand::ShiftClips{t.v1, ticks(100), ticks(std::numeric_limits<std::int64_t>::min())},
        "time arithmetic overflow"},
+      {"shift of nothing listed", EditCommand::ShiftClipsBy{t.v1, {}}, kBadRange},
+      {"shift of a clip onto the next", EditCommand::ShiftClipsBy{t.v1, {{t.a, ticks(1)}}}, overlap_v1},
+      {"shift of a clip off its track", EditCommand::ShiftClipsBy{t.v2, {{t.a, ticks(30)}}},
+       fmt::format("unknown clip: {}", t.a)},
+      {"shift of every clip with the undo's delta",
+       EditCommand::ShiftClipsBy{t.v1, {{t.b, ticks(5)}, {t.a, ticks(std::numeric_limits<std::int64_t>::min())}}},
+       kBadRange},
   };
   auto [renderer, engine] = make_engine_with(t.project);
   for (const Case& c : cases) EXPECT_EQ(refused(engine, c.command), c.text) << c.what;
@@ -327,6 +334,25 @@ TEST(ShiftClips, MovesTheClipsFromATimeAndUndoMovesExactlyThoseBack) {
   EXPECT_EQ(engine.project(), shifted);
 }
 
+TEST(ShiftClipsBy, MovesTheListedClipsAndUndoRedoKeepTheirIds) {
+  Timeline t;
+  const ClipId c = *t.project.add_clip(t.v1, t.video, span(0, 5), ticks(40));
+  auto [renderer, engine] = make_engine_with(t.project);
+  EXPECT_EQ(edit(engine, EditCommand::ShiftClipsBy{t.v1, {{c, ticks(-15)}, {t.b, ticks(3)}}}),
+            EditOutcome(EditOutcome::ShiftedTrack{t.v1}));
+  EXPECT_EQ(clip_of(engine, t.a).timeline.start, ticks(0));
+  EXPECT_EQ(clip_of(engine, t.b).timeline.start, ticks(13));
+  EXPECT_EQ(clip_of(engine, c).timeline.start, ticks(25));
+  ASSERT_EQ(engine.history().undo_steps().size(), 1U);
+  const Project shifted = engine.project();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(engine.undo());
+    EXPECT_EQ(engine.project(), t.project);
+    ASSERT_TRUE(engine.redo());
+    EXPECT_EQ(engine.project(), shifted);
+  }
+}
+
 TEST(ShiftClips, NothingAfterTheTimeMovesNothingEitherWay) {
   Timeline t;
   auto [renderer, engine] = make_engine_with(t.project);
@@ -355,6 +381,7 @@ TEST(PlacementEdits, TransitionsOfClipsPulledApartArePrunedAndOneUndoRestoresThe
       EditCommand::TrimClip{t.a, span(0, 9)},
       EditCommand::TrimClip{t.b, span(11, 9)},
       EditCommand::ShiftClips{t.v1, ticks(10), ticks(1)},
+      EditCommand::ShiftClipsBy{t.v1, {{t.a, ticks(30)}}},
   };
   for (const EditCommand& command : commands) {
     auto [renderer, engine] = make_engine_with(t.project);

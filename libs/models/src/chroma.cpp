@@ -11,6 +11,9 @@ std::expected<void, ModelError> ChromaKey::validate() const {
   return validate_unit_param("chroma shadow", shadow);
 }
 
+float ChromaKey::strength_at(double tick) const { return sample_within(strength, tick, 0.0F, 1.0F); }
+float ChromaKey::shadow_at(double tick) const { return sample_within(shadow, tick, 0.0F, 1.0F); }
+
 Param<float>* ChromaKey::param(LookParam address) {
   return const_cast<Param<float>*>(static_cast<const ChromaKey&>(*this).param(address));
 }

@@ -93,11 +93,12 @@ const Channel* channel_row(LookParam param) {
   return it == kChannels.end() ? nullptr : &*it;
 }
 
-// Shape first, then each value in list order; NaN and infinities fail.
+// Shape first, then each value in list order: NaN and infinities fail, and
+// so does a constant outside min..=max.
 template <typename Message>
 std::expected<void, ModelError> check_range(const Param<float>& param, float min, float max, Message&& message) {
   if (auto ok = param.validate_shape(); !ok) return ok;
-  return param.for_each_value([&](float v) -> std::expected<void, ModelError> {
+  return param.for_each_value_past_range([&](float v) -> std::expected<void, ModelError> {
     if (std::isfinite(v) && min <= v && v <= max) return {};
     return std::unexpected(ModelError::invalid_parameter(message(v)));
   });
@@ -133,6 +134,14 @@ std::expected<void, ModelError> validate_unit_param(std::string_view name, const
                      [&](float v) { return fmt::format("{} = {} out of range [0, 1]", name, format_f32(v)); });
 }
 
+float keep_within(float value, float min, float max) {
+  return std::clamp(std::isfinite(value) ? value : 0.0F, min, max);
+}
+
+float sample_within(const Param<float>& param, double tick, float min, float max) {
+  return keep_within(param.sample_at(tick), min, max);
+}
+
 std::expected<void, ModelError> ColorAdjustments::validate() const {
   for (const Channel& c : kChannels) {
     if (auto ok = validate_adjust_param(c.name, this->*c.field, c.min, c.max); !ok) return ok;
@@ -145,6 +154,15 @@ bool ColorAdjustments::is_neutral() const {
     const float* v = (this->*c.field).constant_value();
     return v != nullptr && *v == 0.0F;
   });
+}
+
+std::array<float, 11> ColorAdjustments::sample_at(double tick) const {
+  std::array<float, 11> out{};
+  for (std::size_t i = 0; i < kChannels.size(); ++i) {
+    const Channel& c = kChannels[i];
+    out[i] = sample_within(this->*c.field, tick, c.min, c.max);
+  }
+  return out;
 }
 
 Param<float>* ColorAdjustments::channel(LookParam param) {
@@ -198,6 +216,8 @@ std::expected<void, ModelError> Filter::validate() const {
   return validate_unit_param("filter intensity", intensity);
 }
 
+float Filter::intensity_at(double tick) const { return sample_within(intensity, tick, 0.0F, 1.0F); }
+
 std::expected<void, ModelError> Filter::shift_ticks(std::int64_t delta) { return intensity.shift_ticks(delta); }
 
 std::string Filter::debug() const { return fmt::format("Filter {{ id: {:?}, intensity: {} }}", id, intensity.debug()); }
@@ -206,6 +226,8 @@ std::expected<void, ModelError> Lut::validate() const {
   if (is_blank(path)) return std::unexpected(ModelError::invalid_parameter("empty LUT path"));
   return validate_unit_param("LUT intensity", intensity);
 }
+
+float Lut::intensity_at(double tick) const { return sample_within(intensity, tick, 0.0F, 1.0F); }
 
 std::expected<void, ModelError> Lut::shift_ticks(std::int64_t delta) { return intensity.shift_ticks(delta); }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -48,11 +49,22 @@ const KindRow& kind_row(MaskKind kind) {
 ModelError invalid(std::string message) { return ModelError::invalid_parameter(std::move(message)); }
 
 bool center_ok(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= 10.0F && std::fabs(v.y) <= 10.0F;
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kMaskCenterLimit &&
+         std::fabs(v.y) <= kMaskCenterLimit;
 }
 bool size_ok(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y) && v.x > 0.0F && v.y > 0.0F; }
-bool rotation_ok(float v) { return std::isfinite(v) && std::fabs(v) <= 3600.0F; }
+bool rotation_ok(float v) { return std::isfinite(v) && std::fabs(v) <= kMaskRotationLimit; }
 bool unit_ok(float v) { return std::isfinite(v) && v >= 0.0F && v <= 1.0F; }
+
+Vec2 keep_center(Vec2 v) {
+  return {keep_within(v.x, -kMaskCenterLimit, kMaskCenterLimit), keep_within(v.y, -kMaskCenterLimit, kMaskCenterLimit)};
+}
+// No upper bound: the largest float stands in for it.
+Vec2 keep_size(Vec2 v) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  return {keep_within(v.x, kMinSampledMaskSize, kMax), keep_within(v.y, kMinSampledMaskSize, kMax)};
+}
+float keep_rotation(float v) { return keep_within(v, -kMaskRotationLimit, kMaskRotationLimit); }
 
 std::expected<void, ModelError> check_center(Vec2 v) {
   if (center_ok(v)) return {};
@@ -74,7 +86,7 @@ std::expected<void, ModelError> check_rotation(float v) {
 template <AnimatableValue T, typename Check>
 std::expected<void, ModelError> shape_then_values(const Param<T>& p, Check&& check) {
   if (auto ok = p.validate_shape(); !ok) return ok;
-  return p.for_each_value(check);
+  return p.for_each_value_past_range(check);
 }
 
 bool is_scalar_mask_param(LookParam p) {
@@ -133,6 +145,12 @@ std::expected<void, ModelError> Mask::validate() const {
   if (auto ok = shape_then_values(rotation, check_rotation); !ok) return ok;
   return validate_unit_param("mask roundness", roundness);
 }
+
+float Mask::feather_at(double tick) const { return sample_within(feather, tick, 0.0F, 1.0F); }
+Vec2 Mask::center_at(double tick) const { return keep_center(center.sample_at(tick)); }
+Vec2 Mask::size_at(double tick) const { return keep_size(size.sample_at(tick)); }
+float Mask::rotation_at(double tick) const { return keep_rotation(rotation.sample_at(tick)); }
+float Mask::roundness_at(double tick) const { return sample_within(roundness, tick, 0.0F, 1.0F); }
 
 std::expected<void, ModelError> Mask::shift_ticks(std::int64_t delta) {
   return shift_ticks_together(delta, feather, center, size, rotation, roundness);
@@ -244,10 +262,18 @@ std::expected<void, ModelError> remove_mask_param_keyframe(std::optional<Mask>& 
   if (is_scalar_mask_param(param)) {
     auto target = mask_scalar_mut(mask, param);
     if (!target) return std::unexpected(target.error());
-    removed = (*target)->remove_keyframe(tick);
+    Param<float>& p = **target;
+    removed = p.remove_keyframe(tick);
+    if (const float* v = removed ? p.constant_value() : nullptr) {
+      p.set_constant(param == LookParam::MaskRotation ? keep_rotation(*v) : keep_within(*v, 0.0F, 1.0F));
+    }
   } else if (is_vec2_mask_param(param)) {
     if (!mask) return std::unexpected(no_mask());
-    removed = (param == LookParam::MaskCenter ? mask->center : mask->size).remove_keyframe(tick);
+    Param<Vec2>& p = param == LookParam::MaskCenter ? mask->center : mask->size;
+    removed = p.remove_keyframe(tick);
+    if (const Vec2* v = removed ? p.constant_value() : nullptr) {
+      p.set_constant(param == LookParam::MaskCenter ? keep_center(*v) : keep_size(*v));
+    }
   } else {
     return std::unexpected(not_a_mask_property(param));
   }

@@ -47,32 +47,6 @@ std::expected<void, ModelError> rate_is(core::Rational expected, core::Rational 
   return std::unexpected(ModelError::rate_mismatch(expected, got));
 }
 
-// Applies the preset to a copy, then checks every keyframe the expansion put
-// strictly inside the segment with the owner's value check. For the look and
-// mask parameters only: their records check every keyframe whenever they are
-// set whole, so an overshoot stored there would block the clip's later look
-// edits. A refusal changes nothing.
-template <PresetValue T, typename Check>
-std::expected<void, ModelError> apply_preset_checked(Param<T>& param, std::int64_t tick, PiecewiseEasingPreset preset,
-                                                     Check&& check) {
-  Param<T> next = param;
-  if (auto ok = next.apply_easing_preset(tick, preset); !ok) return ok;
-  // Applied, so the keyframe at `tick` has a successor in the original list.
-  std::int64_t right = tick;
-  for (const Keyframe<T>& kf : param.keyframes()) {
-    if (kf.tick > tick) {
-      right = kf.tick;
-      break;
-    }
-  }
-  for (const Keyframe<T>& kf : next.keyframes()) {
-    if (kf.tick <= tick || kf.tick >= right) continue;
-    if (auto ok = check(kf.value); !ok) return ok;
-  }
-  param = std::move(next);
-  return {};
-}
-
 }  // namespace
 
 namespace helpers {
@@ -88,7 +62,7 @@ std::expected<EffectInstance*, ModelError> effect_mut(Clip& clip, std::uint32_t 
 
 namespace params {
 
-std::expected<void, ModelError> validate_look_value(LookParam param, float x) {
+std::optional<std::pair<float, float>> look_value_range(LookParam param) {
   float min = 0.0F;
   switch (param) {
     case LookParam::FilterIntensity:
@@ -110,10 +84,17 @@ std::expected<void, ModelError> validate_look_value(LookParam param, float x) {
     case LookParam::MaskCenter:
     case LookParam::MaskSize:
     case LookParam::MaskRotation:
-    case LookParam::MaskRoundness:
-      return invalid(fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
+    case LookParam::MaskRoundness: return std::nullopt;
   }
-  if (std::isfinite(x) && min <= x && x <= 1.0F) return {};
+  return std::pair{min, 1.0F};
+}
+
+std::expected<void, ModelError> validate_look_value(LookParam param, float x) {
+  const auto range = look_value_range(param);
+  if (!range) {
+    return invalid(fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
+  }
+  if (std::isfinite(x) && range->first <= x && x <= range->second) return {};
   return invalid(fmt::format("look parameter {} = {} is out of range", debug_name(param), core::format_f32(x)));
 }
 
@@ -161,13 +142,12 @@ std::expected<void, ModelError> apply_mask_easing_preset(std::optional<Mask>& ma
     case LookParam::MaskRoundness: {
       auto target = mask_scalar_mut(mask, param);
       if (!target) return std::unexpected(target.error());
-      return apply_preset_checked(**target, from_tick, preset, [&](float v) { return validate_mask_value(param, v); });
+      return (*target)->apply_easing_preset(from_tick, preset);
     }
     case LookParam::MaskCenter:
     case LookParam::MaskSize:
       if (!mask) return invalid("clip has no mask");
-      return apply_preset_checked(param == LookParam::MaskCenter ? mask->center : mask->size, from_tick, preset,
-                                  [&](Vec2 v) { return validate_mask_vec2(param, v); });
+      return (param == LookParam::MaskCenter ? mask->center : mask->size).apply_easing_preset(from_tick, preset);
     case LookParam::FilterIntensity:
     case LookParam::LutIntensity:
     case LookParam::AdjustBrightness:
@@ -338,8 +318,17 @@ Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, s
           [&](ParamRoute::Look r) -> Done {
             auto target = params::look_param_mut(*r.clip, r.param);
             if (!target) return std::unexpected(target.error());
-            if ((*target)->remove_keyframe(tick)) return {};
-            return invalid(fmt::format("no {} keyframe at {} to remove", debug_name(r.param), at_value));
+            Param<float>& p = **target;
+            if (!p.remove_keyframe(tick)) {
+              return invalid(fmt::format("no {} keyframe at {} to remove", debug_name(r.param), at_value));
+            }
+            // The last keyframe leaves a constant of what was drawn there, so
+            // the record stays valid for its whole-record setter.
+            const auto range = params::look_value_range(r.param);
+            if (const float* v = p.constant_value(); v != nullptr && range) {
+              p.set_constant(keep_within(*v, range->first, range->second));
+            }
+            return {};
           },
           [&](ParamRoute::MaskGeometry r) -> Done { return remove_mask_param_keyframe(*r.mask, r.param, tick); },
           [&](ParamRoute::Style r) -> Done { return remove_style_param_keyframe(*r.styles, r.param, tick); },
@@ -352,10 +341,9 @@ Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, s
       route_param(clip, param).value);
 }
 
-// The parameters an easing preset may expand. Transform and audio keyframes
-// are stored as the preset computes them, overshoot included; sampling keeps
-// them in range. Look, mask and style values are checked as their records
-// check them.
+// The parameters an easing preset may expand. The keyframes are stored as the
+// preset computes them, overshoot included: the records accept finite
+// keyframes past their ranges, and sampling keeps what is drawn in range.
 Done apply_preset_in(Clip& clip, const ClipParam& param, std::int64_t tick, PiecewiseEasingPreset preset) {
   const auto unsupported = [] { return invalid("easing presets are not supported on this parameter"); };
   return std::visit(core::Overloaded{
@@ -383,31 +371,20 @@ Done apply_preset_in(Clip& clip, const ClipParam& param, std::int64_t tick, Piec
                         [&](ParamRoute::Look r) -> Done {
                           auto target = params::look_param_mut(*r.clip, r.param);
                           if (!target) return std::unexpected(target.error());
-                          return apply_preset_checked(**target, tick, preset,
-                                                      [&](float v) { return params::validate_look_value(r.param, v); });
+                          return (*target)->apply_easing_preset(tick, preset);
                         },
                         [&](ParamRoute::MaskGeometry r) -> Done {
                           return params::apply_mask_easing_preset(*r.mask, r.param, tick, preset);
                         },
                         [&](ParamRoute::Style r) -> Done {
-            // The styles' own validation checks the expanded values; styles
-            // already out of range (as read from a file) do not block the edit.
-                          const bool was_valid = r.styles->validate().has_value();
-                          LayerStyles next = *r.styles;
                           if (r.param == StyleParam::ShadowOffset) {
-                            auto target = style_vec2_mut(next, r.param);
+                            auto target = style_vec2_mut(*r.styles, r.param);
                             if (!target) return std::unexpected(target.error());
-                            if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
-                          } else {
-                            auto target = style_scalar_mut(next, r.param);
-                            if (!target) return std::unexpected(target.error());
-                            if (auto ok = (*target)->apply_easing_preset(tick, preset); !ok) return ok;
+                            return (*target)->apply_easing_preset(tick, preset);
                           }
-                          if (was_valid) {
-                            if (auto ok = next.validate(); !ok) return ok;
-                          }
-                          *r.styles = std::move(next);
-                          return {};
+                          auto target = style_scalar_mut(*r.styles, r.param);
+                          if (!target) return std::unexpected(target.error());
+                          return (*target)->apply_easing_preset(tick, preset);
                         },
           // Refused by the caller before the clip is looked up.
                         [&](ParamRoute::Crop) -> Done { return unsupported(); },

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <utility>
 
 #include "velmora/models/clip.hpp"
 #include "velmora/models/clip_param.hpp"
@@ -33,6 +34,8 @@ namespace params {
 // 0..=1 for the one-directional ones, -1..=1 for the signed adjustments.
 // Mask variants are refused: they have their own helpers.
 std::expected<void, ModelError> validate_look_value(LookParam param, float x);
+// The bounds behind that check, or nullopt for a mask variant.
+std::optional<std::pair<float, float>> look_value_range(LookParam param);
 
 // The parameter a non-mask look address reaches. An absent filter, LUT or
 // chroma key is refused ("{} is not enabled on this clip"); it is never

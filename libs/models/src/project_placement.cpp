@@ -2,9 +2,14 @@
 // makes every check before its first change, so a refusal leaves the project
 // exactly as it was; each touches only the tracks it names.
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "velmora/models/project.hpp"
 
@@ -149,6 +154,48 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
     c.timeline.start = RationalTime{c.timeline.start.value + delta.value, rate};
   }
   return RationalTime{static_cast<std::int64_t>(new_first), rate};
+}
+
+std::expected<void, ModelError> Project::shift_clips_by(TrackId track, std::span<const ClipShift> shifts) {
+  const Rational rate = timeline.frame_rate;
+  Track* t = timeline.track_mut(track);
+  if (t == nullptr) return fail(model_error::UnknownTrack{track});
+  if (shifts.empty()) return fail(ModelError::invalid_time_range());
+
+  std::unordered_map<ClipId, std::int64_t> new_starts;
+  new_starts.reserve(shifts.size());
+  for (const ClipShift& s : shifts) {
+    if (s.delta.rate != rate) return fail(ModelError::rate_mismatch(rate, s.delta.rate));
+    const Clip* c = t->clip(s.clip);
+    if (c == nullptr) return fail(model_error::UnknownClip{s.clip});
+    if (c->timeline.start.rate != rate) return fail(ModelError::rate_mismatch(rate, c->timeline.start.rate));
+    const Wide start = static_cast<Wide>(c->timeline.start.value) + s.delta.value;
+    if (start < 0) return fail(ModelError::invalid_time_range());
+    if (!fits_i64(start)) return fail(ModelError::time_overflow());
+    if (!new_starts.emplace(s.clip, static_cast<std::int64_t>(start)).second) {
+      return fail(ModelError::invalid_parameter(fmt::format("clip {} is listed twice", s.clip)));
+    }
+  }
+
+  // The whole track as it would be, sorted once: any overlap shows between
+  // a clip and the furthest end before it. Empty clips overlap nothing.
+  std::vector<std::pair<std::int64_t, Wide>> spans;
+  spans.reserve(t->clips.size());
+  for (const auto& [key, c] : t->clips) {
+    if (c.timeline.duration.value <= 0) continue;
+    const auto moved = new_starts.find(key);
+    const std::int64_t start = moved == new_starts.end() ? c.timeline.start.value : moved->second;
+    spans.emplace_back(start, static_cast<Wide>(start) + c.timeline.duration.value);
+  }
+  std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Wide furthest = kMinI64;
+  for (const auto& [start, end] : spans) {
+    if (start < furthest) return fail(model_error::Overlap{track});
+    furthest = std::max(furthest, end);
+  }
+
+  for (const auto& [key, start] : new_starts) t->clip_mut(key)->timeline.start = RationalTime{start, rate};
+  return {};
 }
 
 std::expected<Clip, ModelError> Project::ripple_delete(ClipId clip_id) {

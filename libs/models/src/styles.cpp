@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -19,7 +20,11 @@ using core::format_f32;
 ModelError invalid(std::string message) { return ModelError::invalid_parameter(std::move(message)); }
 
 bool non_negative_ok(float v) { return std::isfinite(v) && v >= 0.0F; }
-bool intensity_ok(float v) { return std::isfinite(v) && v >= 0.0F && v <= 4.0F; }
+bool intensity_ok(float v) { return std::isfinite(v) && v >= 0.0F && v <= kMaxGlowIntensity; }
+
+// No upper bound: the largest float stands in for it.
+float keep_length(float v) { return keep_within(v, 0.0F, std::numeric_limits<float>::max()); }
+float keep_intensity(float v) { return keep_within(v, 0.0F, kMaxGlowIntensity); }
 bool finite_ok(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 std::expected<void, ModelError> validate_finite_vec2_param(std::string_view label, const Param<Vec2>& p) {
@@ -31,14 +36,14 @@ std::expected<void, ModelError> validate_finite_vec2_param(std::string_view labe
 }
 
 std::expected<void, ModelError> validate_non_negative_param(std::string_view label, const Param<float>& p) {
-  return p.for_each_value([&](float v) -> std::expected<void, ModelError> {
+  return p.for_each_value_past_range([&](float v) -> std::expected<void, ModelError> {
     if (non_negative_ok(v)) return {};
     return std::unexpected(invalid(fmt::format("{} = {} must be finite and >= 0", label, format_f32(v))));
   });
 }
 
 std::expected<void, ModelError> validate_intensity_param(std::string_view label, const Param<float>& p) {
-  return p.for_each_value([&](float v) -> std::expected<void, ModelError> {
+  return p.for_each_value_past_range([&](float v) -> std::expected<void, ModelError> {
     if (intensity_ok(v)) return {};
     return std::unexpected(invalid(fmt::format("{} = {} out of range [0, 4]", label, format_f32(v))));
   });
@@ -181,6 +186,13 @@ std::expected<void, ModelError> LayerBackground::validate() const {
                        [&] { return validate_non_negative_param("layer background radius", radius); });
 }
 
+float LayerShadow::blur_at(double tick) const { return keep_length(blur.sample_at(tick)); }
+float LayerGlow::radius_at(double tick) const { return keep_length(radius.sample_at(tick)); }
+float LayerGlow::intensity_at(double tick) const { return keep_intensity(intensity.sample_at(tick)); }
+float LayerOutline::width_at(double tick) const { return keep_length(width.sample_at(tick)); }
+float LayerBackground::padding_at(double tick) const { return keep_length(padding.sample_at(tick)); }
+float LayerBackground::radius_at(double tick) const { return keep_length(radius.sample_at(tick)); }
+
 std::string LayerShadow::debug() const {
   return fmt::format("LayerShadow {{ rgba: {}, offset: {}, blur: {} }}", rgba.debug(), offset.debug(), blur.debug());
 }
@@ -302,9 +314,21 @@ std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles,
     if (!target) return std::unexpected(target.error());
     return (*target)->remove_keyframe(tick);
   };
+  // The last keyframe leaves a constant of its value kept to the field's
+  // range (what was drawn there), so the styles stay valid.
+  const auto remove_scalar = [&]() -> std::expected<bool, ModelError> {
+    auto target = style_scalar_mut(styles, param);
+    if (!target) return std::unexpected(target.error());
+    Param<float>& p = **target;
+    if (!p.remove_keyframe(tick)) return false;
+    if (const float* v = p.constant_value()) {
+      p.set_constant(param == StyleParam::GlowIntensity ? keep_intensity(*v) : keep_length(*v));
+    }
+    return true;
+  };
   std::expected<bool, ModelError> removed = false;
   switch (value_kind(param)) {
-    case ValueKind::Scalar: removed = remove(style_scalar_mut(styles, param)); break;
+    case ValueKind::Scalar: removed = remove_scalar(); break;
     case ValueKind::Color: removed = remove(style_color_mut(styles, param)); break;
     case ValueKind::Vec2: removed = remove(style_vec2_mut(styles, param)); break;
     case ValueKind::Rect: break;

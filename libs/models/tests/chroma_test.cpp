@@ -18,6 +18,16 @@ Param<float> keyed(std::vector<std::pair<std::int64_t, float>> points) {
   return Param<float>::keyframed(std::move(ks));
 }
 
+TEST(ChromaKey, SamplersKeepValuesInRange) {
+  ChromaKey key({0, 255, 0});
+  key.strength = keyed({{0, 0.0F}, {10, 1.25F}});
+  key.shadow = keyed({{0, 1.0F}, {10, -0.125F}});
+  EXPECT_EQ(key.strength_at(10.0), 1.0F);
+  EXPECT_EQ(key.shadow_at(10.0), 0.0F);
+  EXPECT_FLOAT_EQ(key.strength_at(4.0), 0.5F);
+  EXPECT_EQ(key.shadow_at(0.0), 1.0F);
+}
+
 TEST(ChromaKey, ValidateStrengthThenShadow) {
   struct Case {
     Param<float> strength;
@@ -27,8 +37,11 @@ TEST(ChromaKey, ValidateStrengthThenShadow) {
   const Case cases[] = {
       {Param<float>::constant(0.0F), Param<float>::constant(0.0F), ""},
       {Param<float>::constant(1.0F), Param<float>::constant(1.0F), ""},
-      {keyed({{0, 0.2F}, {30, 1.5F}}), Param<float>::constant(0.0F),
-       "invalid parameter: chroma strength = 1.5 out of range [0, 1]"},
+      // Keyframes may pass the range (an easing preset's overshoot) but
+      // must be finite.
+      {keyed({{0, 0.2F}, {30, 1.5F}}), keyed({{0, -0.1F}}), ""},
+      {keyed({{0, 0.2F}, {30, std::numeric_limits<float>::quiet_NaN()}}), Param<float>::constant(0.0F),
+       "invalid parameter: chroma strength = NaN out of range [0, 1]"},
       {Param<float>::constant(0.5F), Param<float>::constant(-0.1F),
        "invalid parameter: chroma shadow = -0.1 out of range [0, 1]"},
       {Param<float>::constant(2.0F), Param<float>::constant(-1.0F),

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -112,11 +113,24 @@ TEST(ColorAdjustments, ValidateReportsFirstFailureInDeclarationOrder) {
          a.saturation.set_constant(2.0F);
        },
        "invalid parameter: saturation = 2 out of range [-1, 1]"},
-      {"first bad keyframe",
+      // An easing preset's overshoot leaves keyframes past the range; only
+      // a value that is not finite is refused there.
+      {"keyframes past the range",
        [](ColorAdjustments& a) {
          a.tint = keyed({{0, 0.2F}, {10, 1.2F}, {20, 3.0F}});
+         a.sharpness = keyed({{0, 0.0F}, {6, -0.1F}});
        },
-       "invalid parameter: tint = 1.2 out of range [-1, 1]"},
+       ""},
+      {"first non-finite keyframe",
+       [](ColorAdjustments& a) {
+         a.tint = keyed({{0, 0.2F}, {10, 1.2F}, {20, kNaN}, {30, kInf}});
+       },
+       "invalid parameter: tint = NaN out of range [-1, 1]"},
+      {"infinite keyframe",
+       [](ColorAdjustments& a) {
+         a.vignette = keyed({{0, 0.5F}, {10, -kInf}});
+       },
+       "invalid parameter: vignette = -inf out of range [0, 1]"},
       {"shape before values", [](ColorAdjustments& a) { a.exposure = keyed({}); },
        "invalid parameter: keyframed param with no keyframes"},
       {"unsorted before values",
@@ -190,7 +204,8 @@ TEST(Filter, Validate) {
       {{"Vivid"}, "invalid parameter: unknown filter 'Vivid'"},
       {{" warm"}, "invalid parameter: unknown filter ' warm'"},
       {{"vivid", Param<float>::constant(1.01F)}, "invalid parameter: filter intensity = 1.01 out of range [0, 1]"},
-      {{"noir", keyed({{0, 0.5F}, {5, -0.5F}})}, "invalid parameter: filter intensity = -0.5 out of range [0, 1]"},
+      {{"noir", keyed({{0, 0.5F}, {5, -0.5F}})}, ""},
+      {{"noir", keyed({{0, 0.5F}, {5, kInf}})}, "invalid parameter: filter intensity = inf out of range [0, 1]"},
       {{"nope", Param<float>::constant(9.0F)}, "invalid parameter: unknown filter 'nope'"},
   };
   for (const auto& c : cases) EXPECT_EQ(msg(c.filter.validate()), c.expected) << c.filter.debug();
@@ -217,6 +232,44 @@ TEST(Lut, ValidateRefusesOnlyBlankPaths) {
     EXPECT_EQ(msg(lut.validate()), c.expected) << lut.debug();
     EXPECT_EQ(lut.path, c.path);
   }
+}
+
+// Keyframes past a range (an easing preset's overshoot) are sampled as the
+// renderer draws them: kept to the range, the curve followed inside it.
+TEST(Look, SamplersKeepValuesInTheirRange) {
+  struct Case {
+    const char* what;
+    float value;
+    float min;
+    float max;
+    float expected;
+  };
+  const Case kept[] = {
+      {"inside", 0.25F, -1.0F, 1.0F, 0.25F},     {"above", 1.1F, -1.0F, 1.0F, 1.0F},
+      {"below", -0.1F, 0.0F, 1.0F, 0.0F},        {"NaN as 0", kNaN, -1.0F, 1.0F, 0.0F},
+      {"NaN as 0 kept", kNaN, 0.5F, 1.0F, 0.5F}, {"infinity as 0", kInf, -4.0F, 4.0F, 0.0F},
+      {"largest", 3e38F, 0.0F, 4.0F, 4.0F},
+  };
+  for (const Case& c : kept) EXPECT_EQ(keep_within(c.value, c.min, c.max), c.expected) << c.what;
+
+  ColorAdjustments a;
+  a.brightness = keyed({{0, 0.0F}, {6, 1.1F}, {10, 1.0F}});
+  a.sharpness = keyed({{0, 0.5F}, {10, -0.25F}});
+  a.hue.set_constant(-0.5F);
+  const std::array<float, 11> peak = a.sample_at(6.0);
+  EXPECT_EQ(peak[0], 1.0F);     // brightness
+  EXPECT_EQ(peak[6], -0.5F);    // hue
+  EXPECT_NEAR(peak[9], 0.05F, 1e-6F);  // sharpness, still on its way down
+  EXPECT_FLOAT_EQ(a.sample_at(3.0)[0], 0.55F);
+  EXPECT_EQ(a.sample_at(10.0)[9], 0.0F);
+  EXPECT_EQ(a.sample_at(10.0)[0], 1.0F);
+
+  const Filter filter{"warm", keyed({{0, 0.0F}, {10, 1.25F}})};
+  EXPECT_EQ(filter.intensity_at(10.0), 1.0F);
+  EXPECT_FLOAT_EQ(filter.intensity_at(4.0), 0.5F);
+  const Lut lut{"a.cube", keyed({{0, 1.0F}, {10, -0.125F}})};
+  EXPECT_EQ(lut.intensity_at(10.0), 0.0F);
+  EXPECT_EQ(lut.intensity_at(0.0), 1.0F);
 }
 
 TEST(Look, DebugForms) {

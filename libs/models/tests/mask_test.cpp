@@ -13,6 +13,7 @@ namespace velmora::models {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 std::string msg(const std::expected<void, ModelError>& r) { return r ? std::string() : r.error().message(); }
@@ -83,11 +84,37 @@ TEST(Mask, Validate) {
        "invalid parameter: mask size = [0, 1] must be finite and > 0"},
       {"rotation past 3600", [](Mask& m) { m.rotation.set_constant(3600.5F); },
        "invalid parameter: mask rotation = 3600.5 must be finite and within ±3600"},
-      {"second feather keyframe",
+      // An easing preset's overshoot leaves keyframes past the ranges; only
+      // values that are not finite are refused there.
+      {"keyframes past the ranges",
        [](Mask& m) {
          m.feather = keyed<float>({{0, 0.5F}, {10, 1.2F}});
+         m.center = keyed<Vec2>({{0, {0.0F, 0.0F}}, {10, {12.5F, -11.0F}}});
+         m.size = keyed<Vec2>({{0, {1.0F, 1.0F}}, {10, {-0.125F, 0.0F}}});
+         m.rotation = keyed<float>({{0, 0.0F}, {10, 3960.0F}});
+         m.roundness = keyed<float>({{0, 1.0F}, {10, -0.1F}});
        },
-       "invalid parameter: mask feather = 1.2 out of range [0, 1]"},
+       ""},
+      {"second feather keyframe not finite",
+       [](Mask& m) {
+         m.feather = keyed<float>({{0, 0.5F}, {10, kNaN}});
+       },
+       "invalid parameter: mask feather = NaN out of range [0, 1]"},
+      {"centre keyframe not finite",
+       [](Mask& m) {
+         m.center = keyed<Vec2>({{0, {20.0F, 0.0F}}, {10, {0.0F, -kInf}}});
+       },
+       "invalid parameter: mask center = [0, -inf] must be finite and within ±10"},
+      {"size keyframe not finite",
+       [](Mask& m) {
+         m.size = keyed<Vec2>({{0, {kNaN, 1.0F}}});
+       },
+       "invalid parameter: mask size = [NaN, 1] must be finite and > 0"},
+      {"rotation keyframe not finite",
+       [](Mask& m) {
+         m.rotation = keyed<float>({{0, 4000.0F}, {3, kInf}});
+       },
+       "invalid parameter: mask rotation = inf must be finite and within ±3600"},
       {"roundness", [](Mask& m) { m.roundness.set_constant(-0.1F); },
        "invalid parameter: mask roundness = -0.1 out of range [0, 1]"},
       {"centre before roundness",
@@ -241,6 +268,55 @@ TEST(Mask, RemoveKeyframe) {
   EXPECT_EQ(mask->rotation, keyed<float>({{24, 90.0F}}));
   ASSERT_TRUE(remove_mask_param_keyframe(mask, LookParam::MaskSize, -3));
   EXPECT_EQ(mask->size, Param<Vec2>::constant({2.0F, 2.0F}));
+}
+
+// The last keyframe removed leaves a constant of what was drawn there, so a
+// keyframe past the range (an easing preset's overshoot) leaves one the mask
+// still validates with.
+TEST(Mask, RemovingTheLastKeyframeKeepsTheConstantInRange) {
+  std::optional<Mask> mask(Mask(MaskKind::Rectangle));
+  mask->feather = keyed<float>({{6, 1.1F}});
+  mask->rotation = keyed<float>({{0, -4000.0F}});
+  mask->roundness = keyed<float>({{6, 0.25F}});
+  mask->center = keyed<Vec2>({{6, {12.5F, -3.0F}}});
+  mask->size = keyed<Vec2>({{6, {-0.125F, 0.5F}}});
+  ASSERT_TRUE(remove_mask_param_keyframe(mask, LookParam::MaskFeather, 6));
+  ASSERT_TRUE(remove_mask_param_keyframe(mask, LookParam::MaskRotation, 0));
+  ASSERT_TRUE(remove_mask_param_keyframe(mask, LookParam::MaskRoundness, 6));
+  ASSERT_TRUE(remove_mask_param_keyframe(mask, LookParam::MaskCenter, 6));
+  ASSERT_TRUE(remove_mask_param_keyframe(mask, LookParam::MaskSize, 6));
+  EXPECT_EQ(mask->feather, Param<float>::constant(1.0F));
+  EXPECT_EQ(mask->rotation, Param<float>::constant(-3600.0F));
+  EXPECT_EQ(mask->roundness, Param<float>::constant(0.25F));
+  EXPECT_EQ(mask->center, Param<Vec2>::constant({10.0F, -3.0F}));
+  EXPECT_EQ(mask->size, Param<Vec2>::constant({kMinSampledMaskSize, 0.5F}));
+  EXPECT_TRUE(mask->validate());
+
+  // A refused removal leaves an out-of-range constant (as read from a file) alone.
+  mask->feather.set_constant(1.5F);
+  EXPECT_EQ(msg(remove_mask_param_keyframe(mask, LookParam::MaskFeather, 0)),
+            "invalid parameter: no MaskFeather keyframe at tick 0");
+  EXPECT_EQ(mask->feather, Param<float>::constant(1.5F));
+}
+
+TEST(Mask, SamplersKeepValuesInTheirRanges) {
+  Mask m(MaskKind::Circle);
+  m.feather = keyed<float>({{0, 0.0F}, {10, 1.25F}});
+  m.center = keyed<Vec2>({{0, {0.0F, 0.0F}}, {10, {-12.0F, 11.0F}}});
+  m.size = keyed<Vec2>({{0, {1.0F, 1.0F}}, {10, {-0.125F, 3.0F}}});
+  m.rotation = keyed<float>({{0, 0.0F}, {10, 4000.0F}});
+  m.roundness = keyed<float>({{0, 1.0F}, {10, -0.25F}});
+  EXPECT_EQ(m.feather_at(10.0), 1.0F);
+  EXPECT_EQ(m.center_at(10.0), (Vec2{-10.0F, 10.0F}));
+  EXPECT_EQ(m.size_at(10.0), (Vec2{kMinSampledMaskSize, 3.0F}));
+  EXPECT_EQ(m.rotation_at(10.0), 3600.0F);
+  EXPECT_EQ(m.roundness_at(10.0), 0.0F);
+  // Inside the ranges the curve is followed.
+  EXPECT_FLOAT_EQ(m.feather_at(4.0), 0.5F);
+  EXPECT_FLOAT_EQ(m.center_at(5.0).x, -6.0F);
+  EXPECT_FLOAT_EQ(m.size_at(2.0).x, 0.775F);
+  EXPECT_FLOAT_EQ(m.rotation_at(5.0), 2000.0F);
+  EXPECT_FLOAT_EQ(m.roundness_at(4.0), 0.5F);
 }
 
 TEST(Mask, ShiftIsAllOrNothing) {

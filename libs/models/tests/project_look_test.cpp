@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace velmora::models {
 namespace {
 
 constexpr core::Rational k24{24, 1};
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 core::TimeRange span(std::int64_t start, std::int64_t duration) { return {{start, k24}, {duration, k24}}; }
 core::RationalTime at24(std::int64_t v) { return {v, k24}; }
@@ -201,8 +203,10 @@ TEST_F(LookEditTest, CropRefusals) {
 
 TEST_F(LookEditTest, FilterIntensityIsCheckedValueByValue) {
   Filter f{"mono"};
-  f.intensity = Param<float>::keyframed({{0, 0.5F, {}, std::nullopt}, {4, 1.5F, {}, std::nullopt}});
+  f.intensity = Param<float>::constant(1.5F);
   EXPECT_EQ(err(p.set_clip_filter(video, f)), "invalid parameter: filter intensity = 1.5 out of range [0, 1]");
+  f.intensity = Param<float>::keyframed({{0, 0.5F, {}, std::nullopt}, {4, -kInf, {}, std::nullopt}});
+  EXPECT_EQ(err(p.set_clip_filter(video, f)), "invalid parameter: filter intensity = -inf out of range [0, 1]");
   f.intensity = Param<float>::keyframed({{4, 0.5F, {}, std::nullopt}, {0, 0.6F, {}, std::nullopt}});
   EXPECT_EQ(err(p.set_clip_filter(video, f)), "invalid parameter: keyframes must be strictly sorted by tick");
   f.intensity = Param<float>::constant(1.0F);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -501,21 +503,169 @@ TEST_F(ParamEditTest, OvershootingPresetKeyframesSaveAndLoadBackIdentically) {
   EXPECT_FLOAT_EQ(back->timeline.clip(video)->transform.opacity.keyframes()[1].value, 1.25F);
 }
 
-// Look, mask and style records check every keyframe when set whole, so an
-// overshoot there is refused rather than stored.
-TEST_F(ParamEditTest, PresetsOvershootingALookOrStyleRangeAreRefused) {
-  mut(video).adjust.hue = keyed<float>({{0, 0.0F}, {19, 1.0F}});
-  mut(video).styles.shadow->blur = keyed<float>({{0, 10.0F}, {19, 0.0F}});
-  const Project before = p;
+// An overshooting preset on a look, mask or style value: the segment from
+// tick 0 to 19 of the video clip (at 10..30), and the keyframe the preset puts
+// past the range (back-out at tick 11 by a tenth, elastic-out at tick 6 by a
+// quarter).
+struct OvershootCase {
+  const char* what;
+  ClipParam param;
+  std::function<void(Clip&)> keyframe;
+  PiecewiseEasingPreset preset;
+  std::int64_t tick;
+  std::function<float(const Clip&, std::int64_t)> value_at;
+  float expected;
+};
+
+std::vector<OvershootCase> overshoot_cases() {
   const auto back = PiecewiseEasingPreset::BackOut;
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustHue), at24(10), back)),
-            "invalid parameter: look parameter AdjustHue = 1.1 is out of range");
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::style(StyleParam::ShadowBlur), at24(10), back)),
-            "invalid parameter: layer shadow blur = -1 must be finite and >= 0");
-  EXPECT_EQ(p, before);
-  // A bounce never passes its end values.
+  const auto elastic = PiecewiseEasingPreset::ElasticOut;
+  const auto scalar_at = [](auto get) {
+    return [get](const Clip& c, std::int64_t tick) { return get(c).keyframe_at(tick)->value; };
+  };
+  return {
+      {"look: hue", CP::look(LookParam::AdjustHue),
+       [](Clip& c) {
+         c.adjust.hue = keyed<float>({{0, 0.0F}, {19, 1.0F}});
+       },
+       back, 11, scalar_at([](const Clip& c) -> const Param<float>& { return c.adjust.hue; }), 1.1F},
+      {"look: filter intensity", CP::look(LookParam::FilterIntensity),
+       [](Clip& c) {
+         c.filter->intensity = keyed<float>({{0, 0.0F}, {19, 1.0F}});
+       },
+       elastic, 6, scalar_at([](const Clip& c) -> const Param<float>& { return c.filter->intensity; }), 1.25F},
+      {"look: chroma strength", CP::look(LookParam::ChromaStrength),
+       [](Clip& c) {
+         c.chroma_key->strength = keyed<float>({{0, 1.0F}, {19, 0.0F}});
+       },
+       back, 11, scalar_at([](const Clip& c) -> const Param<float>& { return c.chroma_key->strength; }), -0.1F},
+      {"mask: feather", CP::look(LookParam::MaskFeather),
+       [](Clip& c) {
+         c.mask->feather = keyed<float>({{0, 0.0F}, {19, 1.0F}});
+       },
+       elastic, 6, scalar_at([](const Clip& c) -> const Param<float>& { return c.mask->feather; }), 1.25F},
+      {"mask: rotation", CP::look(LookParam::MaskRotation),
+       [](Clip& c) {
+         c.mask->rotation = keyed<float>({{0, 0.0F}, {19, 3600.0F}});
+       },
+       back, 11, scalar_at([](const Clip& c) -> const Param<float>& { return c.mask->rotation; }), 3960.0F},
+      {"mask: size", CP::look(LookParam::MaskSize),
+       [](Clip& c) {
+         c.mask->size = keyed<Vec2>({{0, {1.0F, 1.0F}}, {19, {0.1F, 0.5F}}});
+       },
+       elastic, 6, [](const Clip& c, std::int64_t tick) { return c.mask->size.keyframe_at(tick)->value.x; }, -0.125F},
+      {"style: shadow blur", CP::style(StyleParam::ShadowBlur),
+       [](Clip& c) {
+         c.styles.shadow->blur = keyed<float>({{0, 10.0F}, {19, 0.0F}});
+       },
+       back, 11, scalar_at([](const Clip& c) -> const Param<float>& { return c.styles.shadow->blur; }), -1.0F},
+      {"style: glow intensity", CP::style(StyleParam::GlowIntensity),
+       [](Clip& c) {
+         c.styles.glow = LayerGlow{Param<Rgba>::constant({255, 255, 255, 255}), Param<float>::constant(4.0F),
+                                   keyed<float>({{0, 0.0F}, {19, 4.0F}})};
+       },
+       back, 11, scalar_at([](const Clip& c) -> const Param<float>& { return c.styles.glow->intensity; }), 4.4F},
+  };
+}
+
+// The whole-record setters of the clip's look, mask and styles, each given
+// the record the clip holds.
+std::string set_records_whole(Project& p, ClipId id) {
+  const Clip c = *p.timeline.clip(id);
+  for (const auto& r :
+       {p.set_clip_adjustments(id, c.adjust), p.set_clip_filter(id, c.filter), p.set_clip_chroma_key(id, c.chroma_key),
+        p.set_clip_mask(id, c.mask), p.set_layer_styles(id, c.styles)}) {
+    if (!r) return r.error().message();
+  }
+  return "ok";
+}
+
+// The keyframes keep the overshoot, and the records holding them can still
+// be set whole (the inspector's later look edits do so).
+TEST_F(ParamEditTest, OvershootingPresetsOnLooksMasksAndStylesAreStoredAsComputed) {
+  for (const OvershootCase& c : overshoot_cases()) {
+    SCOPED_TRACE(c.what);
+    c.keyframe(mut(video));
+    ASSERT_EQ(err(p.apply_easing_preset(video, c.param, at24(10), c.preset)), "ok");
+    EXPECT_FLOAT_EQ(c.value_at(clip(video), c.tick), c.expected);
+    const Project before = p;
+    EXPECT_EQ(set_records_whole(p, video), "ok");
+    EXPECT_EQ(p, before);
+  }
+  EXPECT_EQ(clip(video).mask->feather.keyframes().size(), 6U);
+  // A bounce never passes its end values, and is stored as before.
+  mut(video).adjust.tint = keyed<float>({{0, 0.0F}, {19, 1.0F}});
   const auto bounce = PiecewiseEasingPreset::BounceOut;
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustHue), at24(10), bounce)), "ok");
+  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustTint), at24(10), bounce)), "ok");
+  EXPECT_EQ(clip(video).adjust.tint.keyframes().size(), 8U);
+  // A constant out of range is refused as before.
+  Mask mask = *clip(video).mask;
+  mask.feather.set_constant(1.25F);
+  EXPECT_EQ(err(p.set_clip_mask(video, mask)), "invalid parameter: mask feather = 1.25 out of range [0, 1]");
+}
+
+// Removing the keyframes down to an overshoot, then that one, leaves a
+// constant of what was drawn there, not one the record's setter would refuse.
+TEST_F(ParamEditTest, RemovingKeyframesDownToAnOvershootKeepsTheConstantInRange) {
+  for (const OvershootCase& c : overshoot_cases()) {
+    SCOPED_TRACE(c.what);
+    c.keyframe(mut(video));
+    ASSERT_EQ(err(p.apply_easing_preset(video, c.param, at24(10), c.preset)), "ok");
+    for (const std::int64_t tick : {std::int64_t{0}, std::int64_t{19}, c.tick}) {
+      ASSERT_EQ(err(p.remove_param_keyframe(video, c.param, at24(10 + tick))), "ok");
+    }
+  }
+  const Clip& c = clip(video);
+  EXPECT_EQ(c.adjust.hue, Param<float>::constant(1.0F));
+  EXPECT_EQ(c.filter->intensity.keyframes().size(), 3U);
+  EXPECT_EQ(c.chroma_key->strength, Param<float>::constant(0.0F));
+  EXPECT_EQ(c.styles.glow->intensity, Param<float>::constant(kMaxGlowIntensity));
+  EXPECT_EQ(c.styles.shadow->blur, Param<float>::constant(0.0F));
+  EXPECT_EQ(c.mask->rotation, Param<float>::constant(kMaskRotationLimit));
+  EXPECT_EQ(set_records_whole(p, video), "ok");
+  // Elastic-out puts four keyframes inside the segment: three stay keyed.
+  EXPECT_EQ(c.mask->feather.keyframes().size(), 3U);
+}
+
+// The reader takes overshooting keyframes back as they were written, family
+// by family.
+TEST_F(ParamEditTest, OvershootingLookMaskAndStyleKeyframesSaveAndLoadBackIdentically) {
+  const test_support::TempDir dir;
+  const Project fresh = p;
+  for (const OvershootCase& c : overshoot_cases()) {
+    SCOPED_TRACE(c.what);
+    p = fresh;
+    c.keyframe(mut(video));
+    ASSERT_EQ(err(p.apply_easing_preset(video, c.param, at24(10), c.preset)), "ok");
+    const auto path = dir / "overshoot.velmora";
+    ASSERT_TRUE(project_file::save_to_file(p, path));
+    auto back = project_file::load_from_file(path);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(*back, p);
+    EXPECT_FLOAT_EQ(c.value_at(*back->timeline.clip(video), c.tick), c.expected);
+  }
+}
+
+// Keyframes that are not finite never load, whatever the family.
+TEST_F(ParamEditTest, NonFiniteLookMaskAndStyleKeyframesAreRefusedOnLoad) {
+  mut(video).adjust.hue = keyed<float>({{0, 0.0F}, {19, 0.625F}});
+  mut(video).mask->feather = keyed<float>({{0, 0.0F}, {19, 0.375F}});
+  mut(video).styles.shadow->blur = keyed<float>({{0, 0.0F}, {19, 0.4375F}});
+  const auto saved = project_file::to_text(p);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(project_file::from_text(*saved));
+  for (const char* written : {"0.625", "0.375", "0.4375"}) {
+    for (const char* bad : {"NaN", "Infinity", "-1e39"}) {
+      SCOPED_TRACE(fmt::format("{} as {}", written, bad));
+      std::string damaged = *saved;
+      const std::size_t at = damaged.find(written);
+      ASSERT_NE(at, std::string::npos);
+      damaged.replace(at, std::string_view(written).size(), bad);
+      const auto loaded = project_file::from_text(damaged);
+      ASSERT_FALSE(loaded);
+      EXPECT_TRUE(loaded.error().message().starts_with("invalid project file: ")) << loaded.error().message();
+    }
+  }
 }
 
 TEST_F(ParamEditTest, SetTransformWritesConstantsOrKeysAtAClampedTick) {

@@ -385,6 +385,62 @@ TEST_F(PlacementTest, ShiftClipsTestsEveryClipBeforeMovingAny) {
   EXPECT_EQ(p, before);
 }
 
+// ---- shift by per-clip deltas ----
+
+TEST_F(PlacementTest, ShiftClipsByMovesEachListedClipByItsOwnDelta) {
+  const ClipId a = put(video, 10, 20);
+  const ClipId b = put(video, 50, 10);
+  const ClipId c = put(video, 90, 10);
+  const ClipId other = put(video2, 50, 10);
+  // a and b close up on 0; c stays; a clip may land where another was.
+  const std::vector<ClipShift> shifts{{a, at(-10)}, {b, at(-30)}};
+  ASSERT_TRUE(p.shift_clips_by(video, shifts));
+  EXPECT_EQ(layout(video), (Layout{{0, 20}, {20, 10}, {90, 10}}));
+  EXPECT_EQ(p.clip(c)->timeline.start, at(90));
+  EXPECT_EQ(p.clip(other)->timeline.start, at(50));
+  EXPECT_EQ(p.timeline.track_of(b), video);
+  // Two clips may trade places, ends touching, when the result does not
+  // overlap; an empty clip overlaps nothing.
+  ASSERT_TRUE(p.shift_clips_by(video, std::vector<ClipShift>{{a, at(10)}, {b, at(-20)}}));
+  EXPECT_EQ(p.clip(b)->timeline.start, at(0));
+  EXPECT_EQ(p.clip(a)->timeline.start, at(10));
+  p.timeline.clip_mut(c)->timeline.duration = at(0);
+  ASSERT_TRUE(p.shift_clips_by(video, std::vector<ClipShift>{{c, at(-70)}}));
+  EXPECT_EQ(layout(video), (Layout{{0, 10}, {10, 20}, {20, 0}}));
+}
+
+TEST_F(PlacementTest, ShiftClipsByRefusalsChangeNothing) {
+  const ClipId a = put(video, 0, 10);
+  const ClipId b = put(video, 20, 10);
+  const ClipId c = put(video, 40, 10);
+  const ClipId elsewhere = put(video2, 0, 10);
+  const ClipId odd = put(video, 60, 10);
+  p.timeline.clip_mut(odd)->timeline.start.rate = k25;
+  const TrackId no_track(kMax - 22);
+  const std::string overlap = fmt::format("clip overlaps an existing clip on {}", video);
+  using F = PlacementTest;
+  const auto run = [&](TrackId on, std::vector<ClipShift> shifts) {
+    return [this, on, shifts](F&) { return error_of(p.shift_clips_by(on, shifts)); };
+  };
+  const auto refusal_text = [](std::string t) { return [t](F&) { return t; }; };
+  const std::vector<Refusal> cases = {
+      {"unknown track", run(no_track, {{a, at(1)}}), refusal_text(fmt::format("unknown track: {}", no_track))},
+      {"nothing listed", run(video, {}), refusal_text(kInvalidRange)},
+      {"delta at another rate", run(video, {{b, at(-2)}, {c, at(1, k25)}}), refusal_text(rate_text(k24, k25))},
+      {"clip at another rate", run(video, {{odd, at(5)}}), refusal_text(rate_text(k24, k25))},
+      {"clip of another track", run(video, {{b, at(1)}, {elsewhere, at(1)}}),
+       refusal_text(fmt::format("unknown clip: {}", elsewhere))},
+      {"clip listed twice", run(video, {{b, at(1)}, {b, at(2)}}),
+       refusal_text(fmt::format("invalid parameter: clip {} is listed twice", b))},
+      {"below the start", run(video, {{b, at(-5)}, {a, at(-1)}}), refusal_text(kInvalidRange)},
+      {"onto an unlisted clip", run(video, {{c, at(-21)}}), refusal_text(overlap)},
+      {"two moved clips onto each other", run(video, {{a, at(45)}, {c, at(10)}}), refusal_text(overlap)},
+      {"one of several onto the clip before it", run(video, {{c, at(5)}, {b, at(-11)}}), refusal_text(overlap)},
+      {"past the end of time", run(video, {{c, at(kMax - 39)}}), refusal_text("time arithmetic overflow")},
+  };
+  expect_refusals(*this, p, cases);
+}
+
 // ---- ripple delete ----
 
 TEST_F(PlacementTest, RippleDeleteClosesTheClipsOwnLength) {

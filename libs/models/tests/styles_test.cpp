@@ -76,11 +76,28 @@ TEST(LayerStyles, ValidateBlocksInOrder) {
        "layer outline width = -2 must be finite and >= 0"},
       {"background padding", [](LayerStyles& s) { s.background->padding = k(kNaN); },
        "layer background padding = NaN must be finite and >= 0"},
-      {"background radius",
+      // An easing preset's overshoot leaves keyframes past the ranges; only
+      // values that are not finite are refused there.
+      {"keyframes past the ranges",
        [](LayerStyles& s) {
+         s.shadow->blur = keyed<float>({{0, 10.0F}, {9, -1.0F}});
+         s.glow->intensity = keyed<float>({{0, 0.0F}, {9, 4.4F}});
+         s.glow->radius = keyed<float>({{0, 2.0F}, {9, -0.25F}});
+         s.outline->width = keyed<float>({{0, 2.0F}, {9, -0.5F}});
+         s.background->padding = keyed<float>({{0, 8.0F}, {9, -2.0F}});
          s.background->radius = keyed<float>({{0, 1.0F}, {9, -0.5F}});
        },
-       "layer background radius = -0.5 must be finite and >= 0"},
+       ""},
+      {"background radius keyframe not finite",
+       [](LayerStyles& s) {
+         s.background->radius = keyed<float>({{0, -1.0F}, {9, kNaN}});
+       },
+       "layer background radius = NaN must be finite and >= 0"},
+      {"glow intensity keyframe not finite",
+       [](LayerStyles& s) {
+         s.glow->intensity = keyed<float>({{0, 5.0F}, {9, kInf}});
+       },
+       "layer glow intensity = inf out of range [0, 4]"},
       {"colour shape before offset",
        [](LayerStyles& s) {
          s.shadow->offset = k(Vec2{kInf, 0});
@@ -234,6 +251,48 @@ TEST(LayerStyles, RemoveKeyframe) {
   EXPECT_EQ(s.outline->rgba.keyframes().size(), 1U);
   ASSERT_TRUE(remove_style_param_keyframe(s, StyleParam::ShadowOffset, -5));
   EXPECT_EQ(s.shadow->offset, k(Vec2{1, 1}));
+}
+
+// The last keyframe removed leaves a constant of what was drawn there, so a
+// keyframe past the range (an easing preset's overshoot) leaves one the styles
+// still validate with.
+TEST(LayerStyles, RemovingTheLastKeyframeKeepsTheConstantInRange) {
+  LayerStyles s = all_blocks();
+  s.glow->intensity = keyed<float>({{0, 0.0F}, {6, 4.4F}});
+  s.background->padding = keyed<float>({{6, -0.8F}});
+  s.shadow->blur = keyed<float>({{6, 3.0F}});
+  ASSERT_TRUE(remove_style_param_keyframe(s, StyleParam::GlowIntensity, 0));
+  EXPECT_EQ(s.glow->intensity.keyframes().size(), 1U);
+  ASSERT_TRUE(remove_style_param_keyframe(s, StyleParam::GlowIntensity, 6));
+  ASSERT_TRUE(remove_style_param_keyframe(s, StyleParam::BackgroundPadding, 6));
+  ASSERT_TRUE(remove_style_param_keyframe(s, StyleParam::ShadowBlur, 6));
+  EXPECT_EQ(s.glow->intensity, k(kMaxGlowIntensity));
+  EXPECT_EQ(s.background->padding, k(0.0F));
+  EXPECT_EQ(s.shadow->blur, k(3.0F));
+  EXPECT_TRUE(s.validate());
+}
+
+TEST(LayerStyles, SamplersKeepValuesInTheirRanges) {
+  LayerStyles s = all_blocks();
+  s.shadow->blur = keyed<float>({{0, 10.0F}, {10, -1.0F}});
+  s.glow->radius = keyed<float>({{0, 0.0F}, {10, -2.0F}});
+  s.glow->intensity = keyed<float>({{0, 0.0F}, {10, 5.0F}});
+  s.outline->width = keyed<float>({{0, 2.0F}, {10, -0.5F}});
+  s.background->padding = keyed<float>({{0, 8.0F}, {10, -2.0F}});
+  s.background->radius = keyed<float>({{0, 4.0F}, {10, -0.5F}});
+  EXPECT_EQ(s.shadow->blur_at(10.0), 0.0F);
+  EXPECT_EQ(s.glow->radius_at(10.0), 0.0F);
+  EXPECT_EQ(s.glow->intensity_at(10.0), kMaxGlowIntensity);
+  EXPECT_EQ(s.outline->width_at(10.0), 0.0F);
+  EXPECT_EQ(s.background->padding_at(10.0), 0.0F);
+  EXPECT_EQ(s.background->radius_at(10.0), 0.0F);
+  // Inside the ranges the curve is followed.
+  EXPECT_FLOAT_EQ(s.shadow->blur_at(5.0), 4.5F);
+  EXPECT_FLOAT_EQ(s.glow->intensity_at(4.0), 2.0F);
+  EXPECT_FLOAT_EQ(s.outline->width_at(2.0), 1.5F);
+  EXPECT_FLOAT_EQ(s.background->padding_at(5.0), 3.0F);
+  EXPECT_FLOAT_EQ(s.background->radius_at(0.0), 4.0F);
+  EXPECT_EQ(s.glow->radius_at(0.0), 0.0F);
 }
 
 TEST(LayerStyles, ShiftIsAllOrNothing) {

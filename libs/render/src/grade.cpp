@@ -52,20 +52,16 @@ std::optional<ColorGrade> resolve_color_grade_at(const models::Filter* filter, c
   float weight = 0.0F;
   GradeRecipe recipe{};
   if (filter != nullptr) {
-    const float intensity = filter->intensity.sample_at(t);
-    if (std::isfinite(intensity)) weight = std::clamp(intensity, 0.0F, 1.0F);
+    weight = filter->intensity_at(t);
     if (const std::optional<GradeRecipe> r = preset_recipe(filter->id)) recipe = *r;
   }
 
-  const std::array<const models::Param<float>*, ColorGrade::kChannels> channels = {
-      &adjust.brightness, &adjust.contrast,   &adjust.saturation, &adjust.exposure,  &adjust.temperature, &adjust.tint,
-      &adjust.hue,        &adjust.highlights, &adjust.shadows,    &adjust.sharpness, &adjust.vignette};
-
+  // Each channel already kept to its range; the sum with the recipe is kept too.
+  const std::array<float, ColorGrade::kChannels> user = adjust.sample_at(t);
   std::array<float, ColorGrade::kChannels> out{};
   bool any = false;
   for (std::size_t c = 0; c < ColorGrade::kChannels; ++c) {
-    const float user = limit(c, channels[c]->sample_at(t));
-    out[c] = limit(c, recipe[c] * weight + user);
+    out[c] = limit(c, recipe[c] * weight + user[c]);
     any = any || out[c] != 0.0F;
   }
   if (!any) return std::nullopt;

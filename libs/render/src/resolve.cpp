@@ -72,18 +72,18 @@ std::optional<ResolvedStyles> resolve_styles(const models::LayerStyles& s, model
   // Style lengths are reference px of a 1080-high canvas at scale 1.
   const float unit = std::sqrt(std::fabs(scale.x * scale.y)) * canvas_height / kReferenceHeight;
   ResolvedStyles out;
+  // Keyframes may pass a field's range (an easing preset's overshoot); the
+  // *_at samplers keep what is drawn inside it.
   if (s.shadow) {
     const models::Vec2 offset = s.shadow->offset.sample_at(t);
-    out.shadow = StyleShadow{Vec2{offset.x * unit, offset.y * unit}, s.shadow->rgba.sample_at(t),
-                             s.shadow->blur.sample_at(t) * unit};
+    out.shadow =
+        StyleShadow{Vec2{offset.x * unit, offset.y * unit}, s.shadow->rgba.sample_at(t), s.shadow->blur_at(t) * unit};
   }
-  if (s.glow) {
-    out.glow = StyleGlow{s.glow->rgba.sample_at(t), s.glow->radius.sample_at(t) * unit, s.glow->intensity.sample_at(t)};
-  }
-  if (s.outline) out.outline = StyleOutline{s.outline->rgba.sample_at(t), s.outline->width.sample_at(t) * unit};
+  if (s.glow) out.glow = StyleGlow{s.glow->rgba.sample_at(t), s.glow->radius_at(t) * unit, s.glow->intensity_at(t)};
+  if (s.outline) out.outline = StyleOutline{s.outline->rgba.sample_at(t), s.outline->width_at(t) * unit};
   if (s.background) {
-    out.background = StyleBackground{s.background->rgba.sample_at(t), s.background->padding.sample_at(t) * unit,
-                                     s.background->radius.sample_at(t) * unit};
+    out.background = StyleBackground{s.background->rgba.sample_at(t), s.background->padding_at(t) * unit,
+                                     s.background->radius_at(t) * unit};
   }
   return out;
 }
@@ -91,11 +91,11 @@ std::optional<ResolvedStyles> resolve_styles(const models::LayerStyles& s, model
 LayerMask resolve_mask(const models::Mask& m, double t) {
   LayerMask out;
   out.kind = m.kind;
-  out.feather = m.feather.sample_at(t);
-  out.center = m.center.sample_at(t);
-  out.size = m.size.sample_at(t);
-  out.rotation = m.rotation.sample_at(t) * kDegToRad;
-  out.roundness = m.roundness.sample_at(t);
+  out.feather = m.feather_at(t);
+  out.center = m.center_at(t);
+  out.size = m.size_at(t);
+  out.rotation = m.rotation_at(t) * kDegToRad;
+  out.roundness = m.roundness_at(t);
   out.invert = m.invert;
   return out;
 }
@@ -302,7 +302,7 @@ std::expected<std::optional<SceneLayer>, ModelError> resolve_clip(const models::
     layer.grade = grade::resolve_color_grade_at(clip.filter, clip.adjust, tick);
   }
   if (clip.lut) {
-    const float intensity = clip.lut->intensity.sample_at(t);
+    const float intensity = clip.lut->intensity_at(t);
     if (intensity > 0.0F) layer.lut = LayerLut{clip.lut->path, intensity};
   }
 
@@ -313,8 +313,7 @@ std::expected<std::optional<SceneLayer>, ModelError> resolve_clip(const models::
   if (const models::ClipSource::Media* src = clip.content.media()) {
     if (clip.mask) layer.mask = resolve_mask(*clip.mask, t);
     if (clip.chroma_key) {
-      layer.chroma = LayerChroma{clip.chroma_key->rgb, clip.chroma_key->strength.sample_at(t),
-                                 clip.chroma_key->shadow.sample_at(t)};
+      layer.chroma = LayerChroma{clip.chroma_key->rgb, clip.chroma_key->strength_at(t), clip.chroma_key->shadow_at(t)};
     }
     layer.clip = clip.id;
     layer.blend_mode = static_cast<std::uint8_t>(clip.blend_mode);

@@ -185,6 +185,7 @@ TEST(SharedStorageLayout, TransitionWaitsForLeases) {
   SharedStorageLayout shared(*StorageLayout::create("/data/a"));
   std::atomic<bool> operation_ran{false};
   std::optional<StorageLayoutLease> lease(shared.lease());
+  EXPECT_FALSE(shared.transition_waiting());
   std::thread mover([&] {
     Transition op = [&](const StorageLayout&, const StorageLayout&) -> std::expected<void, std::string> {
       operation_ran = true;
@@ -194,10 +195,12 @@ TEST(SharedStorageLayout, TransitionWaitsForLeases) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(operation_ran.load()) << "a held lease keeps the layout";
+  EXPECT_TRUE(lease->transition_waiting()) << "the holder can tell that a move waits for it";
   EXPECT_EQ(lease->resolve(CacheId::Luts), fs::path("/data/a/luts"));
   lease.reset();
   mover.join();
   EXPECT_TRUE(operation_ran.load());
+  EXPECT_FALSE(shared.transition_waiting());
   auto fresh = shared.lease();
   EXPECT_EQ(fresh.generation(), 1U);
   EXPECT_EQ(fresh.resolve(CacheId::Luts), fs::path("/data/b/luts"));

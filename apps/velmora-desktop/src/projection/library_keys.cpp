@@ -242,6 +242,25 @@ std::optional<std::pair<ClipParam, ParamValue>> clip_param_value(std::string_vie
   return std::nullopt;
 }
 
+bool set_style_block(models::LayerStyles& styles, std::string_view block, bool on) {
+  if (block == "shadow") {
+    styles.shadow.reset();
+    if (on) add_missing_block(styles, StyleParam::ShadowBlur);
+  } else if (block == "glow") {
+    styles.glow.reset();
+    if (on) add_missing_block(styles, StyleParam::GlowRadius);
+  } else if (block == "outline") {
+    styles.outline.reset();
+    if (on) add_missing_block(styles, StyleParam::OutlineWidth);
+  } else if (block == "background") {
+    styles.background.reset();
+    if (on) add_missing_block(styles, StyleParam::BackgroundPadding);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool apply_style_preview_constant(models::LayerStyles& styles, std::string_view key, std::int64_t tick, float x,
                                   float y) {
   if (key == "style_shadow_offset_x" || key == "style_shadow_offset_y") {

@@ -59,6 +59,11 @@ models::Rgba color_from_ui(float x, float y);
 std::optional<std::pair<models::ClipParam, models::ParamValue>> clip_param_value(std::string_view key, float x,
                                                                                  float y);
 
+// Switches the named block ("shadow", "glow", "outline", "background") on,
+// replacing any present one by its defaults, or off; false (and nothing
+// changed) for any other name.
+bool set_style_block(models::LayerStyles& styles, std::string_view block, bool on);
+
 // Sets a layer-style value as a constant for a live preview, adding the block
 // with its defaults when the clip has none; false (and nothing changed) for a
 // key that is not a style key.

@@ -374,6 +374,11 @@
   X(float, x, {}) \
   X(bool, major, {})
 
+#define VELMORA_UI_STRIP_TILE_FIELDS(X) \
+  X(Image, image, {}) \
+  X(float, width, {}) \
+  X(float, x, {})
+
 #define VELMORA_UI_SELECTED_CLIP_INFO_FIELDS(X) \
   X(Clip, clip, {}) \
   X(TrackKind, track_kind, {}) \
@@ -529,6 +534,13 @@ struct RulerTick {
   friend bool operator==(const RulerTick&, const RulerTick&) = default;
 };
 
+// One filmstrip frame or waveform tile of a clip body; the image is empty
+// while it is missing.
+struct StripTile {
+  VELMORA_UI_STRIP_TILE_FIELDS(VELMORA_UI_DECLARE_FIELD)
+  friend bool operator==(const StripTile&, const StripTile&) = default;
+};
+
 // The selected clip's record and its track's kind.
 struct SelectedClipInfo {
   VELMORA_UI_SELECTED_CLIP_INFO_FIELDS(VELMORA_UI_DECLARE_FIELD)
@@ -590,6 +602,7 @@ VELMORA_UI_RECORD_FIELDS(ParamRowState, VELMORA_UI_PARAM_ROW_STATE_FIELDS)
 VELMORA_UI_RECORD_FIELDS(TransformSample, VELMORA_UI_TRANSFORM_SAMPLE_FIELDS)
 VELMORA_UI_RECORD_FIELDS(AudioSample, VELMORA_UI_AUDIO_SAMPLE_FIELDS)
 VELMORA_UI_RECORD_FIELDS(RulerTick, VELMORA_UI_RULER_TICK_FIELDS)
+VELMORA_UI_RECORD_FIELDS(StripTile, VELMORA_UI_STRIP_TILE_FIELDS)
 VELMORA_UI_RECORD_FIELDS(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS)
 VELMORA_UI_RECORD_FIELDS(ScalarParamSample, VELMORA_UI_SCALAR_PARAM_SAMPLE_FIELDS)
 VELMORA_UI_RECORD_FIELDS(CompensatedPosition, VELMORA_UI_COMPENSATED_POSITION_FIELDS)

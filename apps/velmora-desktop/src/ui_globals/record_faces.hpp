@@ -2452,6 +2452,37 @@ class RulerTick {
   friend bool operator==(const RulerTick& a, const RulerTick& b);
 };
 
+class StripTile {
+  Q_GADGET
+  Q_PROPERTY(QImage image READ read_image WRITE write_image)
+  Q_PROPERTY(float width READ read_width WRITE write_width)
+  Q_PROPERTY(float x READ read_x WRITE write_x)
+
+ public:
+  QImage image{};
+  float width{};
+  float x{};
+  const QImage& read_image() const { return image; }
+  void write_image(const QImage& new_value) {
+    image = new_value;
+    source.reset();
+  }
+  const float& read_width() const { return width; }
+  void write_width(const float& new_value) {
+    width = new_value;
+    source.reset();
+  }
+  const float& read_x() const { return x; }
+  void write_x(const float& new_value) {
+    x = new_value;
+    source.reset();
+  }
+  // The record this face was made from; empty for a face QML made or changed.
+  std::shared_ptr<const projection::StripTile> source;
+
+  friend bool operator==(const StripTile& a, const StripTile& b);
+};
+
 class SelectedClipInfo {
   Q_GADGET
   Q_PROPERTY(Clip clip READ read_clip WRITE write_clip)
@@ -2611,6 +2642,7 @@ Q_DECLARE_METATYPE(velmora::ui::ParamRowState)
 Q_DECLARE_METATYPE(velmora::ui::TransformSample)
 Q_DECLARE_METATYPE(velmora::ui::AudioSample)
 Q_DECLARE_METATYPE(velmora::ui::RulerTick)
+Q_DECLARE_METATYPE(velmora::ui::StripTile)
 Q_DECLARE_METATYPE(velmora::ui::SelectedClipInfo)
 Q_DECLARE_METATYPE(velmora::ui::ScalarParamSample)
 Q_DECLARE_METATYPE(velmora::ui::CompensatedPosition)
@@ -2637,6 +2669,7 @@ Q_DECLARE_METATYPE(velmora::ui::SelectionUpdate)
   X(TransformSample, VELMORA_UI_TRANSFORM_SAMPLE_FIELDS)         \
   X(AudioSample, VELMORA_UI_AUDIO_SAMPLE_FIELDS)                 \
   X(RulerTick, VELMORA_UI_RULER_TICK_FIELDS)                     \
+  X(StripTile, VELMORA_UI_STRIP_TILE_FIELDS)                     \
   X(SelectedClipInfo, VELMORA_UI_SELECTED_CLIP_INFO_FIELDS)      \
   X(ScalarParamSample, VELMORA_UI_SCALAR_PARAM_SAMPLE_FIELDS)    \
   X(CompensatedPosition, VELMORA_UI_COMPENSATED_POSITION_FIELDS) \

@@ -90,6 +90,11 @@ class PreviewSlot {
     const std::lock_guard lock(mutex_);
     handle_ = std::move(handle);
   }
+  // Drops the handle, so the slot no longer keeps the worker's channel open.
+  void clear() {
+    const std::lock_guard lock(mutex_);
+    handle_.reset();
+  }
   [[nodiscard]] std::optional<worker::WorkerHandle> handle() const {
     const std::lock_guard lock(mutex_);
     return handle_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "media/playback.hpp"
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
 #include "ui_globals/view_globals.hpp"
@@ -39,10 +40,12 @@ void install_editor_session_handlers(GlobalHolder& globals, const worker::Worker
   auto& preview = globals.get<PreviewStore>();
   const WeakGlobal<TimelineStore> timeline = globals.as_weak<TimelineStore>();
 
-  // The audio mixer is not started yet, so a scrub seeks nothing but the frame.
-  editor.on_on_playhead_changed([w = worker, gate = context.gate](int frame) mutable {
+  editor.on_on_playhead_changed([w = worker, gate = context.gate, audio = context.audio, timeline](int frame) mutable {
     if (gate) gate->record_scrub(InteractionGate::Clock::now());
     w.send(msg::RenderFrame{frame});
+    // During playback the audio keeps its own clock; a gone window still seeks.
+    if (auto* store = timeline.upgrade(); store != nullptr && store->get_playing()) return;
+    media::seek_preview(audio, frame);
   });
   editor.on_on_hover_preview([w = worker](int frame) mutable { w.send(msg::RenderFrame{frame}); });
   editor.on_on_hover_preview_ended([w = worker, timeline]() mutable {

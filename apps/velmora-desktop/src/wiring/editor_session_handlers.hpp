@@ -12,6 +12,7 @@
 #include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "worker/handle.hpp"
+#include "worker/media_messages.hpp"
 
 namespace velmora::ui {
 
@@ -26,6 +27,9 @@ std::vector<FileFilter> media_file_filters();
 
 struct EditorSessionContext {
   std::shared_ptr<InteractionGate> gate;
+  // The mixer and its clock: a playhead moved while not playing is heard
+  // briefly. Without a sender nothing is sent.
+  worker::AudioHandle audio;
   // The window's scale factor; 1 when there is no window.
   std::function<float()> scale = [] { return 1.0F; };
   // The media import dialog; without one `on_import_clicked` stays unhandled.

@@ -217,8 +217,9 @@ void install_preview_handlers(GlobalHolder& globals, const worker::WorkerHandle&
       });
   preview.on_motion_path_commit_tangents(
       [w = sender()](const QString& clip, int tick, float ox, float oy, float ix, float iy) mutable {
-        w.send(msg::SetParamKeyframeTangents{
-            .clip = clip.toStdString(), .tick = std::int64_t{tick}, .tangents = {.out_t = {ox, oy}, .in_t = {ix, iy}}});
+        w.send(msg::SetParamKeyframeTangents{.clip = clip.toStdString(),
+                                             .tick = std::int64_t{tick},
+                                             .tangents = models::SpatialTangents{.out_t = {ox, oy}, .in_t = {ix, iy}}});
       });
   preview.on_resolve_drag([](const Sequence& sequence, const QString& clip, int tick, float sx, float sy, float cx,
                              float cy, float vw, float vh, float zoom, float pan_x, float pan_y, float snap) {

@@ -1,17 +1,24 @@
 #include "wiring/road.hpp"
 
+#include <thread>
+
+#include "ui_globals/editor_store.hpp"
+#include "ui_globals/holder.hpp"
+
 #include "projection/project_projection.hpp"
 #include "projection/timeline_index.hpp"
 #include "velmora/core/log.hpp"
 #include "velmora/storage/drafts.hpp"
-#include "wiring/audio_speed_handlers.hpp"
+#include "velmora/storage/layout.hpp"
+#include "wiring/cache_registry.hpp"
 #include "wiring/editor_session_handlers.hpp"
-#include "wiring/effect_handlers.hpp"
 #include "wiring/graph_editor_handlers.hpp"
+#include "wiring/inspector_wiring.hpp"
 #include "wiring/library_drop_handlers.hpp"
 #include "wiring/preview_handlers.hpp"
 #include "wiring/project_handlers.hpp"
 #include "wiring/qt_ui_port.hpp"
+#include "wiring/strip_handlers.hpp"
 #include "wiring/timeline_edit_handlers.hpp"
 #include "wiring/timeline_select_handlers.hpp"
 #include "wiring/transport_handlers.hpp"
@@ -59,58 +66,145 @@ class StorageDrafts final : public worker::Drafts {
 
 }  // namespace
 
+media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot) {
+  return [slot = std::move(slot)](std::uint64_t media, const std::string& source, const std::filesystem::path& proxy) {
+    std::optional<worker::WorkerHandle> handle = slot->handle();
+    if (!handle) {
+      core::log::error(kEngineLog, "proxy finished before the preview worker wired up", {{"media_id", media}});
+      return;
+    }
+    handle->send(worker::msg::BindProxy{media, source, proxy});
+  };
+}
+
 std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options) {
   EngineHandles handles;
+  // Playback first: it never fails start-up, it only falls back to wall time.
+  handles.audio_system = std::make_unique<media::AudioSystem>(media::AudioSystem::start(options.audio_device));
   handles.interaction_gate = std::make_shared<InteractionGate>();
+  const std::shared_ptr<UiLoopGate> loop = UiLoopGate::open_on_application();
+
+  // The picture workers hold back while the user plays or scrubs.
+  const media::HoldBack hold_back = [gate = handles.interaction_gate] {
+    return gate->busy(InteractionGate::Clock::now());
+  };
+  const std::shared_ptr<media::ThumbPort> thumb_port = make_thumb_port(globals, loop);
+  auto thumbs = media::ThumbnailWorker::spawn(thumb_port, hold_back);
+  if (!thumbs) return std::unexpected(thumbs.error());
+  handles.thumbnail_worker = std::move(*thumbs);
+  auto strips = media::StripWorker::spawn(make_strip_port(globals, loop), hold_back);
+  if (!strips) return std::unexpected(strips.error());
+  handles.strip_worker = std::move(*strips);
+  // Made before the proxy worker, which must start before the preview worker;
+  // filled once the preview worker runs.
+  handles.preview_slot = std::make_shared<PreviewSlot>();
+
+  std::optional<core::Sender<worker::ProxyMsg>> proxies;
+  if (options.storage) {
+    media::proxy::ProxyEnv env;
+    env.gate = handles.interaction_gate;
+    env.storage = options.storage;
+    env.report = proxy_report(handles.preview_slot);
+    auto proxy = media::proxy::ProxyWorker::spawn(std::move(env));
+    if (!proxy) return std::unexpected(proxy.error());
+    handles.proxy_worker = std::move(*proxy);
+    proxies = handles.proxy_worker->sender();
+  }
 
   worker::WorkerStart start;
   start.history_depth = 100;
   start.make_renderer = options.make_renderer;
   // Without the table every edit request would be dropped unanswered.
   start.handlers = worker::edit_handlers();
-  start.sink.ui =
-      std::make_shared<QtUiPort>(globals, UiLoopGate::open_on_application(), [](const worker::Projection& projection) {
-        projection::Project records =
-            projection::project_to_ui(projection.project, projection.generator_sizes, projection.missing_media);
-        // The drag and selection answers read an index of these rows: made
-        // here, so the first pointer move after an edit does not pay for it.
-        (void)projection::TimelineIndex::of(records.sequence);
-        return records;
-      });
+  start.sink.ui = std::make_shared<QtUiPort>(globals, loop, [](const worker::Projection& projection) {
+    projection::Project records = projection::project_to_ui(projection.project, projection.generator_sizes,
+                                                            projection.missing_media, library_thumbnail);
+    // The drag and selection answers read an index of these rows: made
+    // here, so the first pointer move after an edit does not pay for it.
+    (void)projection::TimelineIndex::of(records.sequence);
+    return records;
+  });
+  start.sink.thumbs = handles.thumbnail_worker->handle();
+  start.sink.strips = handles.strip_worker->handle();
+  start.sink.forget_thumbnail = [thumb_port](models::MediaId media) {
+    if (auto posted = thumb_port->post_forget(media.value()); !posted) {
+      core::log::error(media::kThumbTarget, "failed to evict thumbnail on delete: " + posted.error(),
+                       {{"media_id", media.value()}});
+    }
+  };
+  start.sink.audio = handles.audio_system->handle();
+  start.sink.proxies = std::move(proxies);
   start.drafts = std::make_shared<StorageDrafts>(options.drafts);
-  // Made before the preview worker so the proxy worker, which starts first,
-  // can hold it; filled as soon as the preview worker runs.
-  auto preview_slot = std::make_shared<PreviewSlot>();
   auto spawned = worker::PreviewWorker::spawn(std::move(start));
   if (!spawned) return std::unexpected(spawned.error());
   handles.preview_worker = std::move(*spawned);
-  preview_slot->fill(handles.preview_worker->handle());
+  handles.preview_slot->fill(handles.preview_worker->handle());
   core::log::debug(kEngineLog, "engine session ready",
                    {{"duration_ticks", handles.preview_worker->session().duration_ticks}});
-
   const worker::WorkerHandle worker = handles.preview_worker->handle();
+
+  if (options.storage) {
+    const std::filesystem::path drafts =
+        options.drafts.root.empty() ? storage::user_folders().drafts_root : options.drafts.root;
+    auto downloads = start_download_cache(*options.storage, options.download_quota_bytes, drafts);
+    if (!downloads) return std::unexpected(downloads.error());
+    handles.download_cache = std::move(*downloads);
+    storage::UserFolders folders = storage::user_folders();
+    folders.drafts_root = drafts;
+    const WeakGlobal<EditorStore> alive = globals.as_weak<EditorStore>();
+    auto registry = build_cache_registry({
+        .worker = preview_worker_port(worker),
+        .layout = *options.storage,
+        .ui_thread = std::this_thread::get_id(),
+        .ui = ui_dispatcher(loop, [alive] { return alive.upgrade() != nullptr; }),
+        .ui_caches = nullptr,
+        .downloads = handles.download_cache,
+        .operation_gate = std::make_shared<storage::OperationGate>(),
+        .folders = folders,
+        .settings = settings_file_access(),
+    });
+    if (!registry) return std::unexpected(registry.error());
+    handles.cache_registry.emplace(std::move(*registry));
+  }
+
+  const worker::AudioHandle audio = handles.audio_system->handle();
   install_editor_session_handlers(
-      globals, worker, {.gate = handles.interaction_gate, .scale = options.scale, .dialogs = options.dialogs});
+      globals, worker,
+      {.gate = handles.interaction_gate, .audio = audio, .scale = options.scale, .dialogs = options.dialogs});
   install_timeline_edit_handlers(globals, worker);
   ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit, .dialogs = options.dialogs};
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
-  install_effect_handlers(globals, worker);
-  install_audio_speed_handlers(globals, worker);
+  wire_inspector(globals, worker);
   install_graph_editor_handlers(globals, worker);
-  install_transport_handlers(globals, handles.interaction_gate);
+  install_transport_handlers(globals, handles.interaction_gate, audio);
   // Empty until their catalogue workers fill them; only handlers keep them.
   const CatalogRegistries registries;
   install_library_drop_handlers(globals, worker, registries);
   install_clip_lut_handlers(globals, worker, registries.luts, options.dialogs);
   install_timeline_select_handlers(globals);
   install_preview_handlers(globals, worker);
+  install_strip_handlers(globals, handles.strip_worker->handle());
   return handles;
 }
 
 bool stop_road(EngineHandles handles, std::chrono::milliseconds budget) {
-  if (!handles.preview_worker) return true;
-  const bool ended = handles.preview_worker->shutdown(budget);
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  const auto left = [&] {
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                    std::chrono::milliseconds(1));
+  };
+  bool ended = true;
+  // The slot's handle would keep the preview worker's channel open.
+  if (handles.preview_slot) handles.preview_slot->clear();
+  if (handles.proxy_worker) ended = handles.proxy_worker->shutdown(deadline) && ended;
+  handles.cache_registry.reset();
+  // The preview worker holds the picture workers' senders, so it goes before them.
+  if (handles.preview_worker) ended = handles.preview_worker->shutdown(left()) && ended;
+  if (handles.thumbnail_worker) ended = handles.thumbnail_worker->shutdown(left()) && ended;
+  if (handles.strip_worker) ended = handles.strip_worker->shutdown(left()) && ended;
+  // Stops the output and joins it and the mixer (both end within a period).
+  handles.audio_system.reset();
   if (!ended) core::log::error(kEngineLog, "worker threads did not end in time");
   return ended;
 }

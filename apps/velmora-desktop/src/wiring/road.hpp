@@ -8,8 +8,16 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "media/output.hpp"
+#include "media/proxy.hpp"
+#include "media/strip_worker.hpp"
+#include "media/thumbnails.hpp"
+#include "velmora/storage/cache_registry.hpp"
+#include "wiring/catalog_registries.hpp"
 #include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "wiring/portal_file_dialogs.hpp"
@@ -28,19 +36,37 @@ struct RoadOptions {
   std::function<engine::RendererResult()> make_renderer;
   std::filesystem::path export_default;  // empty: the videos folder's "untitled.mp4"
   std::shared_ptr<FileDialogs> dialogs = native_file_dialogs();
+  // The ALSA output playback opens ("default"); tests name another.
+  std::string audio_device = media::AudioSystem::kDefaultDevice;
+  // The caches' places; without one there are no proxies, no download cache
+  // and no cache registry.
+  std::optional<storage::SharedStorageLayout> storage;
+  std::uint64_t download_quota_bytes = 0;
 };
 
 struct EngineHandles {
   std::unique_ptr<worker::PreviewWorker> preview_worker;
+  std::shared_ptr<storage::DownloadCache> download_cache;
+  std::optional<storage::CacheRegistry> cache_registry;
+  std::unique_ptr<media::AudioSystem> audio_system;
   std::shared_ptr<InteractionGate> interaction_gate;
+  std::unique_ptr<media::StripWorker> strip_worker;          // "velmora-strips"
+  std::unique_ptr<media::ThumbnailWorker> thumbnail_worker;  // "velmora-thumbs"
+  std::unique_ptr<media::proxy::ProxyWorker> proxy_worker;
+  std::shared_ptr<PreviewSlot> preview_slot;
 };
+
+// Sends a finished proxy to the preview worker in `slot`; logged and dropped
+// while the slot is empty.
+media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot);
 
 // Starts the preview worker (posting to `globals` through the UI loop) and
 // installs the handlers; an error when the worker did not start.
 std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options);
 
-// Joins the worker threads within about `budget`; false (and logged) when one
-// did not end. Every handler holding a sender must be gone before this.
+// Cancels a running proxy, joins the proxy, preview and picture workers and
+// stops the audio within about `budget` in all; false (and logged) when one did not
+// end. Every handler holding a sender must be gone before this.
 bool stop_road(EngineHandles handles, std::chrono::milliseconds budget = std::chrono::seconds(2));
 
 }  // namespace velmora::ui

@@ -62,8 +62,7 @@ void dispatch(WorkerState& state, WorkerMsg message) {
         render_now(state, m.tick);
       },
       [&](msg::StylesOverride& m) {
-        apply_styles_override(engine, m.clip, m.styles);
-        render_now(state, m.tick);
+        if (apply_styles_override(engine, m)) render_now(state, m.tick);
       },
       [&](msg::PreviewTextGenerator& m) {
         apply_generator_override(engine, m.clip, m.generator);

@@ -93,8 +93,8 @@ RpcResult<PreviewCacheStats> request_short(core::Sender<WorkerMsg>& sender, std:
 
 void WorkerHandle::import(std::filesystem::path path) { send(msg::Import{std::move(path)}); }
 
-void WorkerHandle::set_layer_styles(std::string clip, models::LayerStyles styles) {
-  send(msg::SetLayerStyles{std::move(clip), std::move(styles)});
+void WorkerHandle::set_layer_styles(std::string clip, std::string block, bool on) {
+  send(msg::SetLayerStyles{std::move(clip), std::move(block), on});
 }
 
 void WorkerHandle::set_speed_curve(std::string clip, std::string_view preset) {

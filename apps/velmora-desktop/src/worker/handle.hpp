@@ -26,7 +26,8 @@ class WorkerHandle {
   bool send(WorkerMsg message) { return sender_.send(std::move(message)).has_value(); }
 
   void import(std::filesystem::path path);
-  void set_layer_styles(std::string clip, models::LayerStyles styles);
+  // Switches one style block on (with its defaults) or off.
+  void set_layer_styles(std::string clip, std::string block, bool on);
   void set_speed_curve(std::string clip, std::string_view preset);
   void set_speed_curve_point(std::string clip, std::int32_t index, float value);
 

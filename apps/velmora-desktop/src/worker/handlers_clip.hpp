@@ -82,6 +82,11 @@ std::string_view canvas_aspect_name(models::CanvasAspect aspect);
 void set_clip_crop_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipCrop& m);
 void set_blend_mode_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetBlendMode& m);
 void set_motion_blur_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMotionBlur& m);
+// The clip an inspector edit names; nothing (after "<operation> ignored:
+// unparsable clip id" or "... unknown clip", field `clip`) otherwise.
+const models::Clip* inspector_clip(const engine::Engine& engine, const std::string& clip, std::string_view operation);
+// A style block switched on or off, a mask's shape or inversion, the chroma
+// key switched or recoloured: built from the clip as the worker holds it.
 void set_layer_styles_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetLayerStyles& m);
 void set_mask_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMask& m);
 void set_chroma_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetChroma& m);

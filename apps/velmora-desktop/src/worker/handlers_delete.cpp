@@ -100,29 +100,30 @@ void pack_main_track_and_publish(engine::Engine& engine, UiSink& ui) {
   const auto main = timeline.main_track();
   if (!main) return;
   const core::Rational rate = timeline.frame_rate;
-  std::vector<std::pair<std::int64_t, std::int64_t>> snapshot;
+  // Closing a gap moves every clip from it on, so each clip moves by all the
+  // gap closed in front of it; worked out on a snapshot and applied as one
+  // command, the track is walked once rather than once per gap.
+  std::vector<models::ClipShift> shifts;
   if (const models::Track* track = timeline.track(*main)) {
-    const auto ordered = track->clips_ordered();
-    snapshot.reserve(ordered.size());
-    for (const models::Clip* c : ordered) snapshot.emplace_back(c->timeline.start.value, c->timeline.duration.value);
+    std::int64_t packed = 0;  // where the next clip should start
+    std::int64_t shift = 0;   // how far the clips from here on move
+    for (const models::Clip* c : track->clips_ordered()) {
+      const std::int64_t start = c->timeline.start.value;
+      // A clip over the packed position (an overlap) keeps the shift so far.
+      if (start - shift > packed) shift = start - packed;
+      if (shift != 0) shifts.push_back({c->id, core::RationalTime{-shift, rate}});
+      packed += c->timeline.duration.value;
+    }
   }
   UndoGroup group(engine);
-  std::int64_t packed = 0;
-  std::int64_t shift = 0;
-  for (const auto& [start, duration] : snapshot) {
-    const std::int64_t current = start - shift;
-    if (current > packed) {
-      auto done = apply_edit(engine, commands::EditCommand::ShiftClips{*main, core::RationalTime{current, rate},
-                                                                       core::RationalTime{packed - current, rate}});
-      if (!done) {
-        core::log::error(kClipboardTarget, fmt::format("magnet pack failed: {}", done.error()), {{"track", *main}});
-        group.rollback();
-        publish_projection(engine, ui);
-        return;
-      }
-      shift = start - packed;
+  if (!shifts.empty()) {
+    auto done = apply_edit(engine, commands::EditCommand::ShiftClipsBy{*main, std::move(shifts)});
+    if (!done) {
+      core::log::error(kClipboardTarget, fmt::format("magnet pack failed: {}", done.error()), {{"track", *main}});
+      group.rollback();
+      publish_projection(engine, ui);
+      return;
     }
-    packed += duration;
   }
   group.commit();
   publish_projection(engine, ui);

@@ -36,6 +36,9 @@ inline constexpr std::string_view kClipPlaceTarget = "velmora_desktop::preview_w
 inline constexpr std::string_view kClipboardTarget = "velmora_desktop::preview_worker::clipboard";
 inline constexpr std::string_view kOverridesTarget = "velmora_desktop::preview_worker::overrides";
 inline constexpr std::string_view kClipLookTarget = "velmora_desktop::preview_worker::clip_look";
+// The inspector's refusals of look edits that need the clip's current state:
+// checked here against the worker's own project, logged as the inspector's.
+inline constexpr std::string_view kInspectorTarget = "velmora_desktop::wire_inspector";
 inline constexpr std::string_view kEffectsTarget = "velmora_desktop::preview_worker::effects";
 inline constexpr std::string_view kMarkersTracksTarget = "velmora_desktop::preview_worker::markers_tracks";
 inline constexpr std::string_view kClipRetimeTarget = "velmora_desktop::preview_worker::clip_retime";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "projection/library_keys.hpp"
 #include "velmora/core/log.hpp"
 #include "worker/handlers_clip.hpp"
 #include "worker/handlers_frame.hpp"
@@ -30,7 +31,24 @@ void look_done(engine::Engine& engine, UiSink& ui, std::string_view message,
 }
 
 std::string optional_debug(const auto& value) { return value ? value->debug() : std::string("None"); }
+
+models::ChromaKey default_chroma_key() {
+  models::ChromaKey key({0, 255, 0});
+  key.strength = models::Param<float>::constant(0.5F);
+  key.shadow = models::Param<float>::constant(0.0F);
+  return key;
+}
 }  // namespace
+
+const models::Clip* inspector_clip(const engine::Engine& engine, const std::string& clip, std::string_view operation) {
+  auto id = read_id<models::ClipId>(clip, operation, kInspectorTarget);
+  if (!id) return nullptr;
+  const models::Clip* found = engine.project().clip(*id);
+  if (found == nullptr) {
+    core::log::error(kInspectorTarget, fmt::format("{} ignored: unknown clip", operation), {{"clip", clip}});
+  }
+  return found;
+}
 
 std::optional<models::AnimationKind> animation_slot_from_text(std::string_view text) {
   if (text == "in") return models::AnimationKind::In;
@@ -100,35 +118,80 @@ void set_motion_blur_and_publish(engine::Engine& engine, UiSink& ui, const msg::
 
 void set_layer_styles_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetLayerStyles& m) {
   engine.set_styles_override(std::nullopt);
-  auto id = read_id<models::ClipId>(m.clip, "set-layer-styles", kClipLookTarget);
-  if (!id) return;
-  const bool empty = !m.styles.shadow && !m.styles.glow && !m.styles.outline && !m.styles.background;
-  if (!apply_look(engine, commands::EditCommand::SetClipLayerStyles{*id, m.styles}, "set clip layer styles failed: {}",
-                  {{"clip_id", *id}})) {
+  const models::Clip* clip = inspector_clip(engine, m.clip, "toggle-clip-style");
+  if (clip == nullptr) return;
+  const models::ClipId id = clip->id;
+  models::LayerStyles styles = clip->styles;
+  if (!projection::set_style_block(styles, m.block, m.on)) {
+    core::log::error(kInspectorTarget, "toggle-clip-style ignored: unknown block", {{"block", m.block}});
     return;
   }
-  look_done(engine, ui, "set clip layer styles", {{"clip_id", *id}, {"empty", empty}});
+  const bool empty = !styles.shadow && !styles.glow && !styles.outline && !styles.background;
+  if (!apply_look(engine, commands::EditCommand::SetClipLayerStyles{id, std::move(styles)},
+                  "set clip layer styles failed: {}", {{"clip_id", id}})) {
+    return;
+  }
+  look_done(engine, ui, "set clip layer styles", {{"clip_id", id}, {"empty", empty}});
 }
 
 void set_mask_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetMask& m) {
-  auto id = read_id<models::ClipId>(m.clip, "set-mask", kClipLookTarget);
-  if (!id) return;
-  if (!apply_look(engine, commands::EditCommand::SetClipMask{*id, m.mask}, "set clip mask failed: {}",
-                  {{"clip_id", *id}})) {
+  const auto* shape = std::get_if<msg::MaskShape>(&m.change);
+  const models::Clip* clip = inspector_clip(engine, m.clip, shape ? "set-clip-mask-kind" : "set-clip-mask-invert");
+  if (clip == nullptr) return;
+  const models::ClipId id = clip->id;
+  std::optional<models::Mask> mask = clip->mask;
+  if (shape != nullptr) {
+    if (shape->kind.empty()) {
+      mask.reset();
+    } else if (const models::MaskSpec* found = models::mask_spec(shape->kind)) {
+      if (mask) {
+        mask->kind = found->kind;
+      } else {
+        mask.emplace(found->kind);
+      }
+    } else {
+      core::log::error(kInspectorTarget, "set-clip-mask-kind ignored: unknown kind", {{"kind", shape->kind}});
+      return;
+    }
+  } else {
+    if (!mask) {
+      core::log::error(kInspectorTarget, "set-clip-mask-invert ignored: clip has no mask", {{"clip", m.clip}});
+      return;
+    }
+    mask->invert = std::get<msg::MaskInvert>(m.change).invert;
+  }
+  const std::string kind = mask ? fmt::format("Some(\"{}\")", models::mask_kind_id(mask->kind)) : "None";
+  if (!apply_look(engine, commands::EditCommand::SetClipMask{id, std::move(mask)}, "set clip mask failed: {}",
+                  {{"clip_id", id}})) {
     return;
   }
-  const std::string kind = m.mask ? fmt::format("Some(\"{}\")", models::mask_kind_id(m.mask->kind)) : "None";
-  look_done(engine, ui, "set clip mask", {{"clip_id", *id}, {"kind", kind}});
+  look_done(engine, ui, "set clip mask", {{"clip_id", id}, {"kind", kind}});
 }
 
 void set_chroma_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetChroma& m) {
-  auto id = read_id<models::ClipId>(m.clip, "set-chroma", kClipLookTarget);
-  if (!id) return;
-  if (!apply_look(engine, commands::EditCommand::SetClipChroma{*id, m.key}, "set clip chroma failed: {}",
+  std::optional<models::ChromaKey> key;
+  std::optional<models::ClipId> id;
+  if (const auto* on = std::get_if<msg::ChromaSwitch>(&m.change)) {
+    id = read_id<models::ClipId>(m.clip, "set-chroma", kClipLookTarget);
+    if (!id) return;
+    if (on->on) key = default_chroma_key();
+  } else {
+    const models::Clip* clip = inspector_clip(engine, m.clip, "set-clip-chroma-color");
+    if (clip == nullptr) return;
+    if (!clip->chroma_key) {
+      core::log::error(kInspectorTarget, "set-clip-chroma-color ignored: chroma off", {{"clip", m.clip}});
+      return;
+    }
+    id = clip->id;
+    key = *clip->chroma_key;
+    key->rgb = std::get<msg::ChromaColour>(m.change).rgb;
+  }
+  const bool enabled = key.has_value();
+  if (!apply_look(engine, commands::EditCommand::SetClipChroma{*id, std::move(key)}, "set clip chroma failed: {}",
                   {{"clip_id", *id}})) {
     return;
   }
-  look_done(engine, ui, "set clip chroma", {{"clip_id", *id}, {"enabled", m.key.has_value()}});
+  look_done(engine, ui, "set clip chroma", {{"clip_id", *id}, {"enabled", enabled}});
 }
 
 void set_clip_filter_and_publish(engine::Engine& engine, UiSink& ui, const msg::SetClipFilter& m) {

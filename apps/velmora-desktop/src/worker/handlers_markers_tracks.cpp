@@ -140,10 +140,10 @@ bool remove_track_manual(engine::Engine& engine, const std::string& track_text) 
 
 void register_markers_tracks(EditHandlers& handlers) {
   on_request<msg::AddMarker>(handlers, [](WorkerState& s, msg::AddMarker& m) {
-    add_marker_and_publish(s.engine, m.tick, m.label, m.colour, s.rate, s.ui);
+    add_marker_and_publish(s.engine, m.tick, m.label, m.colour, s.engine.project().timeline.frame_rate, s.ui);
   });
   on_request<msg::SetMarker>(handlers, [](WorkerState& s, msg::SetMarker& m) {
-    set_marker_and_publish(s.engine, m.marker, m.tick, m.label, m.colour, s.rate, s.ui);
+    set_marker_and_publish(s.engine, m.marker, m.tick, m.label, m.colour, s.engine.project().timeline.frame_rate, s.ui);
   });
   on_request<msg::RemoveMarker>(
       handlers, [](WorkerState& s, msg::RemoveMarker& m) { remove_marker_and_publish(s.engine, m.marker, s.ui); });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "velmora/core/channel.hpp"
 #include "velmora/models/ids.hpp"
@@ -41,7 +42,20 @@ struct StripMsg {
   struct ForgetProxies {
     friend bool operator==(const ForgetProxies&, const ForgetProxies&) = default;
   };
-  using Variant = std::variant<RegisterMedia, UseProxy, ForgetProxies>;
+  // Filmstrip frames at these source times (microseconds, distinct, at most 256).
+  struct Frames {
+    models::MediaId media;
+    std::vector<std::int64_t> times;
+    friend bool operator==(const Frames&, const Frames&) = default;
+  };
+  // Waveform tiles starting at these times (microseconds), each 2^level seconds long.
+  struct Waves {
+    models::MediaId media;
+    std::vector<std::int64_t> starts;
+    std::int32_t level = 0;
+    friend bool operator==(const Waves&, const Waves&) = default;
+  };
+  using Variant = std::variant<RegisterMedia, UseProxy, ForgetProxies, Frames, Waves>;
   Variant value;
   friend bool operator==(const StripMsg&, const StripMsg&) = default;
 };
@@ -49,8 +63,8 @@ struct StripMsg {
 // A proxy file to make for a video; the proxy worker answers later with the
 // preview worker's BindProxy message.
 struct ProxyMsg {
-  std::string path;
-  models::MediaId media;
+  std::string src;             // the media file
+  std::uint64_t media_id = 0;  // the media's id in the open project
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   friend bool operator==(const ProxyMsg&, const ProxyMsg&) = default;

@@ -168,16 +168,27 @@ struct ClearBeats { std::string clip; };
 struct SetClipCrop { std::string clip; models::CropRect rect; std::int64_t tick = 0; bool flip_h = false; bool flip_v = false; };
 struct SetBlendMode { std::string clip; std::string mode; };
 struct SetMotionBlur { std::string clip; models::MotionBlur blur; };
-struct SetLayerStyles { std::string clip; models::LayerStyles styles; };
-struct SetMask { std::string clip; std::optional<models::Mask> mask; };
-struct SetChroma { std::string clip; std::optional<models::ChromaKey> key; };
+// The inspector's look edits carry what the UI sent; the worker builds the
+// whole mask, key or styles from its own copy of the clip, so the UI thread
+// never waits for the project.
+// A block ("shadow", "glow", "outline", "background") on with its defaults, or off.
+struct SetLayerStyles { std::string clip; std::string block; bool on = false; };
+struct MaskShape { std::string kind; };  // a mask kind id; "" removes the mask
+struct MaskInvert { bool invert = false; };
+struct SetMask { std::string clip; std::variant<MaskShape, MaskInvert> change; };
+struct ChromaSwitch { bool on = false; };  // on: the default key, whatever the clip had
+struct ChromaColour { std::array<std::uint8_t, 3> rgb{}; };
+struct SetChroma { std::string clip; std::variant<ChromaSwitch, ChromaColour> change; };
 struct SetClipFilter { std::string clip; std::string filter; float intensity = 0; };
 struct SetClipLut { std::string clip; std::string lut; float intensity = 0; };
 struct SetClipAdjust { std::string clip; models::ColorAdjustments adjust; };
 struct SetAgentRules { std::string text; };
 struct SetClipAnimation { std::string clip; std::string slot; std::string preset; float speed = 1; float intensity = 1; float stagger = 0; };
 struct LookOverride { std::string clip; std::string filter; float intensity = 0; models::ColorAdjustments adjust; std::int64_t tick = 0; };
-struct StylesOverride { std::string clip; models::LayerStyles styles; std::int64_t tick = 0; };
+// One style value (a style key, or "style_shadow_offset_x"/"_y") over the
+// clip's own styles: x and y as a parameter key takes them; `colour` tells
+// which inspector control sent it, for the refusal lines.
+struct StylesOverride { std::string clip; std::string key; float x = 0; float y = 0; bool colour = false; std::int64_t tick = 0; };
 struct ClearStylesOverride { std::int64_t tick = 0; };
 struct AddEffect { std::string clip; std::string effect; };
 struct RemoveEffect { std::string clip; std::uint32_t index = 0; };
@@ -198,7 +209,7 @@ struct SetParamKeyframe {
   std::string clip; models::ClipParam param; std::int64_t tick = 0; models::ParamValue value;
   models::Easing easing; std::optional<models::SpatialTangents> tangents;
 };
-struct SetParamKeyframeTangents { std::string clip; std::int64_t tick = 0; models::SpatialTangents tangents; };
+struct SetParamKeyframeTangents { std::string clip; std::int64_t tick = 0; std::optional<models::SpatialTangents> tangents; };
 struct SetParamConstant { std::string clip; models::ClipParam param; models::ParamValue value; };
 struct RemoveParamKeyframe { std::string clip; models::ClipParam param; std::int64_t tick = 0; };
 struct MoveParamKeyframe {

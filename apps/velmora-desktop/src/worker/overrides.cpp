@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "projection/library_keys.hpp"
 #include "velmora/core/log.hpp"
+#include "worker/handlers_clip.hpp"
 #include "worker/handlers_frame.hpp"
 
 namespace velmora::worker {
@@ -78,8 +80,18 @@ models::ColorAdjustments sanitize_adjustments(const models::ColorAdjustments& ad
   return out;
 }
 
-void apply_styles_override(engine::Engine& engine, const std::string& clip, const models::LayerStyles& styles) {
-  if (auto id = clip_id(clip, "styles override")) engine.set_styles_override(engine::StylesOverride{*id, styles});
+bool apply_styles_override(engine::Engine& engine, const msg::StylesOverride& preview) {
+  const std::string_view operation = preview.colour ? "preview-clip-style-color" : "preview-clip-style";
+  const models::Clip* clip = inspector_clip(engine, preview.clip, operation);
+  if (clip == nullptr) return false;
+  models::LayerStyles styles = clip->styles;
+  if (!projection::apply_style_preview_constant(styles, preview.key, clip->animation_tick(preview.tick), preview.x,
+                                                preview.y)) {
+    core::log::error(kInspectorTarget, fmt::format("{} ignored: unknown key", operation), {{"key", preview.key}});
+    return false;
+  }
+  engine.set_styles_override(engine::StylesOverride{clip->id, std::move(styles)});
+  return true;
 }
 
 void apply_generator_override(engine::Engine& engine, const std::string& clip, const models::Generator& generator) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "velmora/engine/engine.hpp"
+#include "worker/messages.hpp"
 
 namespace velmora::worker {
 
@@ -22,7 +23,10 @@ void apply_look_override(engine::Engine& engine, const std::string& clip, const 
 // Every channel sampled at tick 0, clamped to its range (-1..1; sharpness and
 // vignette 0..1) and made a constant; NaN and infinities give 0.
 models::ColorAdjustments sanitize_adjustments(const models::ColorAdjustments& adjust);
-void apply_styles_override(engine::Engine& engine, const std::string& clip, const models::LayerStyles& styles);
+// The clip's own styles with the previewed value as a constant (a missing
+// block gets its defaults), sampled at the clip's frame under the tick; false
+// after the refusal line when the clip or key is unknown.
+bool apply_styles_override(engine::Engine& engine, const msg::StylesOverride& preview);
 void apply_generator_override(engine::Engine& engine, const std::string& clip, const models::Generator& generator);
 
 }  // namespace velmora::worker

@@ -33,7 +33,7 @@ void register_media_with_workers(const models::MediaSource& media, UiSink& ui) {
   if (ui.thumbs) (void)ui.thumbs->send(ThumbRequest{media.path, media.id, kind});
   if (ui.strips) (void)ui.strips->send(StripMsg{StripMsg::RegisterMedia{media.path, media.id}});
   if (!media.is_image && !audio_only && ui.proxies) {
-    (void)ui.proxies->send(ProxyMsg{media.path, media.id, media.width, media.height});
+    (void)ui.proxies->send(ProxyMsg{media.path, media.id.value(), media.width, media.height});
   }
 }
 

@@ -45,7 +45,7 @@ void refresh_proxies_after_maintenance(engine::Engine& engine, FrameCache& cache
   cache.clear();
   for (const auto& entry : plan) {
     if (entry.wants_proxy && ui.proxies) {
-      (void)ui.proxies->send(ProxyMsg{entry.path, entry.media, entry.width, entry.height});
+      (void)ui.proxies->send(ProxyMsg{entry.path, entry.media.value(), entry.width, entry.height});
     }
   }
 }

@@ -30,9 +30,10 @@ class UiFrameSink final : public compositor::FrameSink {
 };
 
 // What a preview render works with; all of it belongs to the worker loop.
+// Ticks are counted at the open project's rate, read at each render: opening
+// a project at another rate changes it.
 struct RenderContext {
   engine::Engine& engine;
-  core::Rational rate;
   UiPort* ui = nullptr;  // null: nothing is delivered
   FrameFit& fit;
   FrameCache& cache;

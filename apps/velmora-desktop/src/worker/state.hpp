@@ -64,7 +64,6 @@ struct WorkerState {
   WorkerState(engine::Engine engine_in, UiSink ui_in, EditHandlers handlers_in, std::shared_ptr<Drafts> drafts_in,
               std::shared_ptr<ExportJobs> exports_in, NowFn now_in)
       : engine(std::move(engine_in)),
-        rate(engine.project().timeline.frame_rate),
         ui(std::move(ui_in)),
         handlers(std::move(handlers_in)),
         drafts(std::move(drafts_in)),
@@ -74,7 +73,6 @@ struct WorkerState {
         armed_revision(engine.revision()) {}
 
   engine::Engine engine;
-  core::Rational rate;  // captured at start-up
   UiSink ui;
   EditHandlers handlers;
   std::shared_ptr<Drafts> drafts;
@@ -94,7 +92,7 @@ struct WorkerState {
   std::optional<Instant> autosave_deadline;
   std::uint64_t armed_revision;  // the revision the autosave was last armed for
 
-  RenderContext render_context() { return RenderContext{engine, rate, ui.ui.get(), fit, cache, now}; }
+  RenderContext render_context() { return RenderContext{engine, ui.ui.get(), fit, cache, now}; }
 };
 
 // Runs one message that the loop does not handle itself.

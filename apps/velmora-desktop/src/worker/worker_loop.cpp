@@ -164,7 +164,7 @@ void WorkerCore::apply_live(WorkerMsg& message) {
                    }
                  },
                  [&](msg::LookOverride& m) { apply_look_override(engine, m.clip, m.filter, m.intensity, m.adjust); },
-                 [&](msg::StylesOverride& m) { apply_styles_override(engine, m.clip, m.styles); },
+                 [&](msg::StylesOverride& m) { apply_styles_override(engine, m); },
                  [&](msg::PreviewTextGenerator& m) { apply_generator_override(engine, m.clip, m.generator); },
                  [&](msg::TransformOverride& m) { apply_transform_override(engine, m.clip, m.transform); },
                  [](auto&) {},

@@ -21,6 +21,7 @@ struct FakeControl {
   std::atomic<bool> stalled{false};
   std::atomic<bool> fail{false};
   std::atomic<std::uint64_t> written{0};
+  std::atomic<float> last_peak{0.0F};  // loudest sample of the latest write
 };
 
 class PacedFakeDevice final : public PcmDevice {
@@ -40,6 +41,9 @@ class PacedFakeDevice final : public PcmDevice {
     }
   }
   std::expected<void, std::string> write(std::span<const float> interleaved) override {
+    float peak = 0.0F;
+    for (const float s : interleaved) peak = std::max(peak, s < 0.0F ? -s : s);
+    control_->last_peak.store(peak);
     control_->written += interleaved.size() / channels_;
     return {};
   }

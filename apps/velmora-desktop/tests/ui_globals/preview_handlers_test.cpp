@@ -259,8 +259,9 @@ TEST_F(PreviewHandlersTest, KeyframeCommitsKeepTheKeyframesEasingAndTangents) {
   auto& tangents = sent_as<msg::SetParamKeyframeTangents>(sent[0]);
   EXPECT_EQ(tangents.clip, "a");
   EXPECT_EQ(tangents.tick, 50);
-  EXPECT_EQ(tangents.tangents.out_t, (core::Vec2{0.5F, 0.6F}));
-  EXPECT_EQ(tangents.tangents.in_t, (core::Vec2{-0.7F, -0.8F}));
+  ASSERT_TRUE(tangents.tangents.has_value());
+  EXPECT_EQ(tangents.tangents->out_t, (core::Vec2{0.5F, 0.6F}));
+  EXPECT_EQ(tangents.tangents->in_t, (core::Vec2{-0.7F, -0.8F}));
 }
 
 TEST_F(PreviewHandlersTest, GestureCallbacksQueueTheirRequest) {

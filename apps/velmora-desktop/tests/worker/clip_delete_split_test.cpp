@@ -130,6 +130,80 @@ TEST(PackMainTrack, ClosesEveryGapIncludingTheFirstAndUndoesInOneStep) {
   EXPECT_EQ(h.engine().project(), before);
 }
 
+// (start, length) of each main-track clip before, and each start after.
+TEST(PackMainTrack, EveryClipMovesByTheGapsClosedInFrontOfIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::int64_t, std::int64_t>> clips;
+    std::vector<std::int64_t> packed;
+  };
+  const std::vector<Case> cases = {
+      {"no gap", {{0, 10}, {10, 10}}, {0, 10}},
+      {"one gap in the middle", {{0, 10}, {30, 10}, {40, 5}}, {0, 10, 20}},
+      {"a gap before each clip", {{5, 10}, {20, 10}, {35, 10}, {50, 1}}, {0, 10, 20, 30}},
+      // An empty clip inside another is no gap and stays; the next one closes up.
+      {"an empty clip inside another", {{0, 30}, {10, 0}, {50, 10}}, {0, 10, 30}},
+      // An empty clip at a gap's end goes with the clip that starts there.
+      {"an empty clip at a gap's end", {{0, 10}, {20, 0}, {20, 10}}, {0, 10, 10}},
+  };
+  for (const Case& k : cases) {
+    ClipProject p;
+    std::vector<models::ClipId> ids;
+    for (const auto& [start, length] : k.clips) {
+      // An empty clip is placed out of the way first, then given its range.
+      if (length > 0) {
+        ids.push_back(p.place(p.main, start, length));
+        continue;
+      }
+      ids.push_back(p.place(p.main, 1000 + static_cast<std::int64_t>(ids.size()), 1));
+      p.project.timeline.clip_mut(ids.back())->timeline = core::TimeRange{testing::at(start), testing::at(0)};
+    }
+    const models::ClipId elsewhere = p.place(p.overlay, 15, 10);
+    ClipHarness h(p);
+    h.state().magnet = false;
+    const models::Project before = h.engine().project();
+    Capture capture;
+    h.run(msg::SetMainMagnet{true});
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(h.start_of(ids[i]), k.packed[i]) << k.what << " " << i;
+    EXPECT_EQ(h.start_of(elsewhere), 15) << k.what;
+    EXPECT_EQ(h.published(), 1U) << k.what;
+    EXPECT_EQ(capture.count(Level::Error), 0U) << k.what;
+    const bool moved = h.engine().project() != before;
+    EXPECT_EQ(h.undo_steps(), moved ? 1U : 0U) << k.what;
+    if (!moved) continue;
+    // Undo and redo put back the same clips under the same ids.
+    const models::Project packed = h.engine().project();
+    h.run(msg::Undo{});
+    EXPECT_EQ(h.engine().project(), before) << k.what;
+    h.run(msg::Redo{});
+    EXPECT_EQ(h.engine().project(), packed) << k.what;
+  }
+}
+
+TEST(PackMainTrack, ARefusedShiftChangesNothingAndStillPublishes) {
+  ClipProject p;
+  const auto a = p.place(p.main, 10, 20);
+  const auto odd = p.place(p.main, 45, 5);
+  p.project.timeline.clip_mut(odd)->timeline.start.rate = {25, 1};
+  ClipHarness h(p);
+  h.state().magnet = false;
+  const models::Project before = h.engine().project();
+  Capture capture;
+  h.run(msg::SetMainMagnet{true});
+  EXPECT_EQ(h.engine().project(), before);
+  EXPECT_EQ(h.start_of(a), 10);
+  const auto line = capture.first(
+      "magnet pack failed: rate mismatch: expected Rational { num: 30, den: 1 }, got "
+      "Rational { num: 25, den: 1 }");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->level, Level::Error);
+  EXPECT_EQ(line->target, kClipboard);
+  EXPECT_EQ(line->field("track"), p.main.display());
+  EXPECT_EQ(h.published(), 1U);
+  EXPECT_EQ(h.undo_steps(), 0U);
+  EXPECT_FALSE(h.engine().has_unsaved_changes());
+}
+
 TEST(PackMainTrack, WithoutAMainTrackNothingIsPublished) {
   ClipProject p;
   p.project.timeline.remove_track(p.main);
@@ -207,6 +281,34 @@ TEST(SplitClip, TicksNoMemberSpansChangeNothing) {
     EXPECT_EQ(t.track(s.p.main)->clips.size() + t.track(s.p.music)->clips.size(), 2 + k.cut) << k.tick;
     EXPECT_EQ(h.published(), k.cut);
   }
+}
+
+// A split rolled back after its first member was cut leaves the project as
+// saved: not dirty, no autosave armed, and the frame already rendered for
+// that state is served again rather than drawn anew.
+TEST(SplitClip, ARollbackAfterTheFirstCutLeavesTheProjectSavedAndItsFrameCached) {
+  SplitScene s;
+  ClipHarness h(s.p);
+  // The member cut second starts with a fade over the tick: its cut is refused.
+  const std::vector<models::ClipId> members = link_group_ids(h.engine(), s.video);
+  ASSERT_EQ(members.size(), 2U);
+  s.p.project.timeline.clip_mut(members[1])->fade_in = 15;
+  h.engine().reset_project(s.p.project);
+  h.run(msg::RenderFrame{5});
+  const std::size_t renders = h.renderer->frames.size();
+  const models::Project before = h.engine().project();
+  const std::uint64_t revision = h.engine().revision();
+  ASSERT_FALSE(h.engine().has_unsaved_changes());
+  Capture capture;
+  h.run(msg::SplitClip{text_of(s.video), 10});
+  ASSERT_TRUE(capture.first("split clip failed: invalid parameter: cannot split inside a clip's fade-in"));
+  EXPECT_EQ(h.engine().project(), before);
+  EXPECT_EQ(h.engine().revision(), revision);
+  EXPECT_FALSE(h.engine().has_unsaved_changes());
+  EXPECT_FALSE(h.state().autosave_deadline);
+  EXPECT_EQ(h.undo_steps(), 0U);
+  EXPECT_EQ(h.renderer->frames.size(), renders);
+  EXPECT_EQ(h.ui->frames.size(), 2U);  // the frame is shown again, from the cache
 }
 
 // ---- reverse, unlink, extract ----

@@ -144,16 +144,18 @@ TEST(LookOverride, CommittedLookParameterEditsDropTheOverride) {
 
 TEST(StylesOverride, StyleParameterEditsEndThePreviewEvenWhenIgnored) {
   ClipProject p;
+  const std::string clip = text_of(p.place(p.main, 0, 30));
   ClipHarness h(p);
-  h.run(msg::StylesOverride{"4", {}, 0});
+  h.run(msg::StylesOverride{clip, "style_glow_radius", 4.0F, 0.0F, false, 0});
   ASSERT_TRUE(h.engine().styles_override());
   Capture capture;
   h.run(msg::SetParamConstant{"four", ClipParam::style(models::StyleParam::ShadowColor),
                               ParamValue::color({1, 2, 3, 255})});
   EXPECT_FALSE(h.engine().styles_override());
   EXPECT_TRUE(capture.contains(Level::Error, kOverrides, "set-param-constant ignored: unparsable clip id"));
-  h.run(msg::StylesOverride{"4", {}, 0});
-  h.run(msg::SetLayerStyles{"x", {}});
+  h.run(msg::StylesOverride{clip, "style_glow_radius", 4.0F, 0.0F, false, 0});
+  ASSERT_TRUE(h.engine().styles_override());
+  h.run(msg::SetLayerStyles{"x", "glow", true});
   EXPECT_FALSE(h.engine().styles_override());
   h.run(msg::LookOverride{"4", "", 0.0F, {}, 0});
   h.run(msg::SetClipFilter{"x", "vivid", 1.0F});
@@ -377,8 +379,16 @@ TEST(KeyframeEdits, MoveKeepsTheCarriedTangentsAndRemoveAtTickIsOneStep) {
                                models::Easing::ease_in(), tangents});
   ASSERT_TRUE(h.clip(k.clip).transform.position.keyframe_at(30));
   EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->tangents, tangents);
-  h.run(msg::SetParamKeyframeTangents{text_of(k.clip), 130, {{0.3F, 0}, {-0.3F, 0}}});
+  h.run(msg::SetParamKeyframeTangents{text_of(k.clip), 130, models::SpatialTangents{{0.3F, 0}, {-0.3F, 0}}});
   EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->value, (core::Vec2{0.2F, 0.1F}));
+  EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->tangents->out_t, (core::Vec2{0.3F, 0}));
+  // No tangents: the keyframe's Bézier handles go, its value and easing stay.
+  h.run(msg::SetParamKeyframeTangents{text_of(k.clip), 130, std::nullopt});
+  ASSERT_TRUE(h.clip(k.clip).transform.position.keyframe_at(30));
+  EXPECT_FALSE(h.clip(k.clip).transform.position.keyframe_at(30)->tangents);
+  EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->value, (core::Vec2{0.2F, 0.1F}));
+  EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->easing, models::Easing::ease_in());
+  h.run(msg::Undo{});
   EXPECT_EQ(h.clip(k.clip).transform.position.keyframe_at(30)->tangents->out_t, (core::Vec2{0.3F, 0}));
   const models::Project before = h.engine().project();
   h.run(msg::RemoveKeyframesAt{text_of(k.clip), 110});  // scale and opacity remain there

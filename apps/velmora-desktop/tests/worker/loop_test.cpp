@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "velmora/core/log.hpp"
+#include "velmora/models/project_file.hpp"
+#include "worker/handlers_frame.hpp"
 #include "worker_fixture.hpp"
 
 namespace velmora::worker {
@@ -77,6 +79,43 @@ TEST(WorkerLoop, ForwardStepPrefetchesTheNextFrameAndTheCacheServesIt) {
   h.send(msg::RenderFrame{7});  // backwards: no prefetch
   h.settle();
   EXPECT_EQ(h.renderer->frames.back().tick, 7);
+}
+
+// The worker starts on the untitled project's 24 fps; a project opened
+// afterwards counts its ticks at its own rate in every kind of render and in
+// the marker requests.
+TEST(WorkerLoop, TicksCountAtTheOpenProjectsRate) {
+  Harness h(edit_handlers());
+  const core::Rational thirty{30, 1};
+  ASSERT_NE(h.engine().project().timeline.frame_rate, thirty);
+  testing::TempDirFile file("velmora-rate");
+  ASSERT_TRUE(models::project_file::save_to_file(*models::Project::create("thirty", thirty), file.path()));
+  h.send(msg::Open{file.path()});
+  h.settle();
+  ASSERT_EQ(h.engine().project().timeline.frame_rate, thirty);
+  h.renderer->times.clear();
+  h.renderer->gesture = std::optional<engine::GestureFrames>(
+      engine::GestureFrames{core::RgbaImage::transparent(4, 4), core::RgbaImage::transparent(4, 4), std::nullopt});
+  // A preview frame, a gesture's split frame and the frame it ends on.
+  h.send(msg::RenderFrame{45});
+  h.settle();
+  h.send(msg::BeginTransformGesture{"9", 45});
+  h.settle();
+  h.send(msg::ClearPreviewOverride{45});
+  h.settle();
+  ASSERT_EQ(h.ui->exit_frames.size(), 1U);
+  ASSERT_GE(h.renderer->times.size(), 3U);
+  EXPECT_EQ(h.renderer->times.front(), (core::RationalTime{45, thirty}));
+  for (const core::RationalTime& t : h.renderer->times) EXPECT_EQ(t.rate, thirty) << t.value;
+
+  h.send(msg::AddMarker{45, "Drop", "red"});
+  h.settle();
+  ASSERT_EQ(h.engine().project().timeline.markers.size(), 1U);
+  const models::Marker added = h.engine().project().timeline.markers[0];
+  EXPECT_EQ(added.tick, (core::RationalTime{45, thirty}));
+  h.send(msg::SetMarker{std::to_string(added.id.value()), 60, "Drop", "red"});
+  h.settle();
+  EXPECT_EQ(h.engine().project().timeline.markers.at(0).tick, (core::RationalTime{60, thirty}));
 }
 
 TEST(WorkerLoop, ViewportChangeRendersOnlyWhenTheRoundedSizeChanges) {

@@ -212,7 +212,7 @@ TEST_F(Media, ProxyRefreshAsksAgainInMediaOrderForVideosOnly) {
   refresh_proxies_after_maintenance(h.engine(), h.state().cache, h.state().ui);
   const auto requests = Harness::drain(*h.proxies);
   ASSERT_EQ(requests.size(), 2U);
-  EXPECT_LT(requests[0].media, requests[1].media);
+  EXPECT_LT(requests[0].media_id, requests[1].media_id);
   EXPECT_EQ(h.renderer->proxies_cleared.size(), 3U);
   (void)v2;
   (void)s;

@@ -35,6 +35,7 @@ struct FakeRendererState {
   std::mutex mutex;
   std::vector<FrameCall> frames;  // fitted renders into a sink
   std::vector<std::int64_t> plain_frames;  // get_frame_fit renders
+  std::vector<core::RationalTime> times;  // the time of every render, whatever its kind
   std::deque<double> costs;  // the cost of each next frame; 4 ms when empty
   engine::FrameCost last;
   std::optional<render::RenderError> frame_error;
@@ -61,6 +62,7 @@ class FakeRenderer final : public engine::Renderer {
                                                                             const engine::RenderOverrides&) override {
     std::lock_guard lock(state_->mutex);
     state_->plain_frames.push_back(time.value);
+    state_->times.push_back(time);
     if (state_->frame_error) return std::unexpected(*state_->frame_error);
     return core::RgbaImage::transparent(w, h);
   }
@@ -77,6 +79,7 @@ class FakeRenderer final : public engine::Renderer {
                                                                       compositor::FrameSink& sink) override {
     std::lock_guard lock(state_->mutex);
     state_->frames.push_back({time.value, w, h, policy != 0});
+    state_->times.push_back(time);
     if (state_->frame_error) return std::unexpected(*state_->frame_error);
     auto bytes = sink.pixels(w, h);
     if (!bytes.empty()) bytes[0] = static_cast<std::uint8_t>(time.value);
@@ -86,8 +89,9 @@ class FakeRenderer final : public engine::Renderer {
     return {};
   }
   std::expected<std::optional<engine::GestureFrames>, render::RenderError> render_gesture_frames(
-      const models::Project&, core::RationalTime, models::ClipId, std::uint32_t, std::uint32_t) override {
+      const models::Project&, core::RationalTime time, models::ClipId, std::uint32_t, std::uint32_t) override {
     std::lock_guard lock(state_->mutex);
+    state_->times.push_back(time);
     if (state_->gesture) return *state_->gesture;
     return std::optional<engine::GestureFrames>{};
   }

@@ -35,6 +35,7 @@
 #include "velmora/models/presets.hpp"
 #include "velmora/models/styles.hpp"
 #include "velmora/models/template_marks.hpp"
+#include "velmora/models/track.hpp"
 #include "velmora/models/transform.hpp"
 #include "velmora/models/values.hpp"
 
@@ -82,7 +83,7 @@ struct IndexOf<T, std::variant<Ts...>> {
 }  // namespace detail
 
 // One undoable edit. Times are on the timeline's rate unless a field says
-// otherwise. The variants are numbered 0 to 62 in the order of
+// otherwise. The variants are numbered 0 to 63 in the order of
 // edit_commands.def, which lists each with how the engine takes it.
 struct EditCommand {
   struct AddTrack {
@@ -318,6 +319,11 @@ struct EditCommand {
     RationalTime from;
     RationalTime delta;
   };
+  // Each listed clip of the track by its own delta, checked as a whole.
+  struct ShiftClipsBy {
+    TrackId track;
+    std::vector<models::ClipShift> shifts;
+  };
   struct RippleInsert {
     TrackId track;
     MediaId media;
@@ -390,7 +396,7 @@ struct EditCommand {
     requires(!std::is_same_v<std::remove_cvref_t<V>, EditCommand> && std::is_constructible_v<Variant, V &&>)
   EditCommand(V&& v) : value(std::forward<V>(v)) {}  // NOLINT: implicit from any variant
 
-  // The variant's number, 0 to 62.
+  // The variant's number, 0 to 63.
   [[nodiscard]] std::size_t index() const { return value.index(); }
   // The variant's name, e.g. "AddTrack".
   [[nodiscard]] std::string_view name() const { return variant_name(value.index()); }

@@ -42,6 +42,15 @@ std::expected<ImageSize, core::DecodeError> probe_image(const std::filesystem::p
 std::expected<core::RgbaImage, core::DecodeError> decode_image(const std::filesystem::path& path);
 std::expected<core::RgbaImage, core::DecodeError> decode_image_bytes(std::span<const std::uint8_t> bytes);
 
+// The DCT reduction (1, 2, 4 or 8) at which a `source` picture still covers
+// its fit inside `box` (never enlarged): the largest whose sides stay at least
+// the fitted ones. A zero box side means no bound.
+std::uint32_t jpeg_reduction_for(ImageSize source, ImageSize box);
+// decode_image for a picture shown no larger than `box`: a JPEG whose fit is
+// at most 1/2, 1/4 or 1/8 of its size is decoded at that reduced scale; every
+// other picture at full size.
+std::expected<core::RgbaImage, core::DecodeError> decode_image_within(const std::filesystem::path& path, ImageSize box);
+
 namespace portable {
 
 // A read-only file behind an 8 KiB buffer.
@@ -78,7 +87,8 @@ std::expected<ImageSize, core::DecodeError> probe(const std::filesystem::path& p
 std::expected<core::RgbaImage, core::DecodeError> decode(const std::filesystem::path& path, ImageFormat format);
 std::expected<core::RgbaImage, core::DecodeError> decode_bytes(std::span<const std::uint8_t> bytes, ImageFormat format);
 std::expected<core::RgbaImage, core::DecodeError> jpeg_decode_bytes(std::span<const std::uint8_t> bytes,
-                                                                    std::string_view label);
+                                                                    std::string_view label,
+                                                                    std::uint32_t scale_denom = 1);
 
 }  // namespace portable
 }  // namespace velmora::decoder

@@ -96,6 +96,9 @@ class Engine {
   [[nodiscard]] const History& history() const { return history_; }
 
   // ---- state read by the owner ----
+  // Names the document's state: equal revisions mean equal documents, so a
+  // rolled-back group returns to the revision it started from, and a number
+  // once left behind is never given to another state.
   [[nodiscard]] std::uint64_t revision() const { return revision_; }
   [[nodiscard]] std::uint64_t saved_revision() const { return saved_revision_; }
   [[nodiscard]] bool has_unsaved_changes() const { return revision_ != saved_revision_; }
@@ -148,8 +151,15 @@ class Engine {
   std::optional<LookOverride> look_override_;
   std::optional<StylesOverride> styles_override_;
   std::optional<GeneratorOverride> generator_override_;
+  // A fresh revision for a changed document.
+  void advance_revision();
+
   std::uint64_t revision_ = 0;
+  std::uint64_t last_revision_ = 0;  // the highest ever given
   std::uint64_t saved_revision_ = 0;
+  // The revision when the open undo group began, while every change since
+  // is one the group's rollback takes back.
+  std::optional<std::uint64_t> group_base_revision_;
 };
 
 }  // namespace velmora::engine

@@ -42,6 +42,10 @@ ActionResult ShiftClipsAction::apply(EditContext& context) {
   return shift_clips::execute(context, track_, from_, delta_);
 }
 
+ActionResult ShiftClipsByAction::apply(EditContext& context) {
+  return shift_clips_by::execute(context, track_, std::move(shifts_));
+}
+
 ActionResult RestoreClipRangeAction::apply(EditContext& context) {
   models::Clip* clip = context.project.timeline.clip_mut(clip_);
   if (clip == nullptr) return std::unexpected(unknown_clip(clip_));
@@ -134,5 +138,19 @@ ActionResult execute(EditContext& context, TrackId track, RationalTime from, Rat
 }
 
 }  // namespace shift_clips
+
+namespace shift_clips_by {
+
+ActionResult execute(EditContext& context, TrackId track, std::vector<models::ClipShift> shifts) {
+  if (auto shifted = context.project.shift_clips_by(track, shifts); !shifted) {
+    return std::unexpected(EngineError(std::move(shifted.error())));
+  }
+  // Every new start is at least 0, so no delta is the one value without an
+  // opposite.
+  for (models::ClipShift& s : shifts) s.delta.value = -s.delta.value;
+  return std::make_unique<ShiftClipsByAction>(track, std::move(shifts));
+}
+
+}  // namespace shift_clips_by
 
 }  // namespace velmora::engine::edit

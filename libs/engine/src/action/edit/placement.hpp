@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <optional>
+#include <vector>
 
 #include "action/edit/tracks.hpp"
 #include "velmora/core/time.hpp"
@@ -75,6 +76,21 @@ class ShiftClipsAction final : public EditAction {
   models::TrackId track_;
 };
 
+// Moves each listed clip of `track` by its own delta; the inverse moves the
+// same clips back by the opposite deltas.
+class ShiftClipsByAction final : public EditAction {
+ public:
+  ShiftClipsByAction(models::TrackId track, std::vector<models::ClipShift> shifts)
+      : track_(track), shifts_(std::move(shifts)) {}
+  ActionResult apply(EditContext& context) override;
+  [[nodiscard]] models::TrackId track() const { return track_; }
+  [[nodiscard]] const std::vector<models::ClipShift>& shifts() const { return shifts_; }
+
+ private:
+  models::TrackId track_;
+  std::vector<models::ClipShift> shifts_;
+};
+
 // Puts back a clip's timeline range and, for a media clip, its source range,
 // as a trim found them. Nothing is tested: the undo history only applies it
 // to the document the trim left.
@@ -126,5 +142,9 @@ namespace shift_clips {
 // inverse shifts exactly those clips back.
 ActionResult execute(EditContext& context, models::TrackId track, core::RationalTime from, core::RationalTime delta);
 }  // namespace shift_clips
+
+namespace shift_clips_by {
+ActionResult execute(EditContext& context, models::TrackId track, std::vector<models::ClipShift> shifts);
+}  // namespace shift_clips_by
 
 }  // namespace velmora::engine::edit

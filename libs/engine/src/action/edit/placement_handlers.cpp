@@ -40,4 +40,9 @@ HandlerResult handle(EditCommand::ShiftClips&& command, EditContext& context) {
                  edit::shift_clips::execute(context, command.track, command.from, command.delta));
 }
 
+HandlerResult handle(EditCommand::ShiftClipsBy&& command, EditContext& context) {
+  return handled(EditOutcome::ShiftedTrack{command.track},
+                 edit::shift_clips_by::execute(context, command.track, std::move(command.shifts)));
+}
+
 }  // namespace velmora::engine::handlers

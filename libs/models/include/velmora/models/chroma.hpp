@@ -21,6 +21,9 @@ struct ChromaKey {
 
   // strength, then shadow; any key colour is valid.
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  // The values at a tick, kept to 0..=1.
+  [[nodiscard]] float strength_at(double tick) const;
+  [[nodiscard]] float shadow_at(double tick) const;
   // The parameter a ChromaStrength or ChromaShadow address reaches, or nullptr.
   [[nodiscard]] Param<float>* param(LookParam address);
   [[nodiscard]] const Param<float>* param(LookParam address) const;

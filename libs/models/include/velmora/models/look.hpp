@@ -3,6 +3,7 @@
 // catalogue filter and an optional LUT, with the catalogues of blend modes and
 // filters. Writers validate a record before storing it.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -36,11 +37,21 @@ std::expected<void, ModelError> shift_ticks_together(std::int64_t delta, Param<T
 }
 
 // "{name} = {value} out of range [{min}, {max}]" for the first stored value
-// that is not finite or lies outside min..=max; the shape check comes first.
+// that fails: a constant outside min..=max, or any value that is not finite.
+// Keyframes may lie outside the range, as an easing preset's overshoot does.
+// The shape check comes first.
 std::expected<void, ModelError> validate_adjust_param(std::string_view name, const Param<float>& param, float min,
                                                       float max);
 // The same check over [0, 1].
 std::expected<void, ModelError> validate_unit_param(std::string_view name, const Param<float>& param);
+
+// `value` kept to min..=max; NaN and the infinities count as 0, so a damaged
+// value draws as neutral.
+[[nodiscard]] float keep_within(float value, float min, float max);
+// The value at a tick kept to min..=max, as it is drawn: keyframes may pass
+// the range (an elastic or back-out preset) and so may the curve between them
+// (an overshooting Bezier easing).
+[[nodiscard]] float sample_within(const Param<float>& param, double tick, float min, float max);
 
 // Manual colour sliders. 0 is every channel's neutral value; sharpness and
 // vignette are one-directional (0..=1), the others signed (-1..=1).
@@ -65,6 +76,8 @@ struct ColorAdjustments {
   // The channel an Adjust* address reaches, or nullptr for other addresses.
   [[nodiscard]] Param<float>* channel(LookParam param);
   [[nodiscard]] const Param<float>* channel(LookParam param) const;
+  // Every channel at a tick, in declaration order, kept to its range.
+  [[nodiscard]] std::array<float, 11> sample_at(double tick) const;
   // All channels or none.
   std::expected<void, ModelError> shift_ticks(std::int64_t delta);
   // "ColorAdjustments { brightness: Constant(0), ... }"
@@ -117,6 +130,8 @@ struct Filter {
   Param<float> intensity = Param<float>::constant(0.8F);  // 0 ungraded ..= 1 fully graded
 
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  // The intensity at a tick, kept to 0..=1.
+  [[nodiscard]] float intensity_at(double tick) const;
   std::expected<void, ModelError> shift_ticks(std::int64_t delta);
   // Filter { id: "vivid", intensity: Constant(0.8) }
   [[nodiscard]] std::string debug() const;
@@ -130,6 +145,8 @@ struct Lut {
   Param<float> intensity = Param<float>::constant(0.8F);
 
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  // The intensity at a tick, kept to 0..=1.
+  [[nodiscard]] float intensity_at(double tick) const;
   std::expected<void, ModelError> shift_ticks(std::int64_t delta);
   // Lut { path: "/looks/a.cube", intensity: Constant(0.8) }
   [[nodiscard]] std::string debug() const;

@@ -33,6 +33,14 @@ std::span<const MaskSpec> mask_specs();
 // The entry whose kind's id equals `id` byte for byte, or nullptr.
 const MaskSpec* mask_spec(std::string_view id);
 
+// A mask's centre lies within ±kMaskCenterLimit per axis and its rotation
+// within ±kMaskRotationLimit degrees.
+inline constexpr float kMaskCenterLimit = 10.0F;
+inline constexpr float kMaskRotationLimit = 3600.0F;
+// The smallest size a sampled mask has per axis: a size curve overshooting
+// below zero draws the mask vanishingly small, never mirrored.
+inline constexpr float kMinSampledMaskSize = 0.000001F;
+
 // Geometry is in fractions of the layer size per axis.
 struct Mask {
   MaskKind kind;  // no default: every mask names its shape
@@ -45,8 +53,17 @@ struct Mask {
 
   explicit Mask(MaskKind mask_kind) : kind(mask_kind) {}
 
-  // Fields in declaration order, each by shape then values; first failure only.
+  // Fields in declaration order, each by shape then values; first failure
+  // only. Keyframes need only be finite: an easing preset's overshoot passes
+  // the ranges, which hold for the constants and for what is sampled.
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  // The values at a tick, kept to their ranges (the size to at least
+  // kMinSampledMaskSize per axis).
+  [[nodiscard]] float feather_at(double tick) const;
+  [[nodiscard]] Vec2 center_at(double tick) const;
+  [[nodiscard]] Vec2 size_at(double tick) const;
+  [[nodiscard]] float rotation_at(double tick) const;
+  [[nodiscard]] float roundness_at(double tick) const;
   // All five parameters or none.
   std::expected<void, ModelError> shift_ticks(std::int64_t delta);
   // "Mask { kind: Circle, feather: Constant(0), ..., invert: false }"
@@ -71,6 +88,8 @@ std::expected<void, ModelError> set_mask_param_constant(std::optional<Mask>& mas
 // The easing is checked before anything else.
 std::expected<void, ModelError> set_mask_param_keyframe(std::optional<Mask>& mask, LookParam param, std::int64_t tick,
                                                         const ParamValue& value, Easing easing);
+// Removing the only keyframe leaves a constant of its value kept to the
+// parameter's range (what was drawn there), so the mask stays valid.
 std::expected<void, ModelError> remove_mask_param_keyframe(std::optional<Mask>& mask, LookParam param,
                                                            std::int64_t tick);
 

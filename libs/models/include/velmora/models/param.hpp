@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -224,6 +225,22 @@ class Param {
     return {};
   }
 
+  // The check of a value an easing preset may carry past its range: the
+  // constant must pass `check`, a keyframe only needs to be finite (the
+  // preset stores its overshoot there and sampling keeps what is drawn in
+  // range). A non-finite keyframe is refused with `check`'s own error.
+  template <ValueCheck<T> Check>
+  std::expected<void, ModelError> for_each_value_past_range(Check&& check) const
+    requires(std::same_as<T, float> || std::same_as<T, Vec2>)
+  {
+    if (const Constant* c = std::get_if<Constant>(&data_)) return check(c->value);
+    for (const Keyframe<T>& kf : std::get<Keyframed>(data_).keyframes) {
+      if (is_finite_value(kf.value)) continue;
+      if (auto ok = check(kf.value); !ok) return ok;
+    }
+    return {};
+  }
+
   // A copy with every keyframe tick replaced by f(tick). Nothing is re-sorted:
   // f must keep the order.
   template <TickMap F>
@@ -299,6 +316,9 @@ class Param {
     }
     return lo;
   }
+
+  static bool is_finite_value(float v) { return std::isfinite(v); }
+  static bool is_finite_value(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
   Variant data_{};
 };

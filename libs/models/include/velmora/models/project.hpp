@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,6 +90,15 @@ class Project : public CapabilityContext {
   // clips before `at` (Overlap). Every moved clip is checked before any moves.
   std::expected<std::optional<core::RationalTime>, ModelError> shift_clips(TrackId track, core::RationalTime at,
                                                                            core::RationalTime delta);
+
+  // Moves each listed clip of `track` by its own delta, all in one step; the
+  // other clips stay. Refuses, before any change: UnknownTrack; an empty list
+  // (InvalidTimeRange); RateMismatch of a delta or a listed clip's start
+  // (expected: the timeline's); UnknownClip for a clip not on `track`;
+  // InvalidParameter for a clip listed twice; InvalidTimeRange for a start
+  // below 0; TimeOverflow; Overlap when the track's clips would then overlap.
+  // Sorts the track's clips once, whatever the number of shifts.
+  std::expected<void, ModelError> shift_clips_by(TrackId track, std::span<const ClipShift> shifts);
 
   // Removes the clip and pulls every later clip of its track earlier by its
   // duration. Every clip to move is checked first, so a refusal loses

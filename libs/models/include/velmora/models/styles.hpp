@@ -15,13 +15,20 @@
 
 namespace velmora::models {
 
+// The strongest glow.
+inline constexpr float kMaxGlowIntensity = 4.0F;
+
 // Blocks have no defaults of their own: whoever adds one supplies every field.
+// Validation holds constants to their ranges; keyframes need only be finite
+// (an easing preset's overshoot passes the range), and the *_at samplers keep
+// what is drawn in range.
 struct LayerShadow {
   Param<Rgba> rgba;
   Param<Vec2> offset;  // x right, y down; finite
   Param<float> blur;   // finite, >= 0
 
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  [[nodiscard]] float blur_at(double tick) const;
   [[nodiscard]] std::string debug() const;
   friend bool operator==(const LayerShadow&, const LayerShadow&) = default;
 };
@@ -29,9 +36,11 @@ struct LayerShadow {
 struct LayerGlow {
   Param<Rgba> rgba;
   Param<float> radius;     // finite, >= 0
-  Param<float> intensity;  // strength multiplier, 0..=4
+  Param<float> intensity;  // strength multiplier, 0..=kMaxGlowIntensity
 
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  [[nodiscard]] float radius_at(double tick) const;
+  [[nodiscard]] float intensity_at(double tick) const;
   [[nodiscard]] std::string debug() const;
   friend bool operator==(const LayerGlow&, const LayerGlow&) = default;
 };
@@ -41,6 +50,7 @@ struct LayerOutline {
   Param<float> width;  // finite, >= 0
 
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  [[nodiscard]] float width_at(double tick) const;
   [[nodiscard]] std::string debug() const;
   friend bool operator==(const LayerOutline&, const LayerOutline&) = default;
 };
@@ -51,6 +61,8 @@ struct LayerBackground {
   Param<float> radius;   // corner radius; finite, >= 0
 
   [[nodiscard]] std::expected<void, ModelError> validate() const;
+  [[nodiscard]] float padding_at(double tick) const;
+  [[nodiscard]] float radius_at(double tick) const;
   [[nodiscard]] std::string debug() const;
   friend bool operator==(const LayerBackground&, const LayerBackground&) = default;
 };
@@ -87,6 +99,8 @@ std::expected<void, ModelError> set_style_param_constant(LayerStyles& styles, St
 // The easing is checked before anything else.
 std::expected<void, ModelError> set_style_param_keyframe(LayerStyles& styles, StyleParam param, std::int64_t tick,
                                                          const ParamValue& value, Easing easing);
+// Removing a scalar field's only keyframe leaves a constant of its value kept
+// to the field's range.
 std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles, StyleParam param, std::int64_t tick);
 
 }  // namespace velmora::models

@@ -18,6 +18,13 @@
 
 namespace velmora::models {
 
+// One clip moved by its own `delta` (Project::shift_clips_by).
+struct ClipShift {
+  ClipId clip;
+  core::RationalTime delta;
+  friend bool operator==(const ClipShift&, const ClipShift&) = default;
+};
+
 // What a track of each kind may hold is `accepts_content(TrackKind, const
 // ClipSource&)` in clip.hpp.
 

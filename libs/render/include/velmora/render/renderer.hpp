@@ -24,6 +24,7 @@
 #include "velmora/core/time.hpp"
 #include "velmora/core/video_frame.hpp"
 #include "velmora/decoder/codec.hpp"
+#include "velmora/decoder/image.hpp"
 #include "velmora/models/generator.hpp"
 #include "velmora/models/ids.hpp"
 #include "velmora/models/project.hpp"
@@ -81,6 +82,9 @@ class Renderer {
   // Pixel bytes of decoded stills kept between frames (kStillCacheBudget
   // unless set); a lower budget evicts at once.
   void set_still_cache_budget(std::uint64_t bytes) { caches_.stills.set_budget(bytes, frames_rendered_); }
+  // A renderer whose output never exceeds width x height (thumbnails,
+  // filmstrips) decodes stills only as large as that needs; 0 x 0 lifts it.
+  void set_still_decode_box(std::uint32_t width, std::uint32_t height) { still_box_ = {width, height}; }
   std::expected<void, RenderError> ensure_sticker(const models::StickerSpec& entry);
   // The frame index of the Lottie file at `seconds`, rendered and cached;
   // nothing when the file failed to load or the frame to render (logged).
@@ -190,6 +194,7 @@ class Renderer {
   double composite_ms_ = 0.0;
   bool use_proxies_ = true;
   bool motion_blur_ = false;
+  decoder::ImageSize still_box_;
 };
 
 // Fits a scene into max_width x max_height by shrinking it (never enlarging);

@@ -167,6 +167,9 @@ class SharedStorageLayout {
   [[nodiscard]] StorageLayoutSnapshot snapshot() const;
   [[nodiscard]] std::pair<std::optional<std::filesystem::path>, std::uint64_t> resolve_versioned(CacheId id) const;
   [[nodiscard]] std::optional<std::filesystem::path> resolve(CacheId id) const;
+  // A transition is waiting for the leases to end. A lease holder that is
+  // itself waiting (for the user to stop playing, say) should let go.
+  [[nodiscard]] bool transition_waiting() const { return state_->writers_waiting.load() > 0; }
 
   // Calls `operation(current, candidate)` at most once under the write lock;
   // on its success installs the candidate at expected + 1.
@@ -204,6 +207,7 @@ class SharedStorageLayout {
     // Taken around every acquisition so that a waiting transition holds off
     // new readers instead of starving behind a stream of leases.
     mutable std::mutex turnstile;
+    mutable std::atomic<std::uint32_t> writers_waiting{0};
     VersionedStorageLayout value;
 
     std::shared_lock<std::shared_mutex> lock_shared() const {
@@ -211,8 +215,11 @@ class SharedStorageLayout {
       return std::shared_lock(mutex);
     }
     std::unique_lock<std::shared_mutex> lock_exclusive() const {
+      writers_waiting.fetch_add(1);
       std::lock_guard gate(turnstile);
-      return std::unique_lock(mutex);
+      std::unique_lock lock(mutex);
+      writers_waiting.fetch_sub(1);
+      return lock;
     }
   };
   std::shared_ptr<State> state_;
@@ -224,6 +231,7 @@ class StorageLayoutLease {
   [[nodiscard]] const StorageLayout& layout() const { return state_->value.layout; }
   [[nodiscard]] std::uint64_t generation() const { return state_->value.generation; }
   [[nodiscard]] std::optional<std::filesystem::path> resolve(CacheId id) const { return layout().resolve(id); }
+  [[nodiscard]] bool transition_waiting() const { return state_->writers_waiting.load() > 0; }
 
  private:
   friend class SharedStorageLayout;
