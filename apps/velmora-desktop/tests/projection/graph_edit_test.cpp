@@ -11,6 +11,7 @@
 
 #include "preview_fixture.hpp"
 #include "projection/graph_edit.hpp"
+#include "velmora/testing/non_finite.hpp"
 
 namespace velmora::projection {
 namespace {
@@ -20,7 +21,7 @@ using testing::preview_clip;
 using testing::preview_sequence;
 using testing::preview_track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 // Inner plot 200 x 100 pixels, values -1 (bottom) to 11 (top).
 PlotMapping mapping(std::int64_t first, std::int64_t last) {

@@ -8,6 +8,7 @@
 
 #include "preview_fixture.hpp"
 #include "projection/graph_editor.hpp"
+#include "velmora/testing/non_finite.hpp"
 
 namespace velmora::projection {
 namespace {
@@ -17,7 +18,7 @@ using testing::preview_clip;
 using testing::preview_sequence;
 using testing::preview_track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 models::Param<float> scalar(std::vector<std::pair<std::int64_t, float>> points,
                             models::Easing easing = models::Easing::linear()) {

@@ -9,6 +9,7 @@
 
 #include "preview_fixture.hpp"
 #include "projection/motion_path.hpp"
+#include "velmora/testing/non_finite.hpp"
 
 namespace velmora::projection {
 namespace {
@@ -20,7 +21,7 @@ using testing::preview_clip;
 using testing::preview_sequence;
 using testing::preview_track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 // A position value (x, y) shows at (480 + 960 x, 270 + 540 y) in the view.
 Sequence path_sequence(std::vector<ParamKeyframe> rows, TrackKind kind = TrackKind::Video) {

@@ -7,6 +7,7 @@
 #include "preview_fixture.hpp"
 #include "projection/placement.hpp"
 #include "projection/preview_gesture.hpp"
+#include "velmora/testing/non_finite.hpp"
 
 namespace velmora::projection {
 namespace {
@@ -17,7 +18,7 @@ using testing::preview_clip;
 using testing::preview_sequence;
 using testing::preview_track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 // One clip "a", half the canvas, on track "t"; the view shows the canvas at
 // half size, so the clip's pivot sits at (480, 270) until it is moved.

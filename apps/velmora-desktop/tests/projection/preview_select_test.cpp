@@ -8,6 +8,7 @@
 
 #include "preview_fixture.hpp"
 #include "projection/preview_select.hpp"
+#include "velmora/testing/non_finite.hpp"
 
 namespace velmora::projection {
 namespace {
@@ -19,7 +20,7 @@ using testing::preview_clip;
 using testing::preview_sequence;
 using testing::preview_track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 // Track "t1" (top) holds "a", half the canvas at its centre; track "t2" holds
 // "b", the whole canvas. Both span ticks 0..99.

@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "projection/preview_view.hpp"
+#include "velmora/testing/non_finite.hpp"
 
 namespace velmora::projection {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test_support::kInf;
+using test_support::kNaN;
 
 // A 1920 x 1080 canvas in a 960 x 540 viewport: fit 0.5, so the frame fills
 // the viewport exactly at zoom 1 and overhangs by 480 x 270 each way at zoom 2.

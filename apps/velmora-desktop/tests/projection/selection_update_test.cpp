@@ -6,6 +6,7 @@
 
 #include "drag_rows.hpp"
 #include "projection/selection.hpp"
+#include "velmora/testing/non_finite.hpp"
 
 namespace velmora::projection {
 
@@ -17,6 +18,9 @@ static std::ostream& operator<<(std::ostream& out, const SelectionUpdate& u) {
 }
 
 namespace {
+
+using test_support::kInf;
+using test_support::kNaN;
 
 using testing::row_clip;
 using testing::row_sequence;
@@ -86,8 +90,6 @@ TEST(ToggleClip, RemovesOrAppendsTheGroup) {
 }
 
 TEST(ResolveMarquee, RowsTicksLocksAndLinks) {
-  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-  constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     std::int32_t left, right;

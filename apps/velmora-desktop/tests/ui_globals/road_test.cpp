@@ -12,6 +12,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QVariantMap>
 
+#include "draft_fixture.hpp"
 #include "qt_app.hpp"
 #include "ui_globals/app_state.hpp"
 #include "ui_globals/backend_globals.hpp"
@@ -38,15 +39,7 @@ std::string file_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-std::filesystem::path fixture_draft(const std::filesystem::path& root, const std::string& name,
-                                    std::chrono::seconds age) {
-  auto slot = storage::create_slot_in_root(root);
-  EXPECT_TRUE(slot.has_value());
-  std::ofstream(slot->project_path) << "{}";
-  EXPECT_TRUE(storage::write_meta_in_root(root, slot->project_path, name).has_value());
-  std::filesystem::last_write_time(slot->project_path, std::filesystem::file_time_type::clock::now() - age);
-  return slot->project_path;
-}
+using testing::fixture_draft;
 
 QStringList listed_names(const GlobalHolder& globals) {
   QStringList names;

@@ -8,6 +8,7 @@
 #include <QtCore/QVariantMap>
 #include <QtGui/QColor>
 
+#include "draft_fixture.hpp"
 #include "qt_app.hpp"
 #include "ui_globals/app_state.hpp"
 #include "ui_globals/catalogue_globals.hpp"
@@ -29,16 +30,7 @@ using testing::run_until;
 namespace msg = worker::msg;
 using namespace std::chrono_literals;
 
-// A draft in `root` named `name`, its project file last changed `age` ago.
-std::filesystem::path fixture_draft(const std::filesystem::path& root, const std::string& name,
-                                    std::chrono::seconds age) {
-  auto slot = storage::create_slot_in_root(root);
-  EXPECT_TRUE(slot.has_value());
-  std::ofstream(slot->project_path) << "{}";
-  EXPECT_TRUE(storage::write_meta_in_root(root, slot->project_path, name).has_value());
-  std::filesystem::last_write_time(slot->project_path, std::filesystem::file_time_type::clock::now() - age);
-  return slot->project_path;
-}
+using testing::fixture_draft;
 
 QString row_field(const QVariant& row, const char* key) {
   return row.toMap().value(QString::fromLatin1(key)).toString();

@@ -17,7 +17,6 @@ namespace velmora::worker::testing {
 inline constexpr core::Rational kClipRate{30, 1};
 
 inline core::RationalTime at(std::int64_t tick) { return core::RationalTime{tick, kClipRate}; }
-inline std::string text_of(models::ClipId id) { return std::to_string(id.value()); }
 
 // A field of the first event with `message`; nothing when either is missing.
 inline std::optional<std::string> logged_field(const core::log::Capture& capture, std::string_view message,

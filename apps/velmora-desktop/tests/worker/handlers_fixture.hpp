@@ -136,11 +136,6 @@ inline void expect_one_undo_step(HandlerHarness& h, const models::Project& befor
   EXPECT_EQ(h.project(), after);
 }
 
-inline std::string text_of(models::ClipId id) { return std::to_string(id.value()); }
-inline std::string text_of(models::TrackId id) { return std::to_string(id.value()); }
-inline std::string text_of(models::MediaId id) { return std::to_string(id.value()); }
-inline std::string text_of(models::MarkerId id) { return std::to_string(id.value()); }
-
 // Events of one level with this message.
 inline std::size_t count_lines(const core::log::Capture& capture, core::log::Level level, std::string_view message) {
   return capture.find([&](const core::log::Event& e) { return e.level == level && e.message == message; }).size();

@@ -24,6 +24,12 @@
 
 namespace velmora::worker::testing {
 
+// Ids as the UI sends them: decimal text.
+inline std::string text_of(models::ClipId id) { return std::to_string(id.value()); }
+inline std::string text_of(models::TrackId id) { return std::to_string(id.value()); }
+inline std::string text_of(models::MediaId id) { return std::to_string(id.value()); }
+inline std::string text_of(models::MarkerId id) { return std::to_string(id.value()); }
+
 struct FrameCall {
   std::int64_t tick = 0;
   std::uint32_t width = 0;
