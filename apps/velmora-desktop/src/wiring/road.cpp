@@ -157,7 +157,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
         .layout = *options.storage,
         .ui_thread = std::this_thread::get_id(),
         .ui = ui_dispatcher(loop, [alive] { return alive.upgrade() != nullptr; }),
-        .ui_caches = nullptr,
+        .ui_caches = picture_caches(),
         .downloads = handles.download_cache,
         .operation_gate = std::make_shared<storage::OperationGate>(),
         .folders = folders,

@@ -19,6 +19,25 @@ void bump_strip_generation(StripBackend& backend) {
   backend.set_generation(generation < std::numeric_limits<int>::max() ? generation + 1 : generation);
 }
 
+storage::ImageCacheStats image_stats(media::StripImageCacheStats s) { return {s.entries, s.bytes}; }
+storage::ImageCacheStats image_stats(media::ThumbnailCacheStats s) { return {s.entries, s.bytes}; }
+
+class PictureCaches final : public storage::UiImageCaches {
+ public:
+  storage::ImageCacheStats thumbnail_stats() override { return image_stats(media::thumbnail_cache().stats()); }
+  std::pair<storage::ImageCacheStats, storage::ImageCacheStats> strip_stats() override {
+    const auto [film, wave] = media::ui_strip_caches().cache_stats();
+    return {image_stats(film), image_stats(wave)};
+  }
+  storage::ImageCacheStats clear_thumbnails() override { return image_stats(media::thumbnail_cache().clear_all()); }
+  storage::ImageCacheStats clear_filmstrips() override {
+    return image_stats(media::ui_strip_caches().clear_filmstrips());
+  }
+  storage::ImageCacheStats clear_waveforms() override {
+    return image_stats(media::ui_strip_caches().clear_waveforms());
+  }
+};
+
 class QtStripPort final : public media::StripPort {
  public:
   QtStripPort(StripBackend* backend, std::shared_ptr<UiLoopGate> gate) : backend_(backend), gate_(std::move(gate)) {}
@@ -157,5 +176,7 @@ void show_thumbnail_on_rows(EditorStore& editor, std::uint64_t media, const proj
 projection::Image library_thumbnail(models::MediaId media) {
   return projection::Image{media::thumbnail_cache().thumbnail_for(media.value())};
 }
+
+std::shared_ptr<storage::UiImageCaches> picture_caches() { return std::make_shared<PictureCaches>(); }
 
 }  // namespace velmora::ui

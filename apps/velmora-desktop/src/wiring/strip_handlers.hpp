@@ -12,6 +12,7 @@
 #include "projection/shared.hpp"
 #include "velmora/core/channel.hpp"
 #include "velmora/models/ids.hpp"
+#include "velmora/storage/cache_registry.hpp"
 #include "worker/media_messages.hpp"
 
 namespace velmora::ui {
@@ -34,5 +35,9 @@ void show_thumbnail_on_rows(EditorStore& editor, std::uint64_t media, const proj
 
 // The media projection's hook: the cached library thumbnail, or the empty image.
 projection::Image library_thumbnail(models::MediaId media);
+
+// The cache registry's rows for the thumbnails and the UI thread's strip
+// caches; every call runs on the UI thread.
+std::shared_ptr<storage::UiImageCaches> picture_caches();
 
 }  // namespace velmora::ui

@@ -108,6 +108,45 @@ TEST(StripHandlers, ForgettingAMediaIsOrderedWithDeliveriesAndRaisesTheGeneratio
   EXPECT_TRUE(rx.try_recv().has_value());
 }
 
+// The cache registry's picture rows measure and clear what the UI holds.
+TEST(StripHandlers, PictureCachesMeasureAndClearThumbnailsFilmstripsAndWaveforms) {
+  testing::app();
+  GlobalHolder globals;
+  auto [tx, rx] = core::channel<worker::StripMsg>();
+  install_strip_handlers(globals, tx);
+  const auto caches = picture_caches();
+  (void)caches->clear_thumbnails();
+  (void)caches->clear_filmstrips();
+  (void)caches->clear_waveforms();
+
+  auto& strips = globals.get<StripBackend>();
+  ASSERT_FALSE(strips.filmstrip_tiles(QStringLiteral("9002"), 0.0F, 300, 30, 1, 1.0F, 2.0F, 0, 0, 0).isEmpty());
+  auto request = rx.try_recv();
+  ASSERT_TRUE(request);
+  media::StripResults results;
+  for (const std::int64_t t : std::get<worker::StripMsg::Frames>(request->value).times) {
+    results.push_back({t, core::RgbaImage::transparent(16, 8)});
+  }
+  const std::size_t frames = results.size();
+  media::ui_strip_caches().deliver_frames(9002, std::move(results));
+  media::thumbnail_cache().insert(9002, std::make_shared<const core::RgbaImage>(core::RgbaImage::transparent(4, 2)));
+
+  EXPECT_EQ(caches->thumbnail_stats().images, 1U);
+  EXPECT_EQ(caches->thumbnail_stats().bytes, 4U * 2 * 4);
+  const auto [film, wave] = caches->strip_stats();
+  EXPECT_EQ(film.images, frames);
+  EXPECT_EQ(film.bytes, frames * 16 * 8 * 4);
+  EXPECT_EQ(wave.images, 0U);
+
+  // Each clear reports what it removed, and only its own cache goes.
+  EXPECT_EQ(caches->clear_filmstrips().images, frames);
+  EXPECT_EQ(caches->strip_stats().first.images, 0U);
+  EXPECT_EQ(caches->thumbnail_stats().images, 1U);
+  EXPECT_EQ(caches->clear_thumbnails().bytes, 4U * 2 * 4);
+  EXPECT_EQ(caches->thumbnail_stats().images, 0U);
+  EXPECT_EQ(caches->clear_waveforms().images, 0U);
+}
+
 // The whole road: a still in the project gets its library thumbnail and its
 // filmstrip through the real workers and renderers.
 TEST(StripHandlers, AStillGetsItsThumbnailAndFilmstripThroughTheRealWorkers) {
