@@ -30,17 +30,6 @@ using namespace std::chrono_literals;
 constexpr float kRoadViewW = 960.0F;
 constexpr float kRoadViewH = 540.0F;
 
-template <class Done>
-bool road_until(Done done, int ms = 5000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    testing::run_posted();
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 struct Placed {
   p::Clip clip;
   p::Text track_id;
@@ -59,18 +48,18 @@ class InteractionRoad : public ::testing::Test {
                                         .export_default = drafts.path() / "untitled.mp4"});
     ASSERT_TRUE(started) << started.error();
     handles = std::move(*started);
-    ASSERT_TRUE(road_until([&] { return editor().get_projection_epoch() >= 1; }));
+    ASSERT_TRUE(testing::run_until([&] { return editor().get_projection_epoch() >= 1; }, 5000));
 
     // Two clips of one imported file on the main track: a at 0, b at 400.
     worker::testing::write_file(media_file.path());
     worker().import(media_file.path());
-    ASSERT_TRUE(road_until([&] { return editor().get_project().media.size() == 1; }));
+    ASSERT_TRUE(testing::run_until([&] { return editor().get_project().media.size() == 1; }, 5000));
     const QString media = editor().get_project().media.at(0).value<Media>().id;
     ASSERT_TRUE(worker().send(worker::msg::AddClip{media.toStdString(), "", 0, 0, false}));
-    ASSERT_TRUE(road_until([&] { return clip_count() == 1; }));
+    ASSERT_TRUE(testing::run_until([&] { return clip_count() == 1; }, 5000));
     const Placed a = only_clip();
     ASSERT_TRUE(worker().send(worker::msg::AddClip{media.toStdString(), a.track_id.str(), 400, a.row, false}));
-    ASSERT_TRUE(road_until([&] { return clip_count() == 2; }));
+    ASSERT_TRUE(testing::run_until([&] { return clip_count() == 2; }, 5000));
     a_id = a.clip.id.str();
     for (const p::Track& track : sequence().tracks) {
       for (const p::Clip& clip : track.clips) {
@@ -123,10 +112,12 @@ class InteractionRoad : public ::testing::Test {
   // Waits for a projection in which `holds` is true of the clip.
   template <class Holds>
   bool projected(const std::string& id, Holds holds) {
-    return road_until([&] {
-      const auto placed = find(id);
-      return placed && holds(placed->clip);
-    });
+    return testing::run_until(
+        [&] {
+          const auto placed = find(id);
+          return placed && holds(placed->clip);
+        },
+        5000);
   }
 
   test_support::TempDir drafts{"velmora-interaction-road"};
@@ -180,7 +171,7 @@ TEST_F(InteractionRoad, AMarqueeSelectsWhatTheDeleteRemoves) {
   EXPECT_EQ(band.ids, QStringList{QString::fromStdString(b_id)});
   EXPECT_EQ(band.clip_id, QString::fromStdString(b_id));
   editor().on_clips_deleted(band.ids);
-  EXPECT_TRUE(road_until([&] { return !find(b_id).has_value(); }));
+  EXPECT_TRUE(testing::run_until([&] { return !find(b_id).has_value(); }, 5000));
   EXPECT_TRUE(find(a_id).has_value());
 }
 

@@ -24,17 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class Done>
-bool strips_run_until(Done done, int ms = 8000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    testing::run_posted();
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 QRgb qimage_centre(const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2); }
 
 projection::Media media_row(const std::string& id) {
@@ -173,12 +162,14 @@ TEST(StripHandlers, AStillGetsItsThumbnailAndFilmstripThroughTheRealWorkers) {
   auto started = start_road(*globals, {.drafts = {drafts.path()}, .quit = [] {}});
   ASSERT_TRUE(started) << started.error();
   editor.on_new_requested();
-  ASSERT_TRUE(strips_run_until([&] { return !editor.get_project_file_path().isEmpty(); }));
+  ASSERT_TRUE(testing::run_until([&] { return !editor.get_project_file_path().isEmpty(); }, 8000));
   started->preview_worker->handle().import(still);
-  ASSERT_TRUE(strips_run_until([&] {
-    const QVariantList media = editor.get_project().media;
-    return media.size() == 1 && !media.at(0).value<Media>().thumbnail.isNull();
-  }));
+  ASSERT_TRUE(testing::run_until(
+      [&] {
+        const QVariantList media = editor.get_project().media;
+        return media.size() == 1 && !media.at(0).value<Media>().thumbnail.isNull();
+      },
+      8000));
   const Media row = editor.get_project().media.at(0).value<Media>();
   const QRgb thumb = qimage_centre(row.thumbnail);
   EXPECT_GT(qRed(thumb), 230);
@@ -191,7 +182,7 @@ TEST(StripHandlers, AStillGetsItsThumbnailAndFilmstripThroughTheRealWorkers) {
   const QVariantList missing = query();
   ASSERT_FALSE(missing.isEmpty());
   EXPECT_TRUE(missing.at(0).value<StripTile>().image.isNull());
-  ASSERT_TRUE(strips_run_until([&] { return !query().at(0).value<StripTile>().image.isNull(); }));
+  ASSERT_TRUE(testing::run_until([&] { return !query().at(0).value<StripTile>().image.isNull(); }, 8000));
   const QImage frame = query().at(0).value<StripTile>().image;
   EXPECT_LE(frame.width(), 256);
   EXPECT_LE(frame.height(), 128);
