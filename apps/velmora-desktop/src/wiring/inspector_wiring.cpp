@@ -45,10 +45,10 @@ QVariantMap catalogue_entry(std::string_view id, std::string_view label, bool in
 // The animation rows of one slot; the text lists keep the per-character ones.
 QVariantList animation_rows(models::AnimationKind kind, bool with_text_only) {
   QVariantList rows;
-  for (const models::AnimationSpec& spec : models::animation_specs()) {
-    if (spec.kind != kind || (spec.text_only && !with_text_only)) continue;
+  for (const models::AnimationSpec& entry : models::animation_specs()) {
+    if (entry.kind != kind || (entry.text_only && !with_text_only)) continue;
     rows.push_back(
-        catalogue_entry(spec.id, spec.label, spec.supports_intensity, spec.supports_speed, spec.supports_stagger));
+        catalogue_entry(entry.id, entry.label, entry.supports_intensity, entry.supports_speed, entry.supports_stagger));
   }
   return rows;
 }
@@ -67,11 +67,11 @@ InspectorCatalogues inspector_catalogues() {
   for (const models::BlendMode mode : models::blend_modes()) {
     out.blend_modes.push_back(catalogue_entry(models::blend_mode_id(mode), models::blend_mode_label(mode)));
   }
-  for (const models::MaskSpec& spec : models::mask_specs()) {
-    out.mask_kinds.push_back(catalogue_entry(models::mask_kind_id(spec.kind), spec.label));
+  for (const models::MaskSpec& entry : models::mask_specs()) {
+    out.mask_kinds.push_back(catalogue_entry(models::mask_kind_id(entry.kind), entry.label));
   }
-  for (const models::FilterSpec& spec : models::filter_specs()) {
-    out.filters.push_back(catalogue_entry(spec.id, spec.label));
+  for (const models::FilterSpec& entry : models::filter_specs()) {
+    out.filters.push_back(catalogue_entry(entry.id, entry.label));
   }
   out.in_animations = animation_rows(models::AnimationKind::In, false);
   out.out_animations = animation_rows(models::AnimationKind::Out, false);
@@ -79,16 +79,16 @@ InspectorCatalogues inspector_catalogues() {
   out.text_in_animations = animation_rows(models::AnimationKind::In, true);
   out.text_out_animations = animation_rows(models::AnimationKind::Out, true);
   out.text_combo_animations = animation_rows(models::AnimationKind::Combo, true);
-  for (const models::EffectSpec& spec : models::effect_specs()) {
-    out.effects.push_back(catalogue_entry(spec.id, spec.label));
+  for (const models::EffectSpec& entry : models::effect_specs()) {
+    out.effects.push_back(catalogue_entry(entry.id, entry.label));
   }
-  for (const models::TransitionSpec& spec : models::transition_specs()) {
-    out.transitions.push_back(catalogue_entry(spec.id, spec.label));
+  for (const models::TransitionSpec& entry : models::transition_specs()) {
+    out.transitions.push_back(catalogue_entry(entry.id, entry.label));
   }
-  for (const models::StickerSpec& spec : models::sticker_specs()) {
-    out.stickers.push_back(QVariantMap{{QStringLiteral("thumbnail"), sticker_image(spec)},
-                                       {QStringLiteral("id"), catalogue_text(spec.id)},
-                                       {QStringLiteral("label"), catalogue_text(spec.label)}});
+  for (const models::StickerSpec& entry : models::sticker_specs()) {
+    out.stickers.push_back(QVariantMap{{QStringLiteral("thumbnail"), sticker_image(entry)},
+                                       {QStringLiteral("id"), catalogue_text(entry.id)},
+                                       {QStringLiteral("label"), catalogue_text(entry.label)}});
   }
   return out;
 }

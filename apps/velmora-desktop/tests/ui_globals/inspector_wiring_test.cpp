@@ -147,13 +147,13 @@ TEST(InspectorWiring, StickerTilesShowTheFirstFrameAtTheStickersSize) {
   ASSERT_EQ(lists.stickers.size(), 8);
   for (qsizetype n = 0; n < lists.stickers.size(); ++n) {
     const QVariantMap tile = lists.stickers[n].toMap();
-    const auto& spec = specs[static_cast<std::size_t>(n)];
-    SCOPED_TRACE(std::string(spec.id));
-    EXPECT_EQ(tile.value("id").toString().toStdString(), spec.id);
-    EXPECT_EQ(tile.value("label").toString().toStdString(), spec.label);
+    const auto& entry = specs[static_cast<std::size_t>(n)];
+    SCOPED_TRACE(std::string(entry.id));
+    EXPECT_EQ(tile.value("id").toString().toStdString(), entry.id);
+    EXPECT_EQ(tile.value("label").toString().toStdString(), entry.label);
     const QImage image = tile.value("thumbnail").value<QImage>();
-    EXPECT_EQ(image.width(), static_cast<int>(spec.width));
-    EXPECT_EQ(image.height(), static_cast<int>(spec.height));
+    EXPECT_EQ(image.width(), static_cast<int>(entry.width));
+    EXPECT_EQ(image.height(), static_cast<int>(entry.height));
   }
   EXPECT_EQ(field(lists.stickers[6], "id"), "star_spin");
   EXPECT_EQ(field(lists.stickers[7], "id"), "heart_beat");
