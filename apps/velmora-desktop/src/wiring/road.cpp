@@ -11,6 +11,7 @@
 #include "velmora/storage/drafts.hpp"
 #include "velmora/storage/layout.hpp"
 #include "wiring/cache_registry.hpp"
+#include "wiring/catalog_registries.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/graph_editor_handlers.hpp"
 #include "wiring/inspector_wiring.hpp"
