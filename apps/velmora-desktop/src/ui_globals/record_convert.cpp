@@ -3,6 +3,8 @@
 #include <limits>
 #include <type_traits>
 
+#include <QtCore/QMetaProperty>
+
 namespace velmora::ui {
 
 namespace {
@@ -94,10 +96,7 @@ void plain_assign(projection::Image& out, const QImage& value) {
   out.pixels = std::make_shared<const core::RgbaImage>(std::move(image));
 }
 [[maybe_unused]] void plain_assign(projection::List<projection::Text>& out, const QStringList& value) {
-  std::vector<projection::Text> items;
-  items.reserve(static_cast<std::size_t>(value.size()));
-  for (const QString& item : value) items.emplace_back(item.toStdString());
-  out = projection::List<projection::Text>(std::move(items));
+  out = plain_ids(value);
 }
 template <class T>
   requires HasFace<T>
@@ -119,6 +118,25 @@ void plain_assign(projection::List<T>& out, const QVariantList& value) {
 }
 
 }  // namespace
+
+QVariantMap record_fields(const QVariant& record) {
+  QVariantMap map = record.toMap();
+  const QMetaObject* meta = record.metaType().metaObject();
+  if (map.isEmpty() && meta != nullptr) {
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+      const QMetaProperty property = meta->property(i);
+      map.insert(QString::fromLatin1(property.name()), property.readOnGadget(record.constData()));
+    }
+  }
+  return map;
+}
+
+projection::List<projection::Text> plain_ids(const QStringList& ids) {
+  std::vector<projection::Text> items;
+  items.reserve(static_cast<std::size_t>(ids.size()));
+  for (const QString& id : ids) items.emplace_back(id.toStdString());
+  return projection::List<projection::Text>(std::move(items));
+}
 
 QImage image_over_pixels(std::shared_ptr<const void> owner, const std::uint8_t* data, std::uint32_t width,
                          std::uint32_t height, QImage::Format format) {

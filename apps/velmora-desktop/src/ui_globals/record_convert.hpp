@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QtCore/QVariantMap>
 #include <QtGui/QImage>
 
 #include "ui_globals/record_faces.hpp"
@@ -17,6 +18,13 @@ namespace velmora::ui {
   projection::Record plain_of(const Record& face);
 VELMORA_UI_RECORD_FACES(VELMORA_UI_DECLARE_CONVERSIONS)
 #undef VELMORA_UI_DECLARE_CONVERSIONS
+
+// The fields of a record QML hands over: a JS object arrives as a map, a
+// record a handler returned may come back as a gadget.
+QVariantMap record_fields(const QVariant& record);
+
+// The UI's id list as the projection's text list.
+projection::List<projection::Text> plain_ids(const QStringList& ids);
 
 // A read-only image over RGBA bytes that `owner` keeps alive: no copy.
 QImage image_over_pixels(std::shared_ptr<const void> owner, const std::uint8_t* data, std::uint32_t width,

@@ -13,7 +13,6 @@ namespace velmora::ui {
 namespace {
 
 constexpr std::string_view kRegistryLog = "velmora_desktop::wire_engine";
-constexpr std::string_view kDraftFile = "project.velmora";
 
 void add_saturating(std::uint64_t& counter, std::uint64_t amount) {
   counter = amount > std::numeric_limits<std::uint64_t>::max() - counter ? std::numeric_limits<std::uint64_t>::max()
@@ -152,7 +151,7 @@ DraftInventory take_draft_inventory(const std::filesystem::path& drafts_dir, con
       add_saturating(inventory.skipped, 1);
       continue;
     }
-    const fs::path file = it->path() / kDraftFile;
+    const fs::path file = it->path() / models::project_file::kFileName;
     const auto file_status = fs::symlink_status(file, entry_ec);
     if (entry_ec || !fs::is_regular_file(file_status)) {
       add_saturating(inventory.skipped, 1);

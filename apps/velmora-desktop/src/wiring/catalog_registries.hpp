@@ -1,8 +1,7 @@
 #pragma once
 // State the catalogue workers and the UI handlers meet on: the installed text
 // presets, Lottie animations and LUTs (each filled by its worker, read by a
-// handler on the UI thread), and the slot through which the proxy report
-// reaches the preview worker. All are created empty at start-up.
+// handler on the UI thread). All are created empty at start-up.
 
 #include <array>
 #include <cstdint>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "velmora/models/generator.hpp"
-#include "worker/handle.hpp"
 
 namespace velmora::ui {
 
@@ -79,30 +77,6 @@ struct CatalogRegistries {
   std::shared_ptr<TextPresetRegistry> text_presets = std::make_shared<TextPresetRegistry>();
   std::shared_ptr<LottieRegistry> lottie = std::make_shared<LottieRegistry>();
   std::shared_ptr<LutRegistry> luts = std::make_shared<LutRegistry>();
-};
-
-// The preview worker's handle for the proxy report. It is made before the
-// proxy worker starts, which must start before the preview worker, and is
-// filled once the preview worker runs.
-class PreviewSlot {
- public:
-  void fill(worker::WorkerHandle handle) {
-    const std::lock_guard lock(mutex_);
-    handle_ = std::move(handle);
-  }
-  // Drops the handle, so the slot no longer keeps the worker's channel open.
-  void clear() {
-    const std::lock_guard lock(mutex_);
-    handle_.reset();
-  }
-  [[nodiscard]] std::optional<worker::WorkerHandle> handle() const {
-    const std::lock_guard lock(mutex_);
-    return handle_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::optional<worker::WorkerHandle> handle_;
 };
 
 namespace text_presets {

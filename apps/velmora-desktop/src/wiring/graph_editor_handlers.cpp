@@ -99,13 +99,15 @@ void write_graph_channels(GraphBackend& graph, const vp::GraphRefresh& refresh) 
   graph.set_channel_component(refresh.component);
 }
 
-// The project's own curve, for a gesture that ended without a commit; the
-// channel list and the mapping cell stay as they are.
-void redraw_from_project(const GraphView& view, std::string_view clip_id, std::string_view key, std::int32_t component,
-                         std::int32_t playhead, const vp::PlotMapping& mapping, std::int32_t selected_tick) {
+// The project's own curve in the plot of `mapping`; the channel list stays as
+// it is. Returns the mapping of the drawn curve, if one was drawn.
+std::optional<vp::PlotMapping> redraw_from_project(const GraphView& view, std::string_view clip_id,
+                                                   std::string_view key, std::int32_t component, std::int32_t playhead,
+                                                   const vp::PlotMapping& mapping, std::int32_t selected_tick) {
   const vp::GraphRefresh refresh = vp::refresh_graph(view.sequence(), clip_id, key, playhead, mapping.plot_width,
                                                      mapping.plot_height, component, selected_tick);
   apply_graph_geometry(view.graph, refresh.geometry);
+  return refresh.geometry.mapping;
 }
 
 void install_graph_view_handlers(GraphBackend& graph, const GraphWindow& window,
@@ -136,11 +138,8 @@ void install_graph_view_handlers(GraphBackend& graph, const GraphWindow& window,
     view->graph.set_selected_tick(tick);
     if (!cells->mapping) return;
     const GraphReading read(*view);
-    const vp::GraphRefresh refresh =
-        vp::refresh_graph(view->sequence(), read.clip_id, read.key, read.playhead, cells->mapping->plot_width,
-                          cells->mapping->plot_height, read.component, tick);
-    cells->mapping = refresh.geometry.mapping;
-    apply_graph_geometry(view->graph, refresh.geometry);
+    cells->mapping =
+        redraw_from_project(*view, read.clip_id, read.key, read.component, read.playhead, *cells->mapping, tick);
   });
 }
 
@@ -209,8 +208,9 @@ void install_graph_dot_drag_handlers(GraphBackend& graph, const GraphWindow& win
       view->graph.set_selected_tick(session->tick);
       return;
     }
-    redraw_from_project(*view, session->clip_id.view(), session->channel_key.view(), session->component,
-                        session->playhead, session->mapping, view->graph.get_selected_tick());
+    // The mapping cell stays as it was before the gesture.
+    (void)redraw_from_project(*view, session->clip_id.view(), session->channel_key.view(), session->component,
+                              session->playhead, session->mapping, view->graph.get_selected_tick());
   });
 }
 
@@ -244,8 +244,8 @@ void install_graph_handle_drag_handlers(GraphBackend& graph, const GraphWindow& 
       }
       return;
     }
-    redraw_from_project(*view, session->clip_id.view(), session->channel_key.view(), session->component,
-                        session->playhead, session->mapping, session->tick);
+    (void)redraw_from_project(*view, session->clip_id.view(), session->channel_key.view(), session->component,
+                              session->playhead, session->mapping, session->tick);
   });
 }
 

@@ -3,35 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QtCore/QMetaProperty>
 #include <QtCore/QVariantMap>
 
 #include "ui_globals/backend_globals.hpp"
 #include "ui_globals/holder.hpp"
+#include "ui_globals/record_convert.hpp"
 #include "wiring/effect_handlers.hpp"
 
 namespace velmora::ui {
 namespace {
-
-// The fields of a record QML passes as a JS object or as a gadget.
-QVariantMap look_record_fields(const QVariant& record) {
-  QVariantMap map = record.toMap();
-  if (map.isEmpty() && record.metaType().metaObject() != nullptr) {
-    const QMetaObject* meta = record.metaType().metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-      const QMetaProperty property = meta->property(i);
-      map.insert(QString::fromLatin1(property.name()), property.readOnGadget(record.constData()));
-    }
-  }
-  return map;
-}
 
 float at_least_one_percent(float extent) { return std::isnan(extent) ? 0.01F : std::max(extent, 0.01F); }
 
 }  // namespace
 
 models::ColorAdjustments adjustments_from_ui(const QVariant& adjust) {
-  const QVariantMap fields = look_record_fields(adjust);
+  const QVariantMap fields = record_fields(adjust);
   const auto channel = [&](const char* name) {
     return models::Param<float>::constant(fields.value(QLatin1String(name)).toFloat());
   };

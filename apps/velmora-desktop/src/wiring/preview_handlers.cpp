@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include <QtCore/QMetaProperty>
 #include <QtCore/QVariantMap>
 
 #include "projection/preview_gesture.hpp"
@@ -17,20 +16,6 @@ namespace velmora::ui {
 namespace {
 
 QString preview_text(const projection::Text& text) { return QString::fromStdString(text.str()); }
-
-// The fields of a record QML handed over: a JS object arrives as a map, a
-// record a handler returned may come back as a gadget.
-QVariantMap preview_fields(const QVariant& value) {
-  QVariantMap map = value.toMap();
-  const QMetaObject* meta = value.metaType().metaObject();
-  if (map.isEmpty() && meta != nullptr && value.isValid()) {
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-      const QMetaProperty property = meta->property(i);
-      map.insert(QString::fromLatin1(property.name()), property.readOnGadget(value.constData()));
-    }
-  }
-  return map;
-}
 
 // The eight transform numbers in their travelling order.
 models::ClipTransform gesture_transform(float px, float py, float ax, float ay, float sx, float sy, float rotation,
@@ -125,7 +110,7 @@ QVariant preview_variant(const projection::MotionPathDragResolution& r) {
 }
 
 projection::PreviewDragResolution preview_resolution_of(const QVariant& value) {
-  const QVariantMap f = preview_fields(value);
+  const QVariantMap f = record_fields(value);
   const auto number = [&f](const char* name) { return f.value(QString::fromLatin1(name)).toFloat(); };
   const auto flag = [&f](const char* name) { return f.value(QString::fromLatin1(name)).toBool(); };
   return {.anchor_x = number("anchor_x"),

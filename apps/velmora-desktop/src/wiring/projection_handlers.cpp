@@ -13,13 +13,6 @@ namespace velmora::ui {
 
 namespace {
 
-projection::List<projection::Text> plain_ids(const QStringList& ids) {
-  std::vector<projection::Text> items;
-  items.reserve(static_cast<std::size_t>(ids.size()));
-  for (const QString& id : ids) items.emplace_back(id.toStdString());
-  return {std::move(items)};
-}
-
 QVariantList ruler_tick_faces(const projection::List<projection::RulerTick>& ticks) {
   QVariantList out;
   out.reserve(static_cast<qsizetype>(ticks.size()));

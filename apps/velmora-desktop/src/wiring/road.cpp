@@ -11,6 +11,7 @@
 #include "velmora/storage/drafts.hpp"
 #include "velmora/storage/layout.hpp"
 #include "wiring/cache_registry.hpp"
+#include "wiring/catalog_registries.hpp"
 #include "wiring/editor_session_handlers.hpp"
 #include "wiring/graph_editor_handlers.hpp"
 #include "wiring/inspector_wiring.hpp"
@@ -144,13 +145,11 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   const worker::WorkerHandle worker = handles.preview_worker->handle();
 
   if (options.storage) {
-    const std::filesystem::path drafts =
-        options.drafts.root.empty() ? storage::user_folders().drafts_root : options.drafts.root;
-    auto downloads = start_download_cache(*options.storage, options.download_quota_bytes, drafts);
+    storage::UserFolders folders = storage::user_folders();
+    if (!options.drafts.root.empty()) folders.drafts_root = options.drafts.root;
+    auto downloads = start_download_cache(*options.storage, options.download_quota_bytes, folders.drafts_root);
     if (!downloads) return std::unexpected(downloads.error());
     handles.download_cache = std::move(*downloads);
-    storage::UserFolders folders = storage::user_folders();
-    folders.drafts_root = drafts;
     const WeakGlobal<EditorStore> alive = globals.as_weak<EditorStore>();
     auto registry = build_cache_registry({
         .worker = preview_worker_port(worker),

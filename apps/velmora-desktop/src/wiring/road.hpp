@@ -17,11 +17,11 @@
 #include "media/strip_worker.hpp"
 #include "media/thumbnails.hpp"
 #include "velmora/storage/cache_registry.hpp"
-#include "wiring/catalog_registries.hpp"
 #include "wiring/file_dialogs.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "wiring/portal_file_dialogs.hpp"
 #include "wiring/session.hpp"
+#include "worker/handle.hpp"
 #include "worker/worker_loop.hpp"
 
 namespace velmora::ui {
@@ -42,6 +42,30 @@ struct RoadOptions {
   // and no cache registry.
   std::optional<storage::SharedStorageLayout> storage;
   std::uint64_t download_quota_bytes = 0;
+};
+
+// The preview worker's handle for the proxy report. It is made before the
+// proxy worker starts, which must start before the preview worker, and is
+// filled once the preview worker runs.
+class PreviewSlot {
+ public:
+  void fill(worker::WorkerHandle handle) {
+    const std::lock_guard lock(mutex_);
+    handle_ = std::move(handle);
+  }
+  // Drops the handle, so the slot no longer keeps the worker's channel open.
+  void clear() {
+    const std::lock_guard lock(mutex_);
+    handle_.reset();
+  }
+  [[nodiscard]] std::optional<worker::WorkerHandle> handle() const {
+    const std::lock_guard lock(mutex_);
+    return handle_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<worker::WorkerHandle> handle_;
 };
 
 struct EngineHandles {

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include <QtCore/QMetaProperty>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
+#include "ui_globals/record_convert.hpp"
 #include "ui_globals/view_globals.hpp"
 #include "velmora/core/log.hpp"
 
@@ -29,14 +29,7 @@ std::vector<std::string> edit_ids(const QStringList& ids) {
 // A row of a group move: a JS object (QVariantMap) or a gadget with the same
 // properties. A row that cannot be read ends the walk.
 std::optional<worker::GroupMove> group_move_of(const QVariant& row) {
-  QVariantMap map = row.toMap();
-  if (map.isEmpty() && row.metaType().metaObject() != nullptr) {
-    const QMetaObject* meta = row.metaType().metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-      const QMetaProperty property = meta->property(i);
-      map.insert(QString::fromLatin1(property.name()), property.readOnGadget(row.constData()));
-    }
-  }
+  const QVariantMap map = record_fields(row);
   if (!map.contains(QStringLiteral("clip_id"))) return std::nullopt;
   bool ok = false;
   const int start = map.value(QStringLiteral("start")).toInt(&ok);

@@ -19,14 +19,6 @@ namespace {
 
 QString select_text(const projection::Text& text) { return QString::fromStdString(text.str()); }
 
-// Ids stay the UI's text; only their container changes.
-projection::List<projection::Text> select_ids(const QStringList& ids) {
-  std::vector<projection::Text> out;
-  out.reserve(static_cast<std::size_t>(ids.size()));
-  for (const QString& id : ids) out.emplace_back(id.toStdString());
-  return {std::move(out)};
-}
-
 QVariantMap ghost_map(const projection::GroupGhost& ghost) {
   return {{QStringLiteral("color"), QColor(ghost.color.r, ghost.color.g, ghost.color.b, ghost.color.a)},
           {QStringLiteral("duration"), ghost.duration},
@@ -130,11 +122,11 @@ void install_timeline_select_handlers(GlobalHolder& globals) {
   });
   drag.on_resolve_group_drag([](const Sequence& sequence, const QStringList& selected, const QString& track_id,
                                 const QString& clip_id, int delta, int target_row, int playhead, int threshold) {
-    return drag_variant(p::resolve_group_drag(plain_of(sequence), select_ids(selected), track_id.toStdString(),
+    return drag_variant(p::resolve_group_drag(plain_of(sequence), plain_ids(selected), track_id.toStdString(),
                                               clip_id.toStdString(), delta, target_row, playhead, threshold));
   });
   drag.on_group_floaters([](const Sequence& sequence, const QStringList& ids) {
-    return ghost_variants(p::group_floaters(plain_of(sequence), select_ids(ids)));
+    return ghost_variants(p::group_floaters(plain_of(sequence), plain_ids(ids)));
   });
   drag.on_resolve_library_drop([](const Sequence& sequence, int kind, int length, int start, int target_row,
                                   int playhead, int threshold, bool magnet) {
@@ -147,7 +139,7 @@ void install_timeline_select_handlers(GlobalHolder& globals) {
 
   auto& selection = globals.get<SelectionBackend>();
   selection.on_contains([](const QStringList& ids, const QString& id) {
-    return p::selection_contains(select_ids(ids), id.toStdString());
+    return p::selection_contains(plain_ids(ids), id.toStdString());
   });
   selection.on_select_clip([](const Sequence& sequence, const QString& track_id, const QString& clip_id, bool linked) {
     return face_of(p::select_clip(plain_of(sequence), track_id.toStdString(), clip_id.toStdString(), linked));
@@ -155,7 +147,7 @@ void install_timeline_select_handlers(GlobalHolder& globals) {
   selection.on_toggle_clip([](const Sequence& sequence, const QStringList& current, const QString& track_id,
                               const QString& clip_id, bool linked) {
     return face_of(
-        p::toggle_clip(plain_of(sequence), select_ids(current), track_id.toStdString(), clip_id.toStdString(), linked));
+        p::toggle_clip(plain_of(sequence), plain_ids(current), track_id.toStdString(), clip_id.toStdString(), linked));
   });
   // `prune` and `has_link` come with the projection's handlers.
   selection.on_resolve_marquee([](const Sequence& sequence, int left, int right, float top, float bottom, bool linked) {

@@ -27,16 +27,6 @@ QStringList ids(const QVariantList& rows) {
   return out;
 }
 
-// Runs posted tasks until `done` holds or about two seconds have passed.
-template <class Done>
-bool wait_for(Done done) {
-  for (int i = 0; i < 200 && !done(); ++i) {
-    testing::run_posted();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
 TEST(InspectorWiring, EveryCallbackButTheLutOnesGetsAHandler) {
   testing::app();
   GlobalHolder globals;
@@ -181,7 +171,7 @@ TEST(InspectorWiring, FontFamiliesArriveOnTheUiThread) {
   auto& inspector = globals.get<InspectorBackend>();
   start_font_family_thread(inspector, [] { return std::vector<std::string>{"Alpha", "Beta"}; });
   EXPECT_TRUE(inspector.get_font_families().isEmpty());
-  ASSERT_TRUE(wait_for([&] { return !inspector.get_font_families().isEmpty(); }));
+  ASSERT_TRUE(testing::run_until([&] { return !inspector.get_font_families().isEmpty(); }, 2000));
   EXPECT_EQ(inspector.get_font_families(), (QStringList{"Alpha", "Beta"}));
 
   // The real enumeration, as start-up runs it.
@@ -189,7 +179,8 @@ TEST(InspectorWiring, FontFamiliesArriveOnTheUiThread) {
   auto& listed = real.get<InspectorBackend>();
   const std::vector<std::string> expected = text::system_font_families();
   start_font_family_thread(listed, text::system_font_families);
-  ASSERT_TRUE(wait_for([&] { return listed.get_font_families().size() == static_cast<qsizetype>(expected.size()); }));
+  ASSERT_TRUE(testing::run_until(
+      [&] { return listed.get_font_families().size() == static_cast<qsizetype>(expected.size()); }, 2000));
   if (!expected.empty()) {
     EXPECT_EQ(listed.get_font_families().front().toStdString(), expected.front());
   }
@@ -205,7 +196,7 @@ TEST(InspectorWiring, FontFamiliesForAGoneInspectorAreDropped) {
       return std::vector<std::string>{"Alpha"};
     });
   }
-  ASSERT_TRUE(wait_for([&] { return listed.load(); }));
+  ASSERT_TRUE(testing::run_until([&] { return listed.load(); }, 2000));
   testing::run_posted();  // the delivery finds no inspector and does nothing
 }
 

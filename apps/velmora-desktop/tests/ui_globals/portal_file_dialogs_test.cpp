@@ -5,7 +5,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusMetaType>
@@ -20,17 +19,6 @@ namespace velmora::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Done>
-bool run_until(Done done, int ms = 4000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    testing::run_posted();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // Stands in for the desktop portal: records each FileChooser call and
 // answers with the request object's path, as the portal does.
@@ -92,7 +80,7 @@ class PortalDialogsTest : public ::testing::Test {
   }
   // The portal's Response on the request object of call `index`.
   void respond(std::size_t index, uint code, const QStringList& uris) {
-    ASSERT_TRUE(run_until([&] { return chooser.calls.size() > index; }));
+    ASSERT_TRUE(testing::run_until([&] { return chooser.calls.size() > index; }));
     QDBusMessage signal = QDBusMessage::createSignal(
         chooser.calls[index].handle, QLatin1String(kPortalRequestInterface), QStringLiteral("Response"));
     signal << code << QVariantMap{{QStringLiteral("uris"), uris}};
@@ -122,7 +110,7 @@ TEST_F(PortalDialogsTest, OpeningFilesAsksWithFiltersAndAnswersWithTheLocalFiles
     respond(0, 0,
             {QStringLiteral("file:///tmp/trip%20one.mp4"), QStringLiteral("https://example.com/x.mp4"),
              QStringLiteral("file:///tmp/b.mov")});
-    ASSERT_TRUE(run_until([&] { return answer.has_value(); }));
+    ASSERT_TRUE(testing::run_until([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, (FileDialogs::Paths{"/tmp/trip one.mp4", "/tmp/b.mov"}));
     EXPECT_EQ(log.find([](const core::log::Event& e) { return e.level == core::log::Level::Warn; }).size(), 1U);
 
@@ -176,11 +164,11 @@ TEST_F(PortalDialogsTest, SavingAndFolderPicksAnswerOnePathOrNothing) {
     } else {
       dialogs->save_file("/home/me/Videos", QStringLiteral("untitled.mp4"), {}, done);
     }
-    ASSERT_TRUE(run_until([&] { return !chooser.calls.empty(); }));
+    ASSERT_TRUE(testing::run_until([&] { return !chooser.calls.empty(); }));
     // Let the call's reply arrive, so an older portal's own name is heard.
     for (int i = 0; i < 20; ++i) testing::run_posted();
     respond(0, row.code, {QStringLiteral("file:///home/me/Videos/cut.mp4")});
-    ASSERT_TRUE(run_until([&] { return answered; }));
+    ASSERT_TRUE(testing::run_until([&] { return answered; }));
     EXPECT_EQ(answer, row.expected);
     const auto& options = chooser.calls[0].options;
     if (row.folder) {
@@ -201,7 +189,7 @@ TEST_F(PortalDialogsTest, WithoutAPortalTheDialogAnswersEmptyAndLogs) {
   core::log::Capture log;
   std::optional<FileDialogs::Paths> answer;
   dialogs->open_files(false, {}, [&](FileDialogs::Paths chosen) { answer = std::move(chosen); });
-  ASSERT_TRUE(run_until([&] { return answer.has_value(); }));
+  ASSERT_TRUE(testing::run_until([&] { return answer.has_value(); }));
   EXPECT_TRUE(answer->empty());
   EXPECT_TRUE(log.contains(core::log::Level::Error, "velmora_desktop::dialogs", "file dialog could not be shown"));
 }
@@ -211,7 +199,7 @@ TEST_F(PortalDialogsTest, ADialogOpenWhenItsOwnerGoesNeverAnswers) {
   auto dialogs = portal_file_dialogs(client_bus);
   auto answered = std::make_shared<bool>(false);
   dialogs->open_files(false, {}, [answered](const FileDialogs::Paths&) { *answered = true; });
-  ASSERT_TRUE(run_until([&] { return !chooser.calls.empty(); }));
+  ASSERT_TRUE(testing::run_until([&] { return !chooser.calls.empty(); }));
   dialogs.reset();
   respond(0, 0, {QStringLiteral("file:///tmp/a.mp4")});
   for (int i = 0; i < 50; ++i) {
