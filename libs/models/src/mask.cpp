@@ -262,18 +262,14 @@ std::expected<void, ModelError> remove_mask_param_keyframe(std::optional<Mask>& 
   if (is_scalar_mask_param(param)) {
     auto target = mask_scalar_mut(mask, param);
     if (!target) return std::unexpected(target.error());
-    Param<float>& p = **target;
-    removed = p.remove_keyframe(tick);
-    if (const float* v = removed ? p.constant_value() : nullptr) {
-      p.set_constant(param == LookParam::MaskRotation ? keep_rotation(*v) : keep_within(*v, 0.0F, 1.0F));
-    }
+    removed = (*target)->remove_keyframe(tick, [param](float v) {
+      return param == LookParam::MaskRotation ? keep_rotation(v) : keep_within(v, 0.0F, 1.0F);
+    });
   } else if (is_vec2_mask_param(param)) {
     if (!mask) return std::unexpected(no_mask());
-    Param<Vec2>& p = param == LookParam::MaskCenter ? mask->center : mask->size;
-    removed = p.remove_keyframe(tick);
-    if (const Vec2* v = removed ? p.constant_value() : nullptr) {
-      p.set_constant(param == LookParam::MaskCenter ? keep_center(*v) : keep_size(*v));
-    }
+    removed = (param == LookParam::MaskCenter ? mask->center : mask->size).remove_keyframe(tick, [param](Vec2 v) {
+      return param == LookParam::MaskCenter ? keep_center(v) : keep_size(v);
+    });
   } else {
     return std::unexpected(not_a_mask_property(param));
   }

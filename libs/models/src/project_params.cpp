@@ -318,15 +318,12 @@ Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, s
           [&](ParamRoute::Look r) -> Done {
             auto target = params::look_param_mut(*r.clip, r.param);
             if (!target) return std::unexpected(target.error());
-            Param<float>& p = **target;
-            if (!p.remove_keyframe(tick)) {
-              return invalid(fmt::format("no {} keyframe at {} to remove", debug_name(r.param), at_value));
-            }
             // The last keyframe leaves a constant of what was drawn there, so
             // the record stays valid for its whole-record setter.
             const auto range = params::look_value_range(r.param);
-            if (const float* v = p.constant_value(); v != nullptr && range) {
-              p.set_constant(keep_within(*v, range->first, range->second));
+            const auto keep = [&range](float v) { return range ? keep_within(v, range->first, range->second) : v; };
+            if (!(*target)->remove_keyframe(tick, keep)) {
+              return invalid(fmt::format("no {} keyframe at {} to remove", debug_name(r.param), at_value));
             }
             return {};
           },

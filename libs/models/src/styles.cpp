@@ -319,12 +319,8 @@ std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles,
   const auto remove_scalar = [&]() -> std::expected<bool, ModelError> {
     auto target = style_scalar_mut(styles, param);
     if (!target) return std::unexpected(target.error());
-    Param<float>& p = **target;
-    if (!p.remove_keyframe(tick)) return false;
-    if (const float* v = p.constant_value()) {
-      p.set_constant(param == StyleParam::GlowIntensity ? keep_intensity(*v) : keep_length(*v));
-    }
-    return true;
+    return (*target)->remove_keyframe(
+        tick, [param](float v) { return param == StyleParam::GlowIntensity ? keep_intensity(v) : keep_length(v); });
   };
   std::expected<bool, ModelError> removed = false;
   switch (value_kind(param)) {

@@ -34,22 +34,27 @@ struct GroupCandidate {
 
 GroupDragResolution refused_group_move() { return {}; }
 
+// Every clip whose id is listed, in placement order, once.
+std::vector<std::uint32_t> group_ordinals(const TimelineIndex& index, const List<Text>& ids) {
+  std::vector<std::uint32_t> picked;
+  picked.reserve(ids.size());
+  for (const Text& id : ids) {
+    for (std::uint32_t c = index.find(id.view()); c != kNoIndexedClip; c = index.clip(c).next_same_id) {
+      picked.push_back(c);
+    }
+  }
+  std::sort(picked.begin(), picked.end());
+  picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+  return picked;
+}
+
 }  // namespace
 
 GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text>& selected, std::string_view track_id,
                                        std::string_view clip_id, std::int32_t delta, std::int32_t target_row,
                                        std::int32_t playhead, std::int32_t threshold) {
   const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
-  // Every clip whose id is selected, in placement order, once.
-  std::vector<std::uint32_t> chosen;
-  chosen.reserve(selected.size());
-  for (const Text& id : selected) {
-    for (std::uint32_t c = index->find(id.view()); c != kNoIndexedClip; c = index->clip(c).next_same_id) {
-      chosen.push_back(c);
-    }
-  }
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  const std::vector<std::uint32_t> chosen = group_ordinals(*index, selected);
   const auto is_chosen = [&chosen](std::uint32_t ordinal) {
     return std::binary_search(chosen.begin(), chosen.end(), ordinal);
   };
@@ -210,15 +215,7 @@ GroupDragResolution resolve_group_drag(const Sequence& sequence, const List<Text
 
 List<GroupGhost> group_floaters(const Sequence& sequence, const List<Text>& ids) {
   const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
-  std::vector<std::uint32_t> picked;
-  picked.reserve(ids.size());
-  for (const Text& id : ids) {
-    for (std::uint32_t c = index->find(id.view()); c != kNoIndexedClip; c = index->clip(c).next_same_id) {
-      picked.push_back(c);
-    }
-  }
-  std::sort(picked.begin(), picked.end());
-  picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+  std::vector<std::uint32_t> picked = group_ordinals(*index, ids);
   // By (row, start); placement order keeps ties.
   std::sort(picked.begin(), picked.end(),
             [&index](std::uint32_t x, std::uint32_t y) { return placed_before(*index, x, y); });

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <utility>
 
+#include "projection/snap.hpp"
+
 namespace velmora::projection {
 
 namespace {
-
-constexpr std::int64_t kIndexTickMax = std::numeric_limits<std::int32_t>::max();
 
 // The indexes of the two latest projections asked about, newest first, with
 // the lists they were made from (held, so their storage cannot be reused by
@@ -64,7 +64,7 @@ TimelineIndex::TimelineIndex(const Sequence& sequence) {
     for (const Clip& clip : track.clips) {
       const auto ordinal = static_cast<std::uint32_t>(clips_.size());
       const std::int64_t start = clip.span.start.value;
-      const std::int64_t end = std::min<std::int64_t>(start + clip.span.duration.value, kIndexTickMax);
+      const std::int64_t end = clip_row_end(clip);
       clips_.push_back({.id = clip.id,
                         .link = clip.link,
                         .start = start,

@@ -115,17 +115,13 @@ void pack_main_track_and_publish(engine::Engine& engine, UiSink& ui) {
       packed += c->timeline.duration.value;
     }
   }
-  UndoGroup group(engine);
+  // One command, so one undo step and a refusal changes nothing: no group needed.
   if (!shifts.empty()) {
     auto done = apply_edit(engine, commands::EditCommand::ShiftClipsBy{*main, std::move(shifts)});
     if (!done) {
       core::log::error(kClipboardTarget, fmt::format("magnet pack failed: {}", done.error()), {{"track", *main}});
-      group.rollback();
-      publish_projection(engine, ui);
-      return;
     }
   }
-  group.commit();
   publish_projection(engine, ui);
 }
 

@@ -1,8 +1,6 @@
 #include "worker/overrides.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "projection/library_keys.hpp"
 #include "velmora/core/log.hpp"
@@ -54,29 +52,20 @@ void apply_look_override(engine::Engine& engine, const std::string& clip, const 
   if (!id) return;
   std::optional<models::Filter> look_filter;
   if (std::string name = trim_unicode_space(filter); !name.empty()) {
-    const float amount = std::isfinite(intensity) ? std::clamp(intensity, 0.0F, 1.0F) : 0.0F;
+    const float amount = models::keep_within(intensity, 0.0F, 1.0F);
     look_filter = models::Filter{std::move(name), models::Param<float>::constant(amount)};
   }
   engine.set_look_override(engine::LookOverride{*id, std::move(look_filter), sanitize_adjustments(adjust)});
 }
 
 models::ColorAdjustments sanitize_adjustments(const models::ColorAdjustments& adjust) {
-  const auto settle = [](const models::Param<float>& channel, float low) {
-    const float sample = channel.sample_at(0.0);
-    return models::Param<float>::constant(std::isfinite(sample) ? std::clamp(sample, low, 1.0F) : 0.0F);
-  };
+  // The model samples each channel and keeps it to its range, in declaration order.
+  const std::array<float, 11> sampled = adjust.sample_at(0.0);
   models::ColorAdjustments out;
-  out.brightness = settle(adjust.brightness, -1.0F);
-  out.contrast = settle(adjust.contrast, -1.0F);
-  out.saturation = settle(adjust.saturation, -1.0F);
-  out.exposure = settle(adjust.exposure, -1.0F);
-  out.temperature = settle(adjust.temperature, -1.0F);
-  out.tint = settle(adjust.tint, -1.0F);
-  out.hue = settle(adjust.hue, -1.0F);
-  out.highlights = settle(adjust.highlights, -1.0F);
-  out.shadows = settle(adjust.shadows, -1.0F);
-  out.sharpness = settle(adjust.sharpness, 0.0F);
-  out.vignette = settle(adjust.vignette, 0.0F);
+  const std::array<models::Param<float>*, 11> channels{
+      &out.brightness, &out.contrast,   &out.saturation, &out.exposure,  &out.temperature, &out.tint,
+      &out.hue,        &out.highlights, &out.shadows,    &out.sharpness, &out.vignette};
+  for (std::size_t i = 0; i < channels.size(); ++i) *channels[i] = models::Param<float>::constant(sampled[i]);
   return out;
 }
 

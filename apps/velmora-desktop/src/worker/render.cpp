@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "velmora/core/log.hpp"
+#include "worker/handlers_frame.hpp"
 #include "worker/ids.hpp"
 
 namespace velmora::worker {
@@ -14,10 +15,6 @@ double elapsed_ms(Instant start, Instant end) { return std::chrono::duration<dou
 
 std::string bound_text(std::pair<std::uint32_t, std::uint32_t> bound) {
   return fmt::format("{}x{}", bound.first, bound.second);
-}
-
-core::RationalTime project_time(const engine::Engine& engine, std::int64_t tick) {
-  return core::RationalTime{tick, engine.project().timeline.frame_rate};
 }
 }  // namespace
 
@@ -50,7 +47,7 @@ std::optional<PreviewFrame> render_frame_buffer(RenderContext& ctx, std::int64_t
   const Instant start = ctx.now();
   UiFrameSink sink;
   auto done =
-      ctx.engine.get_frame_fit_into(project_time(ctx.engine, tick), bound.first, bound.second, exact ? 1U : 0U, sink);
+      ctx.engine.get_frame_fit_into(timeline_time(ctx.engine, tick), bound.first, bound.second, exact ? 1U : 0U, sink);
   if (!done) {
     core::log::error(kTarget, fmt::format("preview frame failed: {}", done.error()), {{"tick", tick}});
     return std::nullopt;
@@ -107,7 +104,7 @@ void begin_transform_gesture(RenderContext& ctx, const std::string& clip_id, std
   }
   const Instant start = ctx.now();
   const auto bound = ctx.fit.render_size();
-  auto frames = ctx.engine.get_gesture_frames(project_time(ctx.engine, tick), clip, bound.first, bound.second);
+  auto frames = ctx.engine.get_gesture_frames(timeline_time(ctx.engine, tick), clip, bound.first, bound.second);
   if (!frames) {
     core::log::error(kTarget, fmt::format("gesture frame render failed: {}", frames.error()),
                      {{"clip_id", *id}, {"tick", tick}});
@@ -138,7 +135,7 @@ void render_frame_exit_sprite(RenderContext& ctx, std::int64_t tick, bool& sprit
   sprite_ready = false;
   const Instant start = ctx.now();
   const auto bound = ctx.fit.render_size();
-  auto image = ctx.engine.get_frame_fit(project_time(ctx.engine, tick), bound.first, bound.second);
+  auto image = ctx.engine.get_frame_fit(timeline_time(ctx.engine, tick), bound.first, bound.second);
   if (!image) {
     if (was_sprite) clear_gesture_sprite_ready(ctx.ui);
     core::log::error(kTarget, fmt::format("preview frame failed: {}", image.error()), {{"tick", tick}});

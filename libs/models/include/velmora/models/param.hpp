@@ -160,6 +160,15 @@ class Param {
     ks.erase(ks.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
   }
+  // The same, the frozen constant passed through `keep` (a keyframe may lie
+  // past the range its constant must keep to).
+  template <typename Keep>
+    requires std::is_invocable_r_v<T, Keep&, T>
+  bool remove_keyframe(std::int64_t tick, Keep&& keep) {
+    if (!remove_keyframe(tick)) return false;
+    if (const Constant* c = std::get_if<Constant>(&data_)) data_ = Constant{keep(c->value)};
+    return true;
+  }
 
   // Sets, or with nullopt clears, the motion-path tangents of one keyframe.
   std::expected<void, ModelError> set_keyframe_tangents(std::int64_t tick, std::optional<SpatialTangents> tangents)
