@@ -251,33 +251,14 @@ void run_strip_loop(core::Receiver<worker::StripMsg>& receiver, StripWorkerCore&
 std::expected<std::unique_ptr<StripWorker>, std::string> StripWorker::spawn(std::shared_ptr<StripPort> port,
                                                                             HoldBack hold_back,
                                                                             PictureRendererFactory make_renderer) {
-  auto [tx, rx] = core::channel<worker::StripMsg>();
-  auto body = [rx = std::make_shared<core::Receiver<worker::StripMsg>>(std::move(rx)), port = std::move(port),
-               hold_back = std::move(hold_back), make_renderer = std::move(make_renderer)]() mutable {
-    StripWorkerCore strips(std::move(port), std::move(make_renderer));
-    run_strip_loop(*rx, strips, hold_back);
-    // The receiver goes with the thread, so senders see the worker gone.
-    rx.reset();
-  };
-  auto thread = WorkerThread::start("velmora-strips", std::move(body));
+  auto thread = ChannelWorker<worker::StripMsg>::start(
+      "velmora-strips", [port = std::move(port), hold_back = std::move(hold_back),
+                         make_renderer = std::move(make_renderer)](core::Receiver<worker::StripMsg>& rx) mutable {
+        StripWorkerCore strips(std::move(port), std::move(make_renderer));
+        run_strip_loop(rx, strips, hold_back);
+      });
   if (!thread) return std::unexpected(thread.error());
-  std::unique_ptr<StripWorker> worker(new StripWorker());
-  worker->sender_ = std::move(tx);
-  worker->thread_ = std::move(*thread);
-  return worker;
-}
-
-StripWorker::~StripWorker() { (void)shutdown(std::chrono::seconds(2)); }
-
-core::Sender<worker::StripMsg> StripWorker::handle() const {
-  if (sender_) return *sender_;
-  auto [tx, rx] = core::channel<worker::StripMsg>();
-  return tx;
-}
-
-bool StripWorker::shutdown(std::chrono::milliseconds budget) {
-  sender_.reset();
-  return thread_.join_within(budget);
+  return std::unique_ptr<StripWorker>(new StripWorker(std::move(*thread)));
 }
 
 }  // namespace velmora::media

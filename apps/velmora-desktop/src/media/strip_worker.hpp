@@ -103,19 +103,15 @@ class StripWorker {
   static std::expected<std::unique_ptr<StripWorker>, std::string> spawn(std::shared_ptr<StripPort> port,
                                                                         HoldBack hold_back,
                                                                         PictureRendererFactory make_renderer = {});
-  StripWorker(const StripWorker&) = delete;
-  StripWorker& operator=(const StripWorker&) = delete;
-  ~StripWorker();
 
-  [[nodiscard]] core::Sender<worker::StripMsg> handle() const;
+  [[nodiscard]] core::Sender<worker::StripMsg> handle() const { return thread_.handle(); }
   // Drops this sender and waits up to `budget` for the thread; false (the
   // thread left running) when some other sender kept it alive.
-  bool shutdown(std::chrono::milliseconds budget);
+  bool shutdown(std::chrono::milliseconds budget) { return thread_.shutdown(budget); }
 
  private:
-  StripWorker() = default;
-  std::optional<core::Sender<worker::StripMsg>> sender_;
-  WorkerThread thread_;
+  explicit StripWorker(ChannelWorker<worker::StripMsg> thread) : thread_(std::move(thread)) {}
+  ChannelWorker<worker::StripMsg> thread_;
 };
 
 }  // namespace velmora::media
