@@ -4,18 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "velmora/core/time.hpp"
+
 namespace velmora::media {
 namespace {
 
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
-
-std::int64_t saturating_i64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9223372036854775808.0) return kI64Max;
-  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
-}
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > kU64Max - a ? kU64Max : a + b; }
 
@@ -78,12 +73,12 @@ std::optional<SampleSpan> sample_span(const StripTileArgs& args, double target_p
   if (std::isnan(right)) right = wide;
   if (!(left < right)) return std::nullopt;
   span.offset = std::isnan(args.source_start) || args.source_start < 0.0F ? 0.0 : args.source_start;
-  span.first = std::max<std::int64_t>(saturating_i64(std::floor((left / span.pps + span.offset) / span.step_s)), 0);
+  span.first = std::max<std::int64_t>(core::round_to_i64(std::floor((left / span.pps + span.offset) / span.step_s)), 0);
   // A start so far out that a sample time would not fit in 64 bits has no
   // tiles at all.
   const std::int64_t last_index = kI64Max / span.step_us;
   if (span.first > last_index - (kMaxTilesPerQuery - 1)) return std::nullopt;
-  span.last = saturating_i64(std::floor((right / span.pps + span.offset) / span.step_s));
+  span.last = core::round_to_i64(std::floor((right / span.pps + span.offset) / span.step_s));
   span.last = std::clamp(span.last, span.first, span.first + (kMaxTilesPerQuery - 1));
   return span;
 }
