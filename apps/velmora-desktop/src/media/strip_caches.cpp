@@ -14,13 +14,6 @@ constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > kU64Max - a ? kU64Max : a + b; }
 
-std::uint64_t image_bytes(const SharedImage& image) {
-  if (!image) return 0;
-  // Two 32-bit sides fit a 64-bit product; four bytes each may not.
-  const std::uint64_t pixels = std::uint64_t{image->width} * image->height;
-  return pixels > kU64Max / 4 ? kU64Max : pixels * 4;
-}
-
 template <class Key>
 StripImageCacheStats measure_cache(const StripCaches::Cache<Key>& cache) {
   StripImageCacheStats stats;
@@ -121,6 +114,13 @@ SharedImage shared_image(std::optional<core::RgbaImage>& image) {
 }
 
 }  // namespace
+
+std::uint64_t image_bytes(const SharedImage& image) {
+  if (!image) return 0;
+  // Two 32-bit sides fit a 64-bit product; four bytes each may not.
+  const std::uint64_t pixels = std::uint64_t{image->width} * image->height;
+  return pixels > kU64Max / 4 ? kU64Max : pixels * 4;
+}
 
 std::optional<std::uint64_t> parse_media_id(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

@@ -28,17 +28,12 @@ void fill_thumb_rect(core::RgbaImage& image, std::uint32_t x0, std::uint32_t x1,
   }
 }
 
-std::uint64_t thumb_bytes(const SharedImage& image) {
-  if (!image) return 0;
-  return std::uint64_t{image->width} * image->height * 4;
-}
-
 ThumbnailCacheStats measure_thumbs(const std::map<std::uint64_t, SharedImage>& images) {
   ThumbnailCacheStats out;
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   for (const auto& [media, image] : images) {
     ++out.entries;
-    const std::uint64_t bytes = thumb_bytes(image);
+    const std::uint64_t bytes = image_bytes(image);
     out.bytes = bytes > kMax - out.bytes ? kMax : out.bytes + bytes;
   }
   return out;
