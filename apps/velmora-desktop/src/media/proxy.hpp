@@ -37,7 +37,6 @@ using Clock = ui::InteractionGate::Clock;
 inline constexpr std::uint32_t kProxyThreshold = 1920;  // longer side above this gets a proxy
 inline constexpr std::uint32_t kProxyLongSide = 960;
 inline constexpr std::uint32_t kProxyEncoderSetting = 15;
-inline constexpr std::chrono::milliseconds kHoldBackPoll{100};
 inline constexpr const char* kProxyTarget = "velmora_desktop::proxy";
 
 // 64-bit FNV-1a over the path's UTF-8 bytes, then size and mtime (ns since

@@ -32,8 +32,6 @@ inline constexpr std::uint32_t kFilmstripWidth = 256;
 inline constexpr std::uint32_t kFilmstripHeight = 128;
 inline constexpr double kPeaksPerSecond = 100.0;
 inline constexpr std::size_t kPeakLimit = 2'000'000;
-// How long a held-back worker waits for a message before it looks again.
-inline constexpr std::chrono::milliseconds kHoldBackPoll{100};
 
 // The UI side of the strip worker; each call queues a task on the UI thread,
 // in call order.

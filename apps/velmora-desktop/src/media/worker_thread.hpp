@@ -16,6 +16,10 @@
 
 namespace velmora::media {
 
+// How long a held-back worker waits (for a message, or for the user) before
+// it looks again.
+inline constexpr std::chrono::milliseconds kHoldBackPoll{100};
+
 class WorkerThread {
  public:
   WorkerThread() = default;
