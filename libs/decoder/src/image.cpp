@@ -195,15 +195,7 @@ std::expected<ImageSize, DecodeError> probe_image(const std::filesystem::path& p
 }
 
 std::expected<RgbaImage, DecodeError> decode_image(const std::filesystem::path& path) {
-  const auto format = sniff_image(path);
-  if (!format)
-    return std::unexpected(DecodeError::open(fmt::format("{}: not a recognized still image", label_of(path))));
-  auto image = portable::decode(path, *format);
-  if (!image) return std::unexpected(image.error());
-  if (image->width == 0 || image->height == 0) {
-    return std::unexpected(DecodeError::decode(fmt::format("{}: image decoded to zero pixels", label_of(path))));
-  }
-  return std::move(*image);
+  return decode_image_within(path, {});
 }
 
 std::uint32_t jpeg_reduction_for(ImageSize source, ImageSize box) {
@@ -218,12 +210,9 @@ std::uint32_t jpeg_reduction_for(ImageSize source, ImageSize box) {
 
 std::expected<RgbaImage, DecodeError> decode_image_within(const std::filesystem::path& path, ImageSize box) {
   const auto format = sniff_image(path);
-  if (format != ImageFormat::Jpeg) return decode_image(path);
-  auto bytes = read_whole(path);
-  if (!bytes) return std::unexpected(bytes.error());
-  const auto size = detail::jpeg_probe(*bytes);
-  const std::uint32_t denom = size ? jpeg_reduction_for(*size, box) : 1;
-  auto image = portable::jpeg_decode_bytes(*bytes, label_of(path), denom);
+  if (!format)
+    return std::unexpected(DecodeError::open(fmt::format("{}: not a recognized still image", label_of(path))));
+  auto image = portable::decode(path, *format, box);
   if (!image) return std::unexpected(image.error());
   if (image->width == 0 || image->height == 0) {
     return std::unexpected(DecodeError::decode(fmt::format("{}: image decoded to zero pixels", label_of(path))));
@@ -362,7 +351,7 @@ std::expected<ImageSize, DecodeError> probe(const std::filesystem::path& path, I
   return std::unexpected(DecodeError::decode(fmt::format("{}: out of memory", label_of(path))));
 }
 
-std::expected<RgbaImage, DecodeError> decode(const std::filesystem::path& path, ImageFormat format) try {
+std::expected<RgbaImage, DecodeError> decode(const std::filesystem::path& path, ImageFormat format, ImageSize box) try {
   switch (format) {
     case ImageFormat::Png: {
       ImageSize size;
@@ -371,7 +360,12 @@ std::expected<RgbaImage, DecodeError> decode(const std::filesystem::path& path, 
     case ImageFormat::Jpeg: {
       auto bytes = read_whole(path);
       if (!bytes) return std::unexpected(bytes.error());
-      return jpeg_decode_bytes(*bytes, label_of(path));
+      // A header that cannot be read decodes at full size, which reports it.
+      std::uint32_t denom = 1;
+      if (box.width != 0 && box.height != 0) {
+        if (const auto size = detail::jpeg_probe(*bytes)) denom = jpeg_reduction_for(*size, box);
+      }
+      return jpeg_decode_bytes(*bytes, label_of(path), denom);
     }
     case ImageFormat::WebP:
     case ImageFormat::Heif:

@@ -112,8 +112,7 @@ std::expected<void, RenderError> Renderer::ensure_still(const models::Project& p
   const models::MediaSource* source = project.media_source(media);
   if (source == nullptr) return std::unexpected(RenderError::media_not_found(media));
   // Stills always come from the media's own file, never a proxy.
-  auto image = still_box_.width == 0 && still_box_.height == 0 ? decoder::decode_image(source->path)
-                                                               : decoder::decode_image_within(source->path, still_box_);
+  auto image = decoder::decode_image_within(source->path, still_box_);
   if (!image) return std::unexpected(RenderError(image.error()));
   caches_.stills.insert(media, std::make_shared<const core::RgbaImage>(std::move(*image)), frames_rendered_);
   return {};

@@ -9,7 +9,6 @@
 #include "velmora/core/log.hpp"
 #include "velmora/render/renderer.hpp"
 #include "velmora/storage/cache_registry.hpp"
-#include "worker/thread_name.hpp"
 
 namespace velmora::media::proxy {
 namespace {
@@ -248,47 +247,32 @@ void ProxyLoop::handle(const ProxyMsg& request) {
 // ------------------------------------------------------------------ thread
 
 std::expected<std::unique_ptr<ProxyWorker>, std::string> ProxyWorker::spawn(ProxyEnv env) {
-  auto [tx, rx] = core::channel<ProxyMsg>();
-  std::unique_ptr<ProxyWorker> worker(new ProxyWorker());
-  worker->sender_.emplace(std::move(tx));
-  worker->stop_ = env.stop;
-  std::promise<void> done;
-  worker->finished_ = done.get_future().share();
-  try {
-    worker->thread_ = std::thread(
-        [rx = std::move(rx), loop = ProxyLoop(std::move(env)), stop = worker->stop_, done = std::move(done)]() mutable {
-          worker::set_current_thread_name("velmora-proxy");
-          while (!stop->load()) {
-            auto next = rx.recv_timeout(kProxyRecvPoll);
-            if (next) {
-              loop.handle(*next);
-            } else if (next.error() == core::RecvTimeoutError::Disconnected) {
-              break;
-            }
+  std::shared_ptr<std::atomic<bool>> stop = env.stop;
+  auto thread = ChannelWorker<ProxyMsg>::start(
+      "velmora-proxy", [loop = ProxyLoop(std::move(env)), stop](core::Receiver<ProxyMsg>& rx) mutable {
+        while (!stop->load()) {
+          auto next = rx.recv_timeout(kProxyRecvPoll);
+          if (next) {
+            loop.handle(*next);
+          } else if (next.error() == core::RecvTimeoutError::Disconnected) {
+            break;
           }
-          done.set_value();
-        });
-  } catch (const std::system_error& e) {
-    return std::unexpected(std::string(e.what()));
-  }
-  return worker;
+        }
+      });
+  if (!thread) return std::unexpected(thread.error());
+  return std::unique_ptr<ProxyWorker>(new ProxyWorker(std::move(*thread), std::move(stop)));
 }
 
 bool ProxyWorker::shutdown(Clock::time_point deadline) {
-  if (!thread_.joinable()) return true;
   stop_->store(true);
-  sender_.reset();
-  if (finished_.wait_until(deadline) != std::future_status::ready) {
+  if (!thread_.shutdown(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()))) {
     core::log::error(kProxyTarget, "proxy thread did not end in time");
-    thread_.detach();
     return false;
   }
-  thread_.join();
   return true;
 }
 
-ProxyWorker::~ProxyWorker() {
-  if (thread_.joinable()) (void)shutdown(Clock::now() + std::chrono::seconds(2));
-}
+// Before the thread's own shutdown, which would wait without cancelling.
+ProxyWorker::~ProxyWorker() { (void)shutdown(Clock::now() + std::chrono::seconds(2)); }
 
 }  // namespace velmora::media::proxy

@@ -14,13 +14,13 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "media/worker_thread.hpp"
 #include "velmora/core/channel.hpp"
 #include "velmora/decoder/codec.hpp"
 #include "velmora/models/project.hpp"
@@ -37,7 +37,6 @@ using Clock = ui::InteractionGate::Clock;
 inline constexpr std::uint32_t kProxyThreshold = 1920;  // longer side above this gets a proxy
 inline constexpr std::uint32_t kProxyLongSide = 960;
 inline constexpr std::uint32_t kProxyEncoderSetting = 15;
-inline constexpr std::chrono::milliseconds kHoldBackPoll{100};
 inline constexpr const char* kProxyTarget = "velmora_desktop::proxy";
 
 // 64-bit FNV-1a over the path's UTF-8 bytes, then size and mtime (ns since
@@ -112,17 +111,16 @@ class ProxyWorker {
   ProxyWorker& operator=(const ProxyWorker&) = delete;
   ~ProxyWorker();
 
-  [[nodiscard]] core::Sender<ProxyMsg> sender() const { return *sender_; }
+  [[nodiscard]] core::Sender<ProxyMsg> sender() const { return thread_.handle(); }
   // Cancels a running export, drops this sender and waits for the thread
   // until `deadline`; false (and detached) when it did not end.
   bool shutdown(Clock::time_point deadline);
 
  private:
-  ProxyWorker() = default;
-  std::optional<core::Sender<ProxyMsg>> sender_;
+  ProxyWorker(ChannelWorker<ProxyMsg> thread, std::shared_ptr<std::atomic<bool>> stop)
+      : thread_(std::move(thread)), stop_(std::move(stop)) {}
+  ChannelWorker<ProxyMsg> thread_;
   std::shared_ptr<std::atomic<bool>> stop_;
-  std::thread thread_;
-  std::shared_future<void> finished_;
 };
 
 }  // namespace velmora::media::proxy

@@ -4,27 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "velmora/core/time.hpp"
+
 namespace velmora::media {
 namespace {
 
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
 
-std::int64_t saturating_i64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9223372036854775808.0) return kI64Max;
-  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
-}
-
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > kU64Max - a ? kU64Max : a + b; }
-
-std::uint64_t image_bytes(const SharedImage& image) {
-  if (!image) return 0;
-  // Two 32-bit sides fit a 64-bit product; four bytes each may not.
-  const std::uint64_t pixels = std::uint64_t{image->width} * image->height;
-  return pixels > kU64Max / 4 ? kU64Max : pixels * 4;
-}
 
 template <class Key>
 StripImageCacheStats measure_cache(const StripCaches::Cache<Key>& cache) {
@@ -78,12 +66,12 @@ std::optional<SampleSpan> sample_span(const StripTileArgs& args, double target_p
   if (std::isnan(right)) right = wide;
   if (!(left < right)) return std::nullopt;
   span.offset = std::isnan(args.source_start) || args.source_start < 0.0F ? 0.0 : args.source_start;
-  span.first = std::max<std::int64_t>(saturating_i64(std::floor((left / span.pps + span.offset) / span.step_s)), 0);
+  span.first = std::max<std::int64_t>(core::round_to_i64(std::floor((left / span.pps + span.offset) / span.step_s)), 0);
   // A start so far out that a sample time would not fit in 64 bits has no
   // tiles at all.
   const std::int64_t last_index = kI64Max / span.step_us;
   if (span.first > last_index - (kMaxTilesPerQuery - 1)) return std::nullopt;
-  span.last = saturating_i64(std::floor((right / span.pps + span.offset) / span.step_s));
+  span.last = core::round_to_i64(std::floor((right / span.pps + span.offset) / span.step_s));
   span.last = std::clamp(span.last, span.first, span.first + (kMaxTilesPerQuery - 1));
   return span;
 }
@@ -126,6 +114,13 @@ SharedImage shared_image(std::optional<core::RgbaImage>& image) {
 }
 
 }  // namespace
+
+std::uint64_t image_bytes(const SharedImage& image) {
+  if (!image) return 0;
+  // Two 32-bit sides fit a 64-bit product; four bytes each may not.
+  const std::uint64_t pixels = std::uint64_t{image->width} * image->height;
+  return pixels > kU64Max / 4 ? kU64Max : pixels * 4;
+}
 
 std::optional<std::uint64_t> parse_media_id(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

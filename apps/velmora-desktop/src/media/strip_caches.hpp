@@ -22,6 +22,8 @@
 namespace velmora::media {
 
 using SharedImage = std::shared_ptr<const core::RgbaImage>;
+// The pixel bytes of an image (0 for none), saturating.
+std::uint64_t image_bytes(const SharedImage& image);
 
 // The clip geometry a tile binding passes (its tenth argument is not read).
 struct StripTileArgs {

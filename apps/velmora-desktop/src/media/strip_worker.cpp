@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 
 #include "media/wave_tile.hpp"
 #include "velmora/core/log.hpp"
+#include "velmora/core/time.hpp"
 
 namespace velmora::media {
 namespace {
@@ -15,21 +15,12 @@ bool same_strip_path(const std::string& a, const std::string& b) {
   return std::filesystem::path(a) == std::filesystem::path(b);
 }
 
-std::string render_error_text(const render::RenderError& error) { return error.message(); }
-
 }  // namespace
 
 std::int64_t strip_frame_index(const ScratchClip& scratch, std::int64_t time_us) {
   const double f = std::floor(static_cast<double>(scratch.rate.num) * (static_cast<double>(time_us) / 1'000'000.0) /
                               static_cast<double>(scratch.rate.den));
-  std::int64_t index = 0;
-  if (std::isnan(f) || f <= 0.0) {
-    index = 0;
-  } else if (f >= 9223372036854775808.0) {
-    index = std::numeric_limits<std::int64_t>::max();
-  } else {
-    index = static_cast<std::int64_t>(f);
-  }
+  const std::int64_t index = std::max<std::int64_t>(core::round_to_i64(f), 0);
   const std::int64_t last = scratch.frames - 1 < 1 ? 0 : scratch.frames - 1;
   return std::min(index, last);
 }
@@ -148,7 +139,7 @@ std::optional<core::RgbaImage> StripWorkerCore::render_strip_frame(models::Media
   if (!renderer_) {
     auto made = make_renderer_();
     if (!made) {
-      core::log::error(kStripTarget, "strip renderer init failed: " + render_error_text(made.error()));
+      core::log::error(kStripTarget, "strip renderer init failed: " + made.error().message());
       failed_frames_.insert(media);
       return std::nullopt;
     }
@@ -159,7 +150,7 @@ std::optional<core::RgbaImage> StripWorkerCore::render_strip_frame(models::Media
   auto image = renderer_->render_frame_fit(clip.project, core::RationalTime{index, clip.rate}, kFilmstripWidth,
                                            kFilmstripHeight);
   if (!image) {
-    core::log::error(kStripTarget, "filmstrip render failed: " + render_error_text(image.error()),
+    core::log::error(kStripTarget, "filmstrip render failed: " + image.error().message(),
                      {{"media_id", media.value()}, {"frame", index}});
     return std::nullopt;
   }
@@ -251,33 +242,14 @@ void run_strip_loop(core::Receiver<worker::StripMsg>& receiver, StripWorkerCore&
 std::expected<std::unique_ptr<StripWorker>, std::string> StripWorker::spawn(std::shared_ptr<StripPort> port,
                                                                             HoldBack hold_back,
                                                                             PictureRendererFactory make_renderer) {
-  auto [tx, rx] = core::channel<worker::StripMsg>();
-  auto body = [rx = std::make_shared<core::Receiver<worker::StripMsg>>(std::move(rx)), port = std::move(port),
-               hold_back = std::move(hold_back), make_renderer = std::move(make_renderer)]() mutable {
-    StripWorkerCore strips(std::move(port), std::move(make_renderer));
-    run_strip_loop(*rx, strips, hold_back);
-    // The receiver goes with the thread, so senders see the worker gone.
-    rx.reset();
-  };
-  auto thread = WorkerThread::start("velmora-strips", std::move(body));
+  auto thread = ChannelWorker<worker::StripMsg>::start(
+      "velmora-strips", [port = std::move(port), hold_back = std::move(hold_back),
+                         make_renderer = std::move(make_renderer)](core::Receiver<worker::StripMsg>& rx) mutable {
+        StripWorkerCore strips(std::move(port), std::move(make_renderer));
+        run_strip_loop(rx, strips, hold_back);
+      });
   if (!thread) return std::unexpected(thread.error());
-  std::unique_ptr<StripWorker> worker(new StripWorker());
-  worker->sender_ = std::move(tx);
-  worker->thread_ = std::move(*thread);
-  return worker;
-}
-
-StripWorker::~StripWorker() { (void)shutdown(std::chrono::seconds(2)); }
-
-core::Sender<worker::StripMsg> StripWorker::handle() const {
-  if (sender_) return *sender_;
-  auto [tx, rx] = core::channel<worker::StripMsg>();
-  return tx;
-}
-
-bool StripWorker::shutdown(std::chrono::milliseconds budget) {
-  sender_.reset();
-  return thread_.join_within(budget);
+  return std::unique_ptr<StripWorker>(new StripWorker(std::move(*thread)));
 }
 
 }  // namespace velmora::media

@@ -32,8 +32,6 @@ inline constexpr std::uint32_t kFilmstripWidth = 256;
 inline constexpr std::uint32_t kFilmstripHeight = 128;
 inline constexpr double kPeaksPerSecond = 100.0;
 inline constexpr std::size_t kPeakLimit = 2'000'000;
-// How long a held-back worker waits for a message before it looks again.
-inline constexpr std::chrono::milliseconds kHoldBackPoll{100};
 
 // The UI side of the strip worker; each call queues a task on the UI thread,
 // in call order.
@@ -103,19 +101,15 @@ class StripWorker {
   static std::expected<std::unique_ptr<StripWorker>, std::string> spawn(std::shared_ptr<StripPort> port,
                                                                         HoldBack hold_back,
                                                                         PictureRendererFactory make_renderer = {});
-  StripWorker(const StripWorker&) = delete;
-  StripWorker& operator=(const StripWorker&) = delete;
-  ~StripWorker();
 
-  [[nodiscard]] core::Sender<worker::StripMsg> handle() const;
+  [[nodiscard]] core::Sender<worker::StripMsg> handle() const { return thread_.handle(); }
   // Drops this sender and waits up to `budget` for the thread; false (the
   // thread left running) when some other sender kept it alive.
-  bool shutdown(std::chrono::milliseconds budget);
+  bool shutdown(std::chrono::milliseconds budget) { return thread_.shutdown(budget); }
 
  private:
-  StripWorker() = default;
-  std::optional<core::Sender<worker::StripMsg>> sender_;
-  WorkerThread thread_;
+  explicit StripWorker(ChannelWorker<worker::StripMsg> thread) : thread_(std::move(thread)) {}
+  ChannelWorker<worker::StripMsg> thread_;
 };
 
 }  // namespace velmora::media

@@ -28,17 +28,12 @@ void fill_thumb_rect(core::RgbaImage& image, std::uint32_t x0, std::uint32_t x1,
   }
 }
 
-std::uint64_t thumb_bytes(const SharedImage& image) {
-  if (!image) return 0;
-  return std::uint64_t{image->width} * image->height * 4;
-}
-
 ThumbnailCacheStats measure_thumbs(const std::map<std::uint64_t, SharedImage>& images) {
   ThumbnailCacheStats out;
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   for (const auto& [media, image] : images) {
     ++out.entries;
-    const std::uint64_t bytes = thumb_bytes(image);
+    const std::uint64_t bytes = image_bytes(image);
     out.bytes = bytes > kMax - out.bytes ? kMax : out.bytes + bytes;
   }
   return out;
@@ -196,32 +191,14 @@ void run_thumb_loop(core::Receiver<worker::ThumbRequest>& receiver, ThumbWorkerC
 
 std::expected<std::unique_ptr<ThumbnailWorker>, std::string> ThumbnailWorker::spawn(
     std::shared_ptr<ThumbPort> port, HoldBack hold_back, PictureRendererFactory make_renderer) {
-  auto [tx, rx] = core::channel<worker::ThumbRequest>();
-  auto body = [rx = std::make_shared<core::Receiver<worker::ThumbRequest>>(std::move(rx)), port = std::move(port),
-               hold_back = std::move(hold_back), make_renderer = std::move(make_renderer)]() mutable {
-    ThumbWorkerCore thumbs(std::move(port), std::move(make_renderer));
-    run_thumb_loop(*rx, thumbs, hold_back);
-    rx.reset();
-  };
-  auto thread = WorkerThread::start("velmora-thumbs", std::move(body));
+  auto thread = ChannelWorker<worker::ThumbRequest>::start(
+      "velmora-thumbs", [port = std::move(port), hold_back = std::move(hold_back),
+                         make_renderer = std::move(make_renderer)](core::Receiver<worker::ThumbRequest>& rx) mutable {
+        ThumbWorkerCore thumbs(std::move(port), std::move(make_renderer));
+        run_thumb_loop(rx, thumbs, hold_back);
+      });
   if (!thread) return std::unexpected(thread.error());
-  std::unique_ptr<ThumbnailWorker> worker(new ThumbnailWorker());
-  worker->sender_ = std::move(tx);
-  worker->thread_ = std::move(*thread);
-  return worker;
-}
-
-ThumbnailWorker::~ThumbnailWorker() { (void)shutdown(std::chrono::seconds(2)); }
-
-core::Sender<worker::ThumbRequest> ThumbnailWorker::handle() const {
-  if (sender_) return *sender_;
-  auto [tx, rx] = core::channel<worker::ThumbRequest>();
-  return tx;
-}
-
-bool ThumbnailWorker::shutdown(std::chrono::milliseconds budget) {
-  sender_.reset();
-  return thread_.join_within(budget);
+  return std::unique_ptr<ThumbnailWorker>(new ThumbnailWorker(std::move(*thread)));
 }
 
 }  // namespace velmora::media

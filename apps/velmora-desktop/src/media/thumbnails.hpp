@@ -97,17 +97,13 @@ class ThumbnailWorker {
   static std::expected<std::unique_ptr<ThumbnailWorker>, std::string> spawn(std::shared_ptr<ThumbPort> port,
                                                                             HoldBack hold_back,
                                                                             PictureRendererFactory make_renderer = {});
-  ThumbnailWorker(const ThumbnailWorker&) = delete;
-  ThumbnailWorker& operator=(const ThumbnailWorker&) = delete;
-  ~ThumbnailWorker();
 
-  [[nodiscard]] core::Sender<worker::ThumbRequest> handle() const;
-  bool shutdown(std::chrono::milliseconds budget);
+  [[nodiscard]] core::Sender<worker::ThumbRequest> handle() const { return thread_.handle(); }
+  bool shutdown(std::chrono::milliseconds budget) { return thread_.shutdown(budget); }
 
  private:
-  ThumbnailWorker() = default;
-  std::optional<core::Sender<worker::ThumbRequest>> sender_;
-  WorkerThread thread_;
+  explicit ThumbnailWorker(ChannelWorker<worker::ThumbRequest> thread) : thread_(std::move(thread)) {}
+  ChannelWorker<worker::ThumbRequest> thread_;
 };
 
 }  // namespace velmora::media

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -94,9 +95,13 @@ inline std::filesystem::path write_flat_png(const test_support::TempDir& dir, co
   return dir.write(name, std::span<const std::uint8_t>(png->data(), png->size()));
 }
 
-inline std::array<std::uint8_t, 4> centre_pixel(const core::RgbaImage& image) {
-  const std::size_t i = (std::size_t{image.height / 2} * image.width + image.width / 2) * 4;
+inline std::array<std::uint8_t, 4> pixel_at(const core::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  const std::size_t i = (std::size_t{y} * image.width + x) * 4;
   return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
+}
+
+inline std::array<std::uint8_t, 4> centre_pixel(const core::RgbaImage& image) {
+  return pixel_at(image, image.width / 2, image.height / 2);
 }
 
 }  // namespace velmora::media::testing

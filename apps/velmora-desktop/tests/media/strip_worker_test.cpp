@@ -140,7 +140,7 @@ TEST(StripWorker, WaveTilesComeFromThePeaksOfTheRegisteredFile) {
     EXPECT_EQ(result.image->height, 112U);
   }
   const auto alpha_at = [](const core::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
-    return image.pixels[(std::size_t{y} * image.width + x) * 4 + 3];
+    return testing::pixel_at(image, x, y)[3];
   };
   EXPECT_EQ(alpha_at(*waves.results[0].image, 0, 2), 216) << "loud second: full bars";
   EXPECT_EQ(alpha_at(*waves.results[1].image, 0, 2), 0) << "quiet second: minimum bars";

@@ -11,15 +11,11 @@
 namespace velmora::media {
 namespace {
 
+using testing::pixel_at;
 using testing::PostedForget;
 using testing::PostedThumb;
 using worker::ThumbRequest;
 namespace dt = decoder::testing;
-
-std::array<std::uint8_t, 4> thumb_pixel(const core::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
-  const std::size_t i = (std::size_t{y} * image.width + x) * 4;
-  return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
-}
 
 TEST(Thumbnails, SoundsShowOneCentredBarPerPeak) {
   constexpr std::array<std::uint8_t, 4> kBlue{0x2A, 0x46, 0xC8, 0xFF};
@@ -31,22 +27,22 @@ TEST(Thumbnails, SoundsShowOneCentredBarPerPeak) {
   ASSERT_EQ(image.width, 200U);
   ASSERT_EQ(image.height, 200U);
   // Bars 3 wide every 5 pixels from x = 1; silence still 8 rows tall.
-  EXPECT_EQ(thumb_pixel(image, 0, 100), kBlue);
-  EXPECT_EQ(thumb_pixel(image, 1, 96), kLight);
-  EXPECT_EQ(thumb_pixel(image, 3, 103), kLight);
-  EXPECT_EQ(thumb_pixel(image, 4, 100), kBlue);
-  EXPECT_EQ(thumb_pixel(image, 1, 95), kBlue);
-  EXPECT_EQ(thumb_pixel(image, 1, 104), kBlue);
-  EXPECT_EQ(thumb_pixel(image, 6, 60), kLight);  // 0.5: half height 40
-  EXPECT_EQ(thumb_pixel(image, 6, 59), kBlue);
-  EXPECT_EQ(thumb_pixel(image, 6, 139), kLight);
-  EXPECT_EQ(thumb_pixel(image, 11, 20), kLight);  // clamped to 80
-  EXPECT_EQ(thumb_pixel(image, 11, 19), kBlue);
-  EXPECT_EQ(thumb_pixel(image, 198, 100), kLight) << "the last bar covers x = 196..198";
-  EXPECT_EQ(thumb_pixel(image, 199, 100), kBlue);
+  EXPECT_EQ(pixel_at(image, 0, 100), kBlue);
+  EXPECT_EQ(pixel_at(image, 1, 96), kLight);
+  EXPECT_EQ(pixel_at(image, 3, 103), kLight);
+  EXPECT_EQ(pixel_at(image, 4, 100), kBlue);
+  EXPECT_EQ(pixel_at(image, 1, 95), kBlue);
+  EXPECT_EQ(pixel_at(image, 1, 104), kBlue);
+  EXPECT_EQ(pixel_at(image, 6, 60), kLight);  // 0.5: half height 40
+  EXPECT_EQ(pixel_at(image, 6, 59), kBlue);
+  EXPECT_EQ(pixel_at(image, 6, 139), kLight);
+  EXPECT_EQ(pixel_at(image, 11, 20), kLight);  // clamped to 80
+  EXPECT_EQ(pixel_at(image, 11, 19), kBlue);
+  EXPECT_EQ(pixel_at(image, 198, 100), kLight) << "the last bar covers x = 196..198";
+  EXPECT_EQ(pixel_at(image, 199, 100), kBlue);
 
   const core::RgbaImage plain = audio_thumbnail({});
-  EXPECT_EQ(thumb_pixel(plain, 100, 100), kBlue);
+  EXPECT_EQ(pixel_at(plain, 100, 100), kBlue);
 }
 
 TEST(Thumbnails, TheFrameShownIsThreeSecondsInATenthOrTheLast) {

@@ -84,7 +84,10 @@ class BufferedFile {
 
 std::expected<BufferedFile, core::DecodeError> open(const std::filesystem::path& path);
 std::expected<ImageSize, core::DecodeError> probe(const std::filesystem::path& path, ImageFormat format);
-std::expected<core::RgbaImage, core::DecodeError> decode(const std::filesystem::path& path, ImageFormat format);
+// A JPEG shown no larger than a non-zero `box` decodes reduced (see
+// decode_image_within); every other picture at full size.
+std::expected<core::RgbaImage, core::DecodeError> decode(const std::filesystem::path& path, ImageFormat format,
+                                                         ImageSize box = {});
 std::expected<core::RgbaImage, core::DecodeError> decode_bytes(std::span<const std::uint8_t> bytes, ImageFormat format);
 std::expected<core::RgbaImage, core::DecodeError> jpeg_decode_bytes(std::span<const std::uint8_t> bytes,
                                                                     std::string_view label,
