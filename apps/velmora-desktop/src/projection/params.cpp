@@ -108,12 +108,10 @@ Keyframe<models::Scale2> scale_key(const ParamKeyframe& row) {
 // converts only the two rows around the tick: the preview samples every
 // visible clip on each pointer move and must not allocate per clip.
 template <typename T, typename MakeKey>
-T sample_rows(const List<ParamKeyframe>& rows, double tick, MakeKey make_key) {
-  const std::vector<ParamKeyframe>& ks = rows.items();
+T sample_rows(std::span<const ParamKeyframe> ks, double tick, MakeKey make_key) {
   if (!(tick > static_cast<double>(ks.front().tick))) return make_key(ks.front()).value;
   if (tick >= static_cast<double>(ks.back().tick)) return make_key(ks.back()).value;
-  const std::size_t lo = models::keyframes_at_or_before(std::span<const ParamKeyframe>(ks), tick,
-                                                        [](const ParamKeyframe& row) { return row.tick; });
+  const std::size_t lo = models::keyframes_at_or_before(ks, tick, [](const ParamKeyframe& row) { return row.tick; });
   const std::size_t i = std::clamp<std::size_t>(lo, 1, ks.size() - 1);
   const Keyframe<T> left = make_key(ks[i - 1]);
   const Keyframe<T> right = make_key(ks[i]);
@@ -123,19 +121,19 @@ T sample_rows(const List<ParamKeyframe>& rows, double tick, MakeKey make_key) {
   return models::SegmentSample<T>::segment_sample(left, right, left.easing.apply(u));
 }
 
-float sample_scalar_rows(float constant, const List<ParamKeyframe>& rows, std::int64_t tick) {
+float sample_scalar_rows(float constant, std::span<const ParamKeyframe> rows, std::int64_t tick) {
   if (rows.empty()) return constant;
   return sample_rows<float>(rows, static_cast<double>(tick), scalar_key);
 }
 
-std::pair<float, float> sample_vec2_rows(std::pair<float, float> constant, const List<ParamKeyframe>& rows,
+std::pair<float, float> sample_vec2_rows(std::pair<float, float> constant, std::span<const ParamKeyframe> rows,
                                          std::int64_t tick) {
   if (rows.empty()) return constant;
   const Vec2 v = sample_rows<Vec2>(rows, static_cast<double>(tick), vec2_key);
   return {v.x, v.y};
 }
 
-std::pair<float, float> sample_scale_rows(std::pair<float, float> constant, const List<ParamKeyframe>& rows,
+std::pair<float, float> sample_scale_rows(std::pair<float, float> constant, std::span<const ParamKeyframe> rows,
                                           std::int64_t tick) {
   if (rows.empty()) return constant;
   const models::Scale2 s = sample_rows<models::Scale2>(rows, static_cast<double>(tick), scale_key);
@@ -195,11 +193,14 @@ std::vector<Keyframe<Vec2>> vec2_param(const List<ParamKeyframe>& rows) {
   return keys;
 }
 
-std::int64_t sampling_tick(const Clip& clip, std::int64_t playhead) {
-  const std::int64_t start = clip.span.start.value;
-  const std::int64_t last = start + std::max<std::int64_t>(clip.span.duration.value, 1) - 1;
+std::int64_t sampling_tick(std::int64_t start, std::int32_t duration, std::int64_t playhead) {
+  const std::int64_t last = start + std::max<std::int64_t>(duration, 1) - 1;
   if (playhead < start) return start;
   return std::min(playhead, last);
+}
+
+std::int64_t sampling_tick(const Clip& clip, std::int64_t playhead) {
+  return sampling_tick(clip.span.start.value, clip.span.duration.value, playhead);
 }
 
 std::optional<float> sampled_scalar_param(const Clip& clip, std::string_view key, std::int64_t playhead) {
@@ -235,20 +236,43 @@ float sampled_pan(const Clip& clip, std::int64_t playhead) {
   return sample_scalar_rows(clip.pan, clip.kf_pan, sampling_tick(clip, playhead));
 }
 
-SampledTransform sampled_transform(const Clip& clip, std::int64_t playhead) {
-  const std::int64_t tick = sampling_tick(clip, playhead);
-  const auto [px, py] =
-      sample_vec2_rows({clip.transform_position_x, clip.transform_position_y}, clip.kf_position, tick);
-  const auto [ax, ay] = sample_vec2_rows({clip.transform_anchor_x, clip.transform_anchor_y}, clip.kf_anchor, tick);
-  const auto [sx, sy] = sample_scale_rows({clip.transform_scale_x, clip.transform_scale_y}, clip.kf_scale, tick);
+GeometryRows geometry_rows(const Clip& clip) {
+  return {.position = clip.kf_position.items(),
+          .anchor = clip.kf_anchor.items(),
+          .scale = clip.kf_scale.items(),
+          .rotation = clip.kf_rotation.items(),
+          .constant = {.position_x = clip.transform_position_x,
+                       .position_y = clip.transform_position_y,
+                       .anchor_x = clip.transform_anchor_x,
+                       .anchor_y = clip.transform_anchor_y,
+                       .scale_x = clip.transform_scale_x,
+                       .scale_y = clip.transform_scale_y,
+                       .rotation = clip.transform_rotation,
+                       .opacity = clip.transform_opacity},
+          .start = clip.span.start.value,
+          .duration = clip.span.duration.value};
+}
+
+SampledTransform sampled_geometry(const GeometryRows& rows, std::int64_t playhead) {
+  const SampledTransform& c = rows.constant;
+  const std::int64_t tick = sampling_tick(rows.start, rows.duration, playhead);
+  const auto [px, py] = sample_vec2_rows({c.position_x, c.position_y}, rows.position, tick);
+  const auto [ax, ay] = sample_vec2_rows({c.anchor_x, c.anchor_y}, rows.anchor, tick);
+  const auto [sx, sy] = sample_scale_rows({c.scale_x, c.scale_y}, rows.scale, tick);
   return {.position_x = px,
           .position_y = py,
           .anchor_x = ax,
           .anchor_y = ay,
           .scale_x = sx,
           .scale_y = sy,
-          .rotation = sample_scalar_rows(clip.transform_rotation, clip.kf_rotation, tick),
-          .opacity = sample_scalar_rows(clip.transform_opacity, clip.kf_opacity, tick)};
+          .rotation = sample_scalar_rows(c.rotation, rows.rotation, tick),
+          .opacity = c.opacity};
+}
+
+SampledTransform sampled_transform(const Clip& clip, std::int64_t playhead) {
+  SampledTransform t = sampled_geometry(geometry_rows(clip), playhead);
+  t.opacity = sample_scalar_rows(clip.transform_opacity, clip.kf_opacity, sampling_tick(clip, playhead));
+  return t;
 }
 
 void apply_sampled_transform(Clip& clip, std::int64_t playhead) {

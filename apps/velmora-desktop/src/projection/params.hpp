@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,6 +61,21 @@ struct SampledTransform {
   float opacity = 0.0F;
 };
 SampledTransform sampled_transform(const Clip& clip, std::int64_t playhead);
+// What sampling a clip's place and size reads of its record, gathered so a
+// caller can keep it compact; the rows point into the record's lists.
+struct GeometryRows {
+  std::span<const ParamKeyframe> position;
+  std::span<const ParamKeyframe> anchor;
+  std::span<const ParamKeyframe> scale;
+  std::span<const ParamKeyframe> rotation;
+  SampledTransform constant;
+  std::int64_t start = 0;
+  std::int32_t duration = 0;
+};
+GeometryRows geometry_rows(const Clip& clip);
+// `sampled_transform` with the opacity left at the constant: all that placing
+// the clip's box needs, for callers that ask it of many clips at once.
+SampledTransform sampled_geometry(const GeometryRows& rows, std::int64_t playhead);
 // Writes the sampled transform into the record's constants (keyframe rows
 // stay), so code reading only constants sees the clip at the playhead.
 void apply_sampled_transform(Clip& clip, std::int64_t playhead);

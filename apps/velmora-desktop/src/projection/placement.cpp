@@ -28,6 +28,19 @@ ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::
   return clip_placement(clip, own, canvas_width, canvas_height);
 }
 
+PlacementFrame placement_frame(const Clip& clip) {
+  const bool identity_crop =
+      clip.crop_width == 1.0F && clip.crop_height == 1.0F && clip.crop_x == 0.0F && clip.crop_y == 0.0F;
+  const bool is_media = !clip.media_id.empty();
+  return {.media_width = clip.media_width,
+          .media_height = clip.media_height,
+          .align_h = clip.text_style.align_h,
+          .align_v = clip.text_style.align_v,
+          .is_media = is_media,
+          .is_text = !is_media && clip.generator == Text("text"),
+          .natural_crop = identity_crop || clip.crop_width <= 0.0F || clip.crop_height <= 0.0F};
+}
+
 std::pair<float, float> text_align_offsets(const Clip& clip, float box_width, float box_height, float canvas_width,
                                            float canvas_height) {
   if (!clip.media_id.empty() || clip.generator != Text("text")) return {0.0F, 0.0F};
@@ -37,34 +50,35 @@ std::pair<float, float> text_align_offsets(const Clip& clip, float box_width, fl
 
 ClipPlacement clip_placement(const Clip& clip, const SampledTransform& t, std::uint32_t canvas_width,
                              std::uint32_t canvas_height) {
+  return clip_placement(placement_frame(clip), t, canvas_width, canvas_height);
+}
+
+ClipPlacement clip_placement(const PlacementFrame& frame, const SampledTransform& t, std::uint32_t canvas_width,
+                             std::uint32_t canvas_height) {
   const auto cw = static_cast<float>(canvas_width);
   const auto ch = static_cast<float>(canvas_height);
-  const bool natural = clip.media_width >= 1 && clip.media_height >= 1;
-  const auto nw = static_cast<float>(clip.media_width);
-  const auto nh = static_cast<float>(clip.media_height);
-  const bool is_media = !clip.media_id.empty();
+  const bool natural = frame.media_width >= 1 && frame.media_height >= 1;
+  const auto nw = static_cast<float>(frame.media_width);
+  const auto nh = static_cast<float>(frame.media_height);
 
   float base_w = cw;
   float base_h = ch;
-  if (is_media) {
+  if (frame.is_media) {
     if (natural) {
       float fit = std::min(cw / nw, ch / nh);
       if (std::isnan(fit)) fit = cw / nw;
       base_w = nw * fit;
       base_h = nh * fit;
     }
-  } else {
-    const bool identity_crop =
-        clip.crop_width == 1.0F && clip.crop_height == 1.0F && clip.crop_x == 0.0F && clip.crop_y == 0.0F;
-    if (natural && (identity_crop || clip.crop_width <= 0.0F || clip.crop_height <= 0.0F)) {
-      base_w = nw;
-      base_h = nh;
-    }
+  } else if (natural && frame.natural_crop) {
+    base_w = nw;
+    base_h = nh;
   }
 
   const float width = t.scale_x * base_w;
   const float height = t.scale_y * base_h;
-  const auto [dx, dy] = text_align_offsets(clip, width, height, cw, ch);
+  const float dx = frame.is_text ? text_align_offset(frame.align_h, cw, width) : 0.0F;
+  const float dy = frame.is_text ? text_align_offset(frame.align_v, ch, height) : 0.0F;
 
   const float anchor_x = t.position_x * cw + cw / 2.0F + dx;
   const float anchor_y = t.position_y * ch + ch / 2.0F + dy;

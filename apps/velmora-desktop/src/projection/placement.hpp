@@ -27,6 +27,21 @@ ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::
 // so a sampled clip is placed without copying its row.
 ClipPlacement clip_placement(const Clip& clip, const SampledTransform& t, std::uint32_t canvas_width,
                              std::uint32_t canvas_height);
+// What placing a clip reads of its record besides the transform, gathered so
+// a caller can keep it compact.
+struct PlacementFrame {
+  std::int32_t media_width = 0;
+  std::int32_t media_height = 0;
+  std::int32_t align_h = 0;  // text alignment; read only for a text clip
+  std::int32_t align_v = 0;
+  bool is_media = false;
+  bool is_text = false;
+  bool natural_crop = false;  // the generator's natural size applies (identity or empty crop)
+};
+PlacementFrame placement_frame(const Clip& clip);
+ClipPlacement clip_placement(const PlacementFrame& frame, const SampledTransform& t, std::uint32_t canvas_width,
+                             std::uint32_t canvas_height);
+
 // The offset that moves a text box of this size towards the canvas edge its
 // alignment names; zero for every other clip.
 std::pair<float, float> text_align_offsets(const Clip& clip, float box_width, float box_height, float canvas_width,

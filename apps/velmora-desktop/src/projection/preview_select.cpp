@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <span>
+#include <utility>
 
 #include "projection/helpers.hpp"
 #include "projection/params.hpp"
+#include "projection/timeline_index.hpp"
 
 namespace velmora::projection {
 
@@ -39,6 +43,22 @@ const Clip* select_find_clip(const Sequence& sequence, std::string_view clip_id,
     }
   }
   return nullptr;
+}
+
+// The ordinals of a row's clips that may cover the tick, in row order. The
+// index holds starts compactly, so rows in start order are searched instead of
+// reading every wide clip record; a clip covering the tick starts within the
+// row's longest clip before it.
+std::pair<std::uint32_t, std::uint32_t> select_row_candidates(const TimelineIndex& index, const IndexedRow& row,
+                                                              std::int64_t tick) {
+  if (!row.in_order) return {row.first, row.end};
+  const std::span<const IndexedClip> clips = index.clips().subspan(row.first, row.end - row.first);
+  const std::int64_t earliest = tick - row.longest;
+  const auto from =
+      std::partition_point(clips.begin(), clips.end(), [&](const IndexedClip& c) { return c.start <= earliest; });
+  const auto to = std::partition_point(from, clips.end(), [&](const IndexedClip& c) { return c.start <= tick; });
+  return {row.first + static_cast<std::uint32_t>(from - clips.begin()),
+          row.first + static_cast<std::uint32_t>(to - clips.begin())};
 }
 
 SampledTransform select_with_live(SampledTransform t, const PreviewDragResolution& live) {
@@ -96,12 +116,21 @@ PreviewHit hit_test_in_viewport(const Sequence& sequence, std::int32_t tick, flo
   const float x = m.to_canvas_x(pointer_x);
   const float y = m.to_canvas_y(pointer_y);
   if (!(x >= 0.0F && x <= m.cw() && y >= 0.0F && y <= m.ch())) return {};
-  for (const Track& track : sequence.tracks) {
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  for (std::size_t r = 0; r < sequence.tracks.size(); ++r) {
+    const Track& track = sequence.tracks[r];
     if (!select_track_shown(track) || track.locked) continue;
-    for (const Clip& clip : track.clips) {
-      if (!select_clip_visible(clip, tick)) continue;
-      const ClipPlacement p = clip_placement(clip, sampled_transform(clip, tick), m.canvas_width, m.canvas_height);
-      if (select_box_contains(p, x, y)) return {.clip_id = clip.id, .track_id = track.id};
+    const IndexedRow& row = index->row(static_cast<std::int32_t>(r));
+    const auto [first, end] = select_row_candidates(*index, row, tick);
+    for (std::uint32_t ordinal = first; ordinal < end; ++ordinal) {
+      // The index's packed rows answer everything; the wide record is not read.
+      const IndexedClip& indexed = index->clip(ordinal);
+      if (!(indexed.start <= tick && tick < indexed.start + indexed.duration)) continue;
+      const IndexedPicture& picture = index->picture(ordinal);
+      if (!picture.composited) continue;
+      const ClipPlacement p =
+          clip_placement(picture.frame, sampled_geometry(picture.geometry, tick), m.canvas_width, m.canvas_height);
+      if (select_box_contains(p, x, y)) return {.clip_id = indexed.id, .track_id = track.id};
     }
   }
   return {};

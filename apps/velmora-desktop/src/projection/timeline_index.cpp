@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "projection/preview_select.hpp"
 #include "projection/snap.hpp"
 
 namespace velmora::projection {
@@ -45,6 +46,7 @@ TimelineIndex::TimelineIndex(const Sequence& sequence) {
     for (const Clip& clip : track.clips) anchor_count += 2 + clip.beat_ticks.size();
   }
   clips_.reserve(clip_count);
+  pictures_.reserve(clip_count);
   anchors_.reserve(anchor_count);
   track_ids_.reserve(sequence.tracks.size());
   rows_.reserve(sequence.tracks.size());
@@ -74,6 +76,9 @@ TimelineIndex::TimelineIndex(const Sequence& sequence) {
                         .tail_room = clip.tail_room,
                         .row = row,
                         .locked = track.locked});
+      pictures_.push_back({.geometry = geometry_rows(clip),
+                           .frame = placement_frame(clip),
+                           .composited = is_composited(clip.generator.view(), clip.media_id.view())});
       indexed_row.longest = std::max<std::int64_t>(indexed_row.longest, clip.span.duration.value);
       if (ordinal > indexed_row.first && start < clips_[ordinal - 1].start) indexed_row.in_order = false;
       const std::string_view id = clips_.back().id.view();

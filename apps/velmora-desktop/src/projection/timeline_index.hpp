@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "projection/params.hpp"
+#include "projection/placement.hpp"
 #include "projection/records.hpp"
 
 namespace velmora::projection {
@@ -33,6 +35,15 @@ struct IndexedClip {
   std::int32_t row = 0;
   std::uint32_t next_same_id = kNoIndexedClip;  // the next clip with this id, in placement order
   bool locked = false;
+};
+
+// What the preview's hit test reads of a clip row: placing the clip at a tick
+// from these touches a few packed lines instead of the wide record. The rows
+// point into the sequence's keyframe lists, which the index's cache holds.
+struct IndexedPicture {
+  GeometryRows geometry;
+  PlacementFrame frame;
+  bool composited = false;
 };
 
 enum class AnchorKind : std::uint8_t { Marker, Start, End, Beat };
@@ -65,6 +76,8 @@ class TimelineIndex {
 
   [[nodiscard]] std::span<const IndexedClip> clips() const { return clips_; }
   [[nodiscard]] const IndexedClip& clip(std::uint32_t ordinal) const { return clips_[ordinal]; }
+  // By ordinal, like `clips`.
+  [[nodiscard]] const IndexedPicture& picture(std::uint32_t ordinal) const { return pictures_[ordinal]; }
   // Ordinal of the first clip with this id; kNoIndexedClip when none.
   [[nodiscard]] std::uint32_t find(std::string_view id) const;
   // Ordinals of the clips sharing a link id, by (row, start), stable.
@@ -77,6 +90,7 @@ class TimelineIndex {
 
  private:
   std::vector<IndexedClip> clips_;
+  std::vector<IndexedPicture> pictures_;
   std::vector<Text> track_ids_;
   std::vector<IndexedRow> rows_;
   std::unordered_map<std::string_view, std::uint32_t> first_by_id_;

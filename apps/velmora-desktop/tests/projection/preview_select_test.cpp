@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,14 @@ TEST(PreviewHitTest, FindsTheTopVisibleClipUnderThePointer) {
          top_clip(s).text_style.align_v = 1;
        },
        10, 480, 270, 1, "a", "t1"},
+      {"opacity keyframed to 0 still takes the hit", [](Sequence& s) { top_clip(s).kf_opacity = {key_row(0, 0.0F)}; },
+       10, 480, 270, 1, "a", "t1"},
+      {"scale 0 leaves nothing of the top clip to hit", [](Sequence& s) { top_clip(s).transform_scale_x = 0.0F; }, 10,
+       300, 200, 1, "b", "t2"},
+      {"rotated by 45 degrees, a box corner turns away", [](Sequence& s) { top_clip(s).transform_rotation = 45.0F; },
+       10, 250, 140, 1, "b", "t2"},
+      {"rotated by 45 degrees, the pointer above the centre is inside",
+       [](Sequence& s) { top_clip(s).transform_rotation = 45.0F; }, 10, 480, 90, 1, "a", "t1"},
       {"keyframed position moves the box away at tick 0",
        [](Sequence& s) {
          top_clip(s).kf_position = {key_row(0, 0.0F), key_row(100, 0.5F)};
@@ -122,6 +131,42 @@ TEST(PreviewHitTest, FindsTheTopVisibleClipUnderThePointer) {
     const PreviewHit hit = hit_test_in_viewport(s, c.tick, c.x, c.y, kViewW, kViewH, c.zoom, 0, 0);
     EXPECT_EQ(hit.clip_id.str(), c.clip) << c.what;
     EXPECT_EQ(hit.track_id.str(), c.track) << c.what;
+  }
+}
+
+TEST(PreviewHitTest, FindsTheClipShowingAtTheTickAnywhereInItsRow) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Span {
+    const char* id;
+    std::int32_t start, duration;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Span> row;
+    std::int32_t tick;
+    const char* clip;
+  };
+  const Case cases[] = {
+      {"in start order", {{"a", 0, 100}, {"b", 100, 100}, {"c", 200, 100}}, 150, "b"},
+      {"a clip's end is the next one's start", {{"a", 0, 100}, {"b", 100, 100}, {"c", 200, 100}}, 200, "c"},
+      {"before every clip", {{"a", 100, 100}}, 50, ""},
+      {"negative tick", {{"a", 0, 100}}, -1, ""},
+      {"a long clip reaches past later starts", {{"a", 0, 1000}, {"b", 100, 50}, {"c", 300, 50}}, 500, "a"},
+      {"overlapping clips: the first in the row", {{"a", 0, 1000}, {"b", 100, 50}}, 120, "a"},
+      {"an earlier short clip has ended", {{"a", 0, 20}, {"b", 10, 1000}, {"c", 30, 10}}, 35, "b"},
+      {"out of start order", {{"c", 200, 100}, {"a", 0, 100}, {"b", 100, 100}}, 50, "a"},
+      {"out of start order, overlapping: row order", {{"b", 100, 100}, {"a", 0, 1000}}, 150, "b"},
+      {"zero length shows nothing", {{"a", 50, 0}}, 50, ""},
+      {"negative length shows nothing", {{"a", 50, -10}, {"b", 0, 40}}, 45, ""},
+      {"ending at the 32-bit limit", {{"a", kMax - 10, 10}}, kMax - 1, "a"},
+      {"reaching past the 32-bit limit", {{"a", 0, 10}, {"b", kMax - 5, kMax}}, kMax, "b"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Clip> clips;
+    for (const Span& span : c.row) clips.push_back(preview_clip(span.id, span.start, span.duration));
+    const Sequence s = preview_sequence({preview_track("t", std::move(clips))});
+    const PreviewHit hit = hit_test_in_viewport(s, c.tick, 480, 270, kViewW, kViewH, 1, 0, 0);
+    EXPECT_EQ(hit.clip_id.str(), c.clip) << c.what;
   }
 }
 
