@@ -34,13 +34,15 @@ bool select_box_contains(const ClipPlacement& p, float x, float y) {
   return std::fabs(c * dx + s * dy) <= p.width / 2.0F && std::fabs(c * dy - s * dx) <= p.height / 2.0F;
 }
 
-// The first clip carrying the id on a track that passes; null when none.
+// The first clip carrying the id on a track that passes; null when none. The
+// index's id chain visits the clips with the id in placement order.
 const Clip* select_find_clip(const Sequence& sequence, std::string_view clip_id, bool skip_locked) {
-  for (const Track& track : sequence.tracks) {
+  const std::shared_ptr<const TimelineIndex> index = TimelineIndex::of(sequence);
+  for (std::uint32_t o = index->find(clip_id); o != kNoIndexedClip; o = index->clip(o).next_same_id) {
+    const std::int32_t row = index->clip(o).row;
+    const Track& track = sequence.tracks[static_cast<std::size_t>(row)];
     if (!select_track_shown(track) || (skip_locked && track.locked)) continue;
-    for (const Clip& clip : track.clips) {
-      if (clip.id.view() == clip_id) return &clip;
-    }
+    return &track.clips[o - index->row(row).first];
   }
   return nullptr;
 }

@@ -253,6 +253,13 @@ TEST(PreviewSelectionBox, WhichClipsGetABox) {
       {"not visible at the tick", [](Sequence&) {}, "a", 100, false},
       {"empty id", [](Sequence&) {}, "", 10, false},
       {"the first row with the id decides", [](Sequence& s) { top_clip(s).id = "b"; }, "b", 10, true},
+      {"a disabled row with the id gives way to the next",
+       [](Sequence& s) {
+         top_clip(s).id = "b";
+         top_clip(s).span.start.value = 500;
+         top_track(s).enabled = false;
+       },
+       "b", 10, true},
       {"no tracks", [](Sequence& s) { s.tracks = {}; }, "a", 10, false},
   };
   for (const Case& c : cases) {
