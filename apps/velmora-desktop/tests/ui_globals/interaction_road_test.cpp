@@ -163,6 +163,23 @@ TEST_F(InteractionRoad, ATrimChangesTheClipAsResolved) {
   }));
 }
 
+// The resolution reports the moved head edge, which the trim overlay draws
+// and the worker reads as a start trim; on the magnetic main track the worker
+// then ripples, so the clip keeps its start and only its content and length
+// change.
+TEST_F(InteractionRoad, AMagneticStartTrimKeepsTheClipWhereItStarted) {
+  const Placed b = *find(b_id);
+  const ClipTrimResolution trim = globals.get<DragBackend>().resolve_clip_trim(
+      face(), b.track_id.str().c_str(), b_id.c_str(), true, 30, 9999, 0, false, true);
+  ASSERT_TRUE(trim.valid);
+  EXPECT_EQ(trim.new_start, 430);
+  EXPECT_EQ(trim.new_duration, length - 30);
+  editor().on_clip_trimmed(b_id.c_str(), trim.new_start, trim.new_duration);
+  EXPECT_TRUE(projected(b_id, [&](const p::Clip& c) {
+    return c.span.start.value == 400 && c.span.duration.value == trim.new_duration;
+  })) << find(b_id)->clip.span.start.value;
+}
+
 TEST_F(InteractionRoad, AMarqueeSelectsWhatTheDeleteRemoves) {
   const Placed b = *find(b_id);
   // A band over b's row from tick 380 onward catches b alone.
