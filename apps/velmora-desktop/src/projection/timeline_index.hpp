@@ -39,7 +39,8 @@ struct IndexedClip {
 
 // What the preview's hit test reads of a clip row: placing the clip at a tick
 // from these touches a few packed lines instead of the wide record. The rows
-// point into the sequence's keyframe lists, which the index's cache holds.
+// point into the sequence's keyframe lists: good while its track list lives,
+// which the cache in `of` holds beside the index.
 struct IndexedPicture {
   GeometryRows geometry;
   PlacementFrame frame;
