@@ -236,19 +236,23 @@ float sampled_pan(const Clip& clip, std::int64_t playhead) {
   return sample_scalar_rows(clip.pan, clip.kf_pan, sampling_tick(clip, playhead));
 }
 
+SampledTransform constant_transform(const Clip& clip) {
+  return {.position_x = clip.transform_position_x,
+          .position_y = clip.transform_position_y,
+          .anchor_x = clip.transform_anchor_x,
+          .anchor_y = clip.transform_anchor_y,
+          .scale_x = clip.transform_scale_x,
+          .scale_y = clip.transform_scale_y,
+          .rotation = clip.transform_rotation,
+          .opacity = clip.transform_opacity};
+}
+
 GeometryRows geometry_rows(const Clip& clip) {
   return {.position = clip.kf_position.items(),
           .anchor = clip.kf_anchor.items(),
           .scale = clip.kf_scale.items(),
           .rotation = clip.kf_rotation.items(),
-          .constant = {.position_x = clip.transform_position_x,
-                       .position_y = clip.transform_position_y,
-                       .anchor_x = clip.transform_anchor_x,
-                       .anchor_y = clip.transform_anchor_y,
-                       .scale_x = clip.transform_scale_x,
-                       .scale_y = clip.transform_scale_y,
-                       .rotation = clip.transform_rotation,
-                       .opacity = clip.transform_opacity},
+          .constant = constant_transform(clip),
           .start = clip.span.start.value,
           .duration = clip.span.duration.value};
 }

@@ -61,6 +61,8 @@ struct SampledTransform {
   float opacity = 0.0F;
 };
 SampledTransform sampled_transform(const Clip& clip, std::int64_t playhead);
+// The record's own transform constants, its keyframe rows left aside.
+SampledTransform constant_transform(const Clip& clip);
 // What sampling a clip's place and size reads of its record, gathered so a
 // caller can keep it compact; the rows point into the record's lists.
 struct GeometryRows {

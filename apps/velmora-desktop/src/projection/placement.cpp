@@ -17,15 +17,7 @@ float text_align_offset(std::int32_t align, float canvas, float box) {
 }  // namespace
 
 ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::uint32_t canvas_height) {
-  const SampledTransform own{.position_x = clip.transform_position_x,
-                             .position_y = clip.transform_position_y,
-                             .anchor_x = clip.transform_anchor_x,
-                             .anchor_y = clip.transform_anchor_y,
-                             .scale_x = clip.transform_scale_x,
-                             .scale_y = clip.transform_scale_y,
-                             .rotation = clip.transform_rotation,
-                             .opacity = clip.transform_opacity};
-  return clip_placement(clip, own, canvas_width, canvas_height);
+  return clip_placement(clip, constant_transform(clip), canvas_width, canvas_height);
 }
 
 PlacementFrame placement_frame(const Clip& clip) {

@@ -17,17 +17,6 @@ constexpr float kMinGestureScale = 0.05F;
 // UI numbers are equal within 1e-6; NaN differs from everything.
 bool gesture_differs(float a, float b) { return !(std::fabs(a - b) <= 1e-6F); }
 
-SampledTransform gesture_transform(const Clip& clip) {
-  return {.position_x = clip.transform_position_x,
-          .position_y = clip.transform_position_y,
-          .anchor_x = clip.transform_anchor_x,
-          .anchor_y = clip.transform_anchor_y,
-          .scale_x = clip.transform_scale_x,
-          .scale_y = clip.transform_scale_y,
-          .rotation = clip.transform_rotation,
-          .opacity = clip.transform_opacity};
-}
-
 // The clip's own transform as a valid resolution that changes nothing yet.
 PreviewDragResolution gesture_base(const Clip& clip) {
   return {.anchor_x = clip.transform_anchor_x,
@@ -109,7 +98,7 @@ PreviewDragResolution resolve_drag_in_viewport(const Sequence& sequence, std::st
   if (!g) return {};
   const Clip& clip = g->clip;
   const PreviewMapping& m = g->mapping;
-  const ClipPlacement p = clip_placement(clip, gesture_transform(clip), m.canvas_width, m.canvas_height);
+  const ClipPlacement p = clip_placement(clip, constant_transform(clip), m.canvas_width, m.canvas_height);
   const auto [ax, ay] = gesture_anchor_point(p, clip.transform_anchor_x, clip.transform_anchor_y);
   float mx = ax + (current_x - start_x) / m.scale;
   float my = ay + (current_y - start_y) / m.scale;
@@ -165,7 +154,7 @@ PreviewDragResolution resolve_anchor_in_viewport(const Sequence& sequence, std::
   const PreviewMapping& m = g->mapping;
   const float qx = m.to_canvas_x(current_x);
   const float qy = m.to_canvas_y(current_y);
-  const ClipPlacement p = clip_placement(clip, gesture_transform(clip), m.canvas_width, m.canvas_height);
+  const ClipPlacement p = clip_placement(clip, constant_transform(clip), m.canvas_width, m.canvas_height);
   const float theta = clip.transform_rotation * kRadiansPerDegree;
   const float dx = p.centre_x - qx;
   const float dy = p.centre_y - qy;
