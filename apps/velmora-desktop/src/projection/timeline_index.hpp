@@ -2,9 +2,10 @@
 // A compact index of one projected timeline for the questions asked on every
 // pointer move: the clip rows are wide records, so walking them all per call
 // costs more than the answer. The index holds what snapping and selection read
-// (ids, links, rows, spans), ids hashed, link groups gathered and the snap
-// anchors sorted by tick. It is built once per projection: the records' lists
-// are immutable and shared, so an index made for the same lists stays true.
+// (ids, links, rows, spans) and what the preview's hit test places, ids
+// hashed, link groups gathered and the snap anchors sorted by tick. It is
+// built once per projection: the records' lists are immutable and shared, so
+// an index made for the same lists stays true.
 
 #include <cstdint>
 #include <limits>
