@@ -7,8 +7,10 @@
 //   velmora_peer_render dissolve|titled STILL.png COLOUR.png [frames]  (a part of the composition)
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -130,9 +132,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no renderer: %s\n", renderer.error().message().c_str());
     return 1;
   }
+  // VELMORA_PEER_TRACE=1 prints each frame's wall time, to see which frames cost.
+  const bool trace = std::getenv("VELMORA_PEER_TRACE") != nullptr;
   std::uint64_t checksum = 0;
   for (std::int64_t tick = 0; tick < frames; ++tick) {
+    const auto start = std::chrono::steady_clock::now();
     auto image = renderer->render_frame(project, RationalTime{tick, kFps});
+    if (trace) {
+      std::fprintf(stderr, "frame %lld %.2f ms\n", static_cast<long long>(tick),
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
     if (!image) {
       std::fprintf(stderr, "frame %lld: %s\n", static_cast<long long>(tick), image.error().message().c_str());
       return 1;
