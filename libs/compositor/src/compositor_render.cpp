@@ -2,7 +2,6 @@
 // through the offscreen passes), submission and readback into a FrameSink.
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
