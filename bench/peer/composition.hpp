@@ -53,7 +53,7 @@ inline void add_still(models::Project& p, MediaId id, const std::string& path, s
 
 // A still alone, a one-second dissolve into a colour, a title over it all.
 inline models::Project composition(const std::string& still, const std::string& colour, std::int64_t frames,
-                            bool with_dissolve = true, bool with_title = true) {
+                                   bool with_dissolve = true, bool with_title = true) {
   models::Project p = empty_project();
   add_still(p, MediaId{1}, still, frames);
   add_still(p, MediaId{2}, colour, frames);
