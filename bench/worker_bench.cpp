@@ -1,7 +1,8 @@
 // The preview worker's hot paths: a frame cache hit, a burst of frame
 // requests coalesced by the loop, a request/reply round trip to an idle
-// worker, and publishing a projection of the 5,000-clip project (generator
-// sizes measured by the headless GPU renderer, cached across publishes).
+// worker, publishing a projection of the 5,000-clip project (generator sizes
+// measured by the headless GPU renderer, cached across publishes), and the
+// side-by-side composition rendered as preview frames.
 
 #include <benchmark/benchmark.h>
 
@@ -9,14 +10,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "large_project.hpp"
 #include "null_renderer.hpp"
+#include "peer/composition.hpp"
 #include "worker/frame_cache.hpp"
 #include "worker/gpu_renderer.hpp"
 #include "worker/handle.hpp"
 #include "worker/publish.hpp"
+#include "worker/render.hpp"
 #include "worker/worker_loop.hpp"
 
 namespace {
@@ -130,6 +137,59 @@ void BM_PublishProjection(benchmark::State& state) {
   for (auto _ : state) publish_projection(*made, sink);
 }
 BENCHMARK(BM_PublishProjection)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The side-by-side composition (bench/peer: a 1080p still, a dissolve into a
+// colour still, a title) at the preview's bound, 300 frames. Arg 0 goes the
+// preview worker's way (engine, fit, frame cache, a fresh shared buffer per
+// frame); arg 1 has the renderer fill one reused sink at the same bound. The
+// two per-frame times should match: the preview pays for nothing the plain
+// render does not.
+void BM_PreviewComposition(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velmora-worker-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto still = dir / "still.png";
+  const auto colour = dir / "colour.png";
+  if (!bench_peer::write_png(still, bench_peer::pattern_still()) ||
+      !bench_peer::write_png(colour, bench_peer::colour_still())) {
+    state.SkipWithError("cannot write the stills");
+    return;
+  }
+  constexpr std::int64_t kFrames = 300;
+  auto renderer = velmora::worker::make_gpu_renderer();
+  if (!renderer) {
+    state.SkipWithError("no GPU adapter");
+    return;
+  }
+  auto made = engine::Engine::with_project(100, bench_peer::composition(still.string(), colour.string(), kFrames),
+                                           std::move(renderer));
+  if (!made) std::abort();
+  const NowFn now = [] { return Clock::now(); };
+  FrameFit fit(now());
+  FrameCache cache;
+  RenderContext ctx{*made, nullptr, fit, cache, now};
+  const auto [width, height] = fit.render_size();
+  core::ImageSink reused;
+  std::int64_t frames = 0;
+  const auto start = Steady::now();
+  for (auto _ : state) {
+    for (std::int64_t tick = 0; tick < kFrames; ++tick) {
+      if (state.range(0) == 0) {
+        benchmark::DoNotOptimize(render_frame_buffer(ctx, tick, false));
+      } else if (!made->get_frame_fit_into(core::RationalTime{tick, bench_peer::kFps}, width, height, 0, reused)) {
+        state.SkipWithError("frame failed");
+        break;
+      }
+      ++frames;
+    }
+    cache.clear();
+  }
+  state.counters["ms_per_frame"] =
+      std::chrono::duration<double, std::milli>(Steady::now() - start).count() / static_cast<double>(frames);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_PreviewComposition)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 
 #include <fmt/format.h>
 
+#include "composition.hpp"
 #include "velmora/core/image.hpp"
 #include "velmora/render/export.hpp"
 
@@ -38,6 +39,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace velmora;
+using bench_peer::colour_still;
+using bench_peer::pattern_still;
+using bench_peer::write_png;
 
 struct Timing {
   double wall = 0;  // seconds
@@ -85,43 +89,6 @@ std::optional<Timing> median_of(const std::vector<std::string>& args, int runs) 
     cpu.push_back(t->cpu);
   }
   return Timing{median(wall), median(cpu)};
-}
-
-// A 1080p picture with detail everywhere, so that decoders and samplers work
-// as on a photograph rather than on a flat fill.
-core::RgbaImage pattern_still() {
-  core::RgbaImage image = core::RgbaImage::transparent(1920, 1080);
-  std::uint32_t noise = 12345;
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    for (std::uint32_t x = 0; x < image.width; ++x) {
-      noise = noise * 1664525U + 1013904223U;
-      std::uint8_t* px = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
-      px[0] = static_cast<std::uint8_t>(x * 255 / image.width);
-      px[1] = static_cast<std::uint8_t>(y * 255 / image.height);
-      px[2] = static_cast<std::uint8_t>((x ^ y) + (noise >> 28));
-      px[3] = 255;
-    }
-  }
-  return image;
-}
-
-core::RgbaImage colour_still() {
-  core::RgbaImage image = core::RgbaImage::transparent(1920, 1080);
-  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-    image.pixels[i] = 40;
-    image.pixels[i + 1] = 90;
-    image.pixels[i + 2] = 160;
-    image.pixels[i + 3] = 255;
-  }
-  return image;
-}
-
-bool write_png(const fs::path& path, const core::RgbaImage& image) {
-  auto bytes = render::encode_png(image);
-  if (!bytes) return false;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-  return static_cast<bool>(out);
 }
 
 constexpr const char* kProfile =

@@ -2,7 +2,6 @@
 // through the offscreen passes), submission and readback into a FrameSink.
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -43,6 +42,7 @@ bool adjustment_runs(const compositor_layer::Adjustment& a, const FramePasses& p
 struct FrameResources {
   std::vector<LayerGpu> layers;
   std::unordered_map<std::string, LutTexture> luts;
+  std::vector<gpu::Texture> textures;  // read by passes outside the layers
 };
 
 std::expected<LutTexture, CompositorError> upload_lut(const gpu::GpuContext& ctx, const LutRef& ref) {
@@ -74,38 +74,23 @@ std::expected<LutTexture, CompositorError> upload_lut(const gpu::GpuContext& ctx
   return lut;
 }
 
-}  // namespace
-
-std::expected<void, CompositorError> map_readback(const gpu::GpuContext& ctx, const gpu::Buffer& readback,
-                                                  std::uint32_t padded_row, std::uint32_t width, std::uint32_t height,
-                                                  FrameSink& sink) {
-  // The callback may outlive this call when polling fails, so the slot it
-  // writes is shared.
-  auto result = std::make_shared<std::optional<gpu::MapResult>>();
-  readback.map_async(gpu::MapMode::Read, 0, std::nullopt, [result](gpu::MapResult r) { *result = std::move(r); });
-  const auto polled = ctx.device.poll(gpu::Maintain::Wait);
-  if (!polled || !result->has_value() || !result->value()) {
-    readback.unmap();
+// Hands the sink the canvas's pixels, read straight into its buffer.
+std::expected<void, CompositorError> read_canvas_into(const gpu::GpuContext& ctx, const TargetCache& target,
+                                                      FrameSink& sink) {
+  const std::uint32_t w = target.width;
+  const std::uint32_t h = target.height;
+  const auto out = sink.pixels(w, h);
+  if (out.size() < std::size_t{w} * h * 4) {
+    return std::unexpected(
+        CompositorError::malformed_frame(fmt::format("frame sink gave {} bytes for a {}x{} frame", out.size(), w, h)));
+  }
+  if (auto read = ctx.queue.read_texture_into(target.texture, out); !read) {
     return std::unexpected(CompositorError::buffer_map());
   }
-  const auto mapped = readback.mapped_range();
-  const std::size_t row_bytes = std::size_t{width} * 4;
-  if (height > 0 && mapped.size() < std::size_t{padded_row} * (height - 1) + row_bytes) {
-    readback.unmap();
-    return std::unexpected(CompositorError::buffer_map());
-  }
-  const auto out = sink.pixels(width, height);
-  if (out.size() < row_bytes * height) {
-    readback.unmap();
-    return std::unexpected(CompositorError::malformed_frame(
-        fmt::format("frame sink gave {} bytes for a {}x{} frame", out.size(), width, height)));
-  }
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::memcpy(out.data() + row_bytes * y, mapped.data() + std::size_t{padded_row} * y, row_bytes);
-  }
-  readback.unmap();
   return {};
 }
+
+}  // namespace
 
 std::expected<void, CompositorError> Compositor::render_compositor_layers_into(const gpu::GpuContext& ctx,
                                                                                const Canvas& canvas,
@@ -134,17 +119,11 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
                                           gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding |
                                               gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst});
     if (!texture) return gpu_failure(texture.error());
-    const std::uint32_t padded = gpu::padded_bytes_per_row(4 * w);
-    auto readback = device.create_buffer(
-        {"velmora.readback", std::uint64_t{padded} * h, gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst});
-    if (!readback) return gpu_failure(readback.error());
     TargetCache target;
     target.view = texture->create_view();
     target.texture = std::move(*texture);
-    target.readback = std::move(*readback);
     target.width = w;
     target.height = h;
-    target.padded_row = padded;
     target_ = std::move(target);
   }
   if (auto ensured = passes.ensure_pool(device, w, h); !ensured) return gpu_failure(ensured.error());
@@ -253,6 +232,25 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     draw_into(std::move(built), texture->create_view(), "velmora.placed", true);
     return PixelCopy{std::move(*texture), 0, 0, w, h};
   };
+  // Whether a built layer is an opaque bitmap over every canvas pixel whose
+  // texture (as is, or drawn at its placement) has the canvas's texels.
+  const auto is_whole_canvas = [&](const LayerGpu& built) {
+    if (built.copy) {
+      const PixelCopy& c = *built.copy;
+      return c.left == 0 && c.top == 0 && c.width == w && c.height == h;
+    }
+    return built.placed.has_value();
+  };
+  auto whole_canvas_texture = [&](LayerGpu built) -> gpu::GpuResult<gpu::Texture> {
+    if (built.copy) {
+      gpu::Texture texture = built.copy->texture;
+      frame.layers.push_back(std::move(built));
+      return texture;
+    }
+    auto drawn = placed_copy(std::move(built));
+    if (!drawn) return std::unexpected(drawn.error());
+    return std::move(drawn->texture);
+  };
   // A layer alone on a cleared pool target: a copy that covers the target
   // needs no clear and no draw.
   auto draw_alone = [&](LayerGpu built, const PoolTarget& into, const char* label) -> gpu::GpuResult<void> {
@@ -316,11 +314,31 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     }
 
     if (const auto* transition = std::get_if<compositor_layer::Transition>(&entry)) {
-      prepare_canvas();
       auto outgoing = build_layer(ctx, w, h, transition->outgoing.get());
       if (!outgoing) return std::unexpected(outgoing.error());
       auto incoming = build_layer(ctx, w, h, transition->incoming.get());
       if (!incoming) return std::unexpected(incoming.error());
+      if (is_whole_canvas(*outgoing) && is_whole_canvas(*incoming)) {
+        // Two opaque sides over the whole canvas mix into an opaque frame
+        // that hides everything under it: the pass reads their textures as
+        // they are and writes the canvas itself, with no copies, no clear
+        // and no blit.
+        auto from = whole_canvas_texture(std::move(*outgoing));
+        if (!from) return gpu_failure(from.error());
+        auto to = whole_canvas_texture(std::move(*incoming));
+        if (!to) return gpu_failure(to.error());
+        background_pending = false;
+        pending_cover.reset();
+        if (auto r = passes.run_transition_pass(device, encoder, from->create_view(), to->create_view(), canvas_view,
+                                                transition->kind, transition->progress, w, h);
+            !r) {
+          return gpu_failure(r.error());
+        }
+        frame.textures.push_back(std::move(*from));
+        frame.textures.push_back(std::move(*to));
+        continue;
+      }
+      prepare_canvas();
       if (auto r = draw_alone(std::move(*outgoing), pool(0), "velmora.transition.out"); !r) {
         return gpu_failure(r.error());
       }
@@ -426,7 +444,6 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
   }
 
   prepare_canvas();
-  encoder.copy_texture_to_buffer({target.texture}, {target.readback, {0, target.padded_row, h}}, {w, h, 1});
   auto commands = encoder.finish();
   if (!commands) return gpu_failure(commands.error());
   if (auto submitted = ctx.queue.submit(*commands); !submitted) return gpu_failure(submitted.error());
@@ -440,7 +457,7 @@ std::expected<void, CompositorError> Compositor::render_compositor_layers_into(c
     return entry.second.frame != frame_ || entry.second.placed.image.expired();
   });
 
-  auto read = map_readback(ctx, target.readback, target.padded_row, w, h, sink);
+  auto read = read_canvas_into(ctx, target, sink);
   if (!read) {
     target_.reset();
     return std::unexpected(read.error());

@@ -697,6 +697,34 @@ GpuResult<void> Queue::submit(std::span<const CommandBuffer> buffers) const {
 // ---------------------------------------------------------------------------
 // Readback
 
+GpuResult<void> Queue::read_texture_into(const Texture& texture, std::span<std::uint8_t> out) const {
+  const auto& t = Access::state(texture);
+  if (!t) return std::unexpected(validation("read_texture_into: empty texture handle"));
+  if (t->device != device_) {
+    return std::unexpected(
+        validation(fmt::format("read_texture_into: texture \"{}\" is from another device", t->label)));
+  }
+  if (t->dimension != TextureDimension::D2 || t->format != TextureFormat::Rgba8Unorm ||
+      !contains(t->usage, TextureUsage::CopySrc)) {
+    return std::unexpected(
+        validation(fmt::format("read_texture_into: texture \"{}\" is not a 2D RGBA8 copy source", t->label)));
+  }
+  const std::size_t bytes = std::size_t{t->size.width} * t->size.height * 4;
+  if (out.size() < bytes) {
+    return std::unexpected(validation(fmt::format("read_texture_into: {} bytes are too few for texture \"{}\" of {}x{}",
+                                                  out.size(), t->label, t->size.width, t->size.height)));
+  }
+  if (bytes == 0) return {};
+  if (auto entered = device_->enter(); !entered) return entered;
+  if (auto error = bind_read_slice(*device_, *t, 0)) return std::unexpected(*error);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, static_cast<GLsizei>(t->size.width), static_cast<GLsizei>(t->size.height), GL_RGBA,
+               GL_UNSIGNED_BYTE, out.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (auto error = device_->take_gl_error("reading a texture back")) return std::unexpected(*error);
+  return {};
+}
+
 std::expected<void, GpuError> strip_row_padding(std::span<const std::uint8_t> padded, std::uint32_t padded_row,
                                                 std::uint32_t row_bytes, std::uint32_t rows,
                                                 std::span<std::uint8_t> out) {

@@ -333,6 +333,37 @@ TEST_F(FramePassesEndToEnd, EveryKindIsDrawnOnTheFrameAsNamedAtItsMidpoint) {
   }
 }
 
+TEST_F(FramePassesEndToEnd, OpaqueBitmapSidesGiveTheFrameOfThePooledPath) {
+  // The red outgoing side as a bitmap over the whole canvas is mixed straight
+  // onto it; as a solid it goes through the pool and the blit. Whatever lies
+  // under the transition must not show through either way.
+  constexpr std::uint32_t kW = 16;
+  constexpr std::uint32_t kH = 8;
+  const auto red_bitmap = image_layer(image_of(kW, kH,
+                                               [](std::uint32_t, std::uint32_t) {
+                                                 return Rgba8{255, 0, 0, 255};
+                                               }),
+                                      covering(kW, kH));
+  const auto red_solid = solid_layer({255, 0, 0, 255}, covering(kW, kH));
+  const auto in = image_layer(
+      image_of(2, 2,
+               [](std::uint32_t x, std::uint32_t y) {
+                 return Rgba8{static_cast<std::uint8_t>(60 * x + 10), 200, static_cast<std::uint8_t>(90 * y + 30), 255};
+               }),
+      covering(kW, kH));
+  const auto below = solid_layer({9, 99, 199, 255}, covering(kW, kH));
+  for (const char* kind : {"crossfade", "dip_to_black", "dip_to_white", "wipe_left", "wipe_down", "slide"}) {
+    for (const float progress : {0.2F, 0.5F, 0.7F}) {
+      const auto frame = [&](const CompositeLayer& out) {
+        return must_render({kW, kH, {40, 40, 40, 128}},
+                           {compositor_layer::Layer{below}, compositor_layer::Transition{out, in, kind, progress}})
+            .pixels;
+      };
+      EXPECT_EQ(frame(red_bitmap), frame(red_solid)) << kind << " at " << progress;
+    }
+  }
+}
+
 TEST_F(FramePassesEndToEnd, MotionBlurAveragesTheSamples) {
   auto layer = solid_layer({255, 255, 255, 255}, {8, 8, 4, 4, 0, 1});
   // Two samples, [5, 9) and [7, 11) across: each alone is half of the layer,

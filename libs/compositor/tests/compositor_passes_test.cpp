@@ -232,6 +232,25 @@ TEST_F(FramePassesTest, TransitionsDrawBothSidesIntoAAndBAndMixIntoC) {
   EXPECT_EQ(pixel_at(read(passes_->pool_target(1).texture), 16, 3, 3), (Px{0, 0, 128, 128}));
 }
 
+TEST_F(FramePassesTest, OpaqueWholeCanvasSidesMixStraightOntoTheCanvas) {
+  // Texel for pixel (the upload itself) and stretched (drawn once at its
+  // placement): either way the pass reads it where it is.
+  const auto exact = image_layer(solid_image(16, 16, {255, 0, 0, 255}), {8, 8, 16, 16, 0, 1});
+  const auto stretched = image_layer(solid_image(2, 2, {0, 0, 255, 255}), {8, 8, 16, 16, 0, 1});
+  EXPECT_EQ(calls_of({compositor_layer::Transition{exact, stretched, "crossfade", 0.5F}}),
+            (Calls{"transition velmora.rgba.tex velmora.placed -> canvas crossfade 0.5"}));
+
+  // A side with any transparent or uncovered pixel goes through the pool.
+  core::RgbaImage holed = *solid_image(16, 16, {0, 0, 255, 255});
+  holed.pixels[3] = 0;
+  const auto clear_pixel = image_layer(std::make_shared<const core::RgbaImage>(std::move(holed)), {8, 8, 16, 16, 0, 1});
+  const auto short_one = image_layer(solid_image(15, 16, {0, 0, 255, 255}), {7.5F, 8, 15, 16, 0, 1});
+  for (const auto& in : {clear_pixel, short_one, solid_layer({0, 0, 255, 255}, {8, 8, 16, 16, 0, 1})}) {
+    EXPECT_EQ(calls_of({compositor_layer::Transition{exact, in, "crossfade", 0.5F}}),
+              (Calls{"transition A B -> C crossfade 0.5", "blit C -> canvas"}));
+  }
+}
+
 TEST_F(FramePassesTest, MotionBlurredLayersStartFromTheAccumulatedSamples) {
   auto layer = solid_layer({255, 0, 0, 255}, {8, 8, 8, 8, 0, 1});
   layer.with_blur_passes({{6, 8, 8, 8, 0, 1}, {10, 8, 8, 8, 0, 1}});

@@ -81,27 +81,15 @@ TEST_F(CompositorTest, EmptyFrameIsTheBackgroundWithRowPaddingRemoved) {
         ASSERT_EQ(pixel_at(image, x, y), (Px{12, 34, 56, 78})) << w << "x" << h << " at " << x << "," << y;
       }
     }
-    EXPECT_EQ(compositor().target_cache()->padded_row, gpu::padded_bytes_per_row(4 * w));
   }
-}
-
-TEST_F(CompositorTest, PaddedRowsOfCommonCanvasSizes) {
-  ASSERT_TRUE(render({1920, 1080, {0, 0, 0, 255}}, {}));
-  EXPECT_EQ(compositor().target_cache()->padded_row, 7680U);
-  EXPECT_EQ(compositor().target_cache()->readback.size(), 7680U * 1080U);
-  ASSERT_TRUE(render({1366, 768, {0, 0, 0, 255}}, {}));
-  EXPECT_EQ(compositor().target_cache()->padded_row, 5632U);
 }
 
 TEST_F(CompositorTest, CanvasIsKeptForTheSameSizeAndRebuiltForAnother) {
   ASSERT_TRUE(render({8, 4, {0, 0, 0, 255}}, {}));
   const auto first = compositor().target_cache()->texture;
-  const auto first_readback = compositor().target_cache()->readback;
   EXPECT_EQ(first.label(), "velmora.canvas");
-  EXPECT_EQ(first_readback.label(), "velmora.readback");
   ASSERT_TRUE(render({8, 4, {9, 9, 9, 255}}, {}));
   EXPECT_TRUE(compositor().target_cache()->texture == first);
-  EXPECT_TRUE(compositor().target_cache()->readback == first_readback);
   ASSERT_TRUE(render({4, 8, {0, 0, 0, 255}}, {}));
   EXPECT_FALSE(compositor().target_cache()->texture == first);
   EXPECT_EQ(compositor().target_cache()->texture.width(), 4U);

@@ -224,6 +224,44 @@ TEST_F(GpuRenderTest, UploadedTopRowIsSampledAndReadBackFirst) {
   EXPECT_EQ(pixel(pixels, 4, 1, 7), pixel(image, 4, 1, 3));
 }
 
+TEST_F(GpuRenderTest, ReadIntoMemoryGivesTheTexelsTopRowFirstAndRefusesWhatItCannotFill) {
+  // Three texels a row (12 bytes, no row padding in memory) drawn over after
+  // the upload: the read waits for the drawing.
+  std::vector<std::uint8_t> image;
+  for (int i = 0; i < 6; ++i) image.insert(image.end(), {static_cast<std::uint8_t>(i * 40), 7, 9, 255});
+  auto canvas = target(3, 2);
+  must(queue().write_texture({canvas}, image, {0, 12, 2}, {3, 2, 1}));
+  std::vector<std::uint8_t> out(24, 1);
+  ASSERT_TRUE(queue().read_texture_into(canvas, out));
+  EXPECT_EQ(out, image);
+  auto encoder = device().create_command_encoder({"velmora.encoder"});
+  encoder.begin_render_pass({"velmora.clear", {{canvas.create_view(), Operations::clear({0.2, 0.4, 0.6, 0.8})}}}).end();
+  must(queue().submit(must(encoder.finish())));
+  ASSERT_TRUE(queue().read_texture_into(canvas, out));
+  for (std::uint32_t y = 0; y < 2; ++y) {
+    for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(pixel(out, 3, x, y), (Rgba{51, 102, 153, 204})) << x << "," << y;
+  }
+
+  auto no_copy = must(device().create_texture({"velmora.test.sampled",
+                                               {3, 2, 1},
+                                               1,
+                                               1,
+                                               TextureDimension::D2,
+                                               TextureFormat::Rgba8Unorm,
+                                               TextureUsage::TextureBinding}));
+  std::vector<std::uint8_t> short_of_a_byte(23);
+  const std::pair<const char*, std::expected<void, GpuError>> refused[] = {
+      {"empty handle", queue().read_texture_into(Texture{}, out)},
+      {"one channel", queue().read_texture_into(target(3, 2, TextureFormat::R8Unorm), out)},
+      {"no CopySrc", queue().read_texture_into(no_copy, out)},
+      {"too short", queue().read_texture_into(canvas, short_of_a_byte)},
+  };
+  for (const auto& [what, result] : refused) {
+    ASSERT_FALSE(result) << what;
+    EXPECT_EQ(result.error().kind, GpuError::Kind::Validation) << what;
+  }
+}
+
 TEST_F(GpuRenderTest, UpperClipSpaceIsTheTopAndLoadKeepsEarlierPixels) {
   const std::string source = R"(
 #ifdef VELMORA_VERTEX

@@ -81,6 +81,19 @@ void StillCache::clear() {
   bytes_ = 0;
 }
 
+ImagePtr DrawnBitmaps::share(ImagePtr image, std::uint64_t stamp) {
+  std::erase_if(entries_, [stamp](const Entry& e) { return e.stamp + 1 < stamp; });
+  for (Entry& e : entries_) {
+    const core::RgbaImage& kept = *e.image;
+    if (kept.width == image->width && kept.height == image->height && kept.pixels == image->pixels) {
+      e.stamp = stamp;
+      return e.image;
+    }
+  }
+  entries_.push_back(Entry{image, stamp});
+  return image;
+}
+
 void StillCache::evict_to_budget(std::uint64_t current) {
   while (bytes_ > budget_) {
     auto victim = entries_.end();

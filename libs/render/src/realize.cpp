@@ -175,7 +175,8 @@ std::expected<void, RenderError> Renderer::render_scene_once(const models::Proje
       if (auto* bitmap = std::get_if<realize::TextBitmap>(&*content)) {
         look.placement = bitmap->placement;
         look.uv_rect = bitmap->uv_rect;
-        push(item::Bitmap{std::make_shared<const core::RgbaImage>(std::move(bitmap->image))});
+        push(item::Bitmap{
+            caches_.drawn.share(std::make_shared<const core::RgbaImage>(std::move(bitmap->image)), frames_rendered_)});
       } else {
         auto& glyphs = std::get<realize::TextGlyphs>(*content);
         look.placement = glyphs.placement;
@@ -185,8 +186,10 @@ std::expected<void, RenderError> Renderer::render_scene_once(const models::Proje
         out.instances = std::move(glyphs.instances);
         out.atlas_key = glyphs.atlas_key;
         if (glyphs.backdrop) {
-          out.base = item::Glyphs::Base{std::make_shared<const core::RgbaImage>(std::move(glyphs.backdrop->image)),
-                                        glyphs.backdrop->placement};
+          out.base = item::Glyphs::Base{
+              caches_.drawn.share(std::make_shared<const core::RgbaImage>(std::move(glyphs.backdrop->image)),
+                                  frames_rendered_),
+              glyphs.backdrop->placement};
         }
         push(std::move(out));
       }
@@ -200,7 +203,7 @@ std::expected<void, RenderError> Renderer::render_scene_once(const models::Proje
       std::optional<realize::PathBitmap> bitmap = realize::rasterize_path(paths_, layer, *path);
       if (!bitmap) continue;
       look.placement = bitmap->placement;
-      push(item::Bitmap{std::move(bitmap->image)});
+      push(item::Bitmap{caches_.drawn.share(std::move(bitmap->image), frames_rendered_)});
     } else if (const auto* transition = std::get_if<LayerSource::Transition>(&source)) {
       auto outgoing = realize_subscene_layer(project, scene.width, scene.height, *transition->outgoing, exact);
       if (!outgoing) return std::unexpected(std::move(outgoing.error()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -15,19 +16,24 @@ std::size_t Renderer::DecoderKeyHash::operator()(const DecoderKey& key) const no
   return h ^ (std::hash<std::uint32_t>{}(key.lane) + 0x9e3779b97f4a7c15ULL + (h << 6U) + (h >> 2U));
 }
 
-Renderer::Renderer(compositor::gpu::GpuContext gpu, compositor::Compositor compositor)
-    : gpu_(std::move(gpu)), compositor_(std::make_unique<compositor::Compositor>(std::move(compositor))) {}
+Renderer::Renderer(compositor::gpu::GpuContext gpu, compositor::Compositor compositor, text::TextRenderer text)
+    : gpu_(std::move(gpu)),
+      compositor_(std::make_unique<compositor::Compositor>(std::move(compositor))),
+      text_(std::move(text)) {}
 
 Renderer::Renderer(Renderer&&) noexcept = default;
 Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 Renderer::~Renderer() = default;
 
 std::expected<Renderer, RenderError> Renderer::new_headless() {
+  // Loading the fonts and bringing up the GPU both take a while and share
+  // nothing, so the fonts load on a thread of their own meanwhile.
+  std::future<text::TextRenderer> text = std::async(std::launch::async, [] { return text::TextRenderer(); });
   auto gpu = compositor::gpu::GpuContext::new_headless_blocking();
   if (!gpu) return std::unexpected(RenderError::compositor(gpu.error()));
   auto compositor = compositor::Compositor::create(*gpu);
   if (!compositor) return std::unexpected(RenderError::compositor(compositor.error()));
-  return Renderer(std::move(*gpu), std::move(*compositor));
+  return Renderer(std::move(*gpu), std::move(*compositor), text.get());
 }
 
 // ---- media sources ----

@@ -58,7 +58,8 @@ std::expected<std::unique_ptr<realize::Realized>, RenderError> Renderer::realize
     if (!bitmap) return std::unexpected(std::move(bitmap.error()));
     look.placement = bitmap->placement;
     look.uv_rect = bitmap->uv_rect;
-    return made(item::Bitmap{std::make_shared<const core::RgbaImage>(std::move(bitmap->image))});
+    return made(item::Bitmap{
+        caches_.drawn.share(std::make_shared<const core::RgbaImage>(std::move(bitmap->image)), frames_rendered_)});
   }
   if (const auto* solid = std::get_if<LayerSource::Solid>(&source)) {
     return made(item::Solid{solid->color});
@@ -70,7 +71,7 @@ std::expected<std::unique_ptr<realize::Realized>, RenderError> Renderer::realize
     std::optional<realize::PathBitmap> bitmap = realize::rasterize_path(paths_, side, *path);
     if (!bitmap) return std::unexpected(RenderError::unsupported("degenerate path layer"));
     look.placement = bitmap->placement;
-    return made(item::Bitmap{std::move(bitmap->image)});
+    return made(item::Bitmap{caches_.drawn.share(std::move(bitmap->image), frames_rendered_)});
   }
   if (std::holds_alternative<LayerSource::Adjustment>(source)) {
     return std::unexpected(RenderError::unsupported("nested canvas pass"));

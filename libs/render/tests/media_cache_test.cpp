@@ -76,6 +76,30 @@ TEST(LottieState, EvictsLeastRecentlyUsedFramesButNeverTheCurrentOnes) {
 // A w x 1 still: 4 w bytes of pixels.
 ImagePtr still(std::uint32_t w) { return std::make_shared<const core::RgbaImage>(core::RgbaImage::transparent(w, 1)); }
 
+TEST(DrawnBitmaps, AnEqualBitmapOfTheLastRenderIsHandedOutAsThatSameImage) {
+  const auto image = [](std::uint32_t w, std::uint32_t h, std::uint8_t first) {
+    core::RgbaImage made = core::RgbaImage::transparent(w, h);
+    made.pixels[0] = first;
+    return std::make_shared<const core::RgbaImage>(std::move(made));
+  };
+  DrawnBitmaps drawn;
+  const ImagePtr title = drawn.share(image(4, 2, 7), 1);
+  // Same pixels again, in this render and in the next: the first image.
+  EXPECT_EQ(drawn.share(image(4, 2, 7), 1), title);
+  EXPECT_EQ(drawn.share(image(4, 2, 7), 2), title);
+  // One byte apart, or the same bytes in another shape: a bitmap of its own.
+  for (const ImagePtr& other : {image(4, 2, 8), image(2, 4, 7)}) {
+    EXPECT_EQ(drawn.share(other, 2), other);
+  }
+  EXPECT_EQ(drawn.size(), 3U);
+  // Kept while the render before used it; let go once a render passed
+  // without it.
+  EXPECT_EQ(drawn.share(image(4, 2, 7), 3), title);
+  EXPECT_EQ(drawn.share(image(1, 1, 0), 4), drawn.share(image(1, 1, 0), 4));
+  EXPECT_EQ(drawn.size(), 2U) << "render 2's own bitmaps went";
+  EXPECT_NE(drawn.share(image(4, 2, 7), 5), title) << "render 4 did not use it";
+}
+
 TEST(StillCache, EvictsLeastRecentlyDrawnStillsButNeverTheCurrentRenders) {
   StillCache cache(100);
   const models::MediaId a{1}, b{2}, c{3}, d{4};

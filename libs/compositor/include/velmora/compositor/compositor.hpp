@@ -35,14 +35,13 @@ struct Canvas {
   Rgba8 background{0, 0, 0, 255};
 };
 
-// The canvas texture and its readback buffer for one canvas size.
+// The canvas texture for one canvas size; frames are read back from it
+// straight into the sink.
 struct TargetCache {
   gpu::Texture texture;  // "velmora.canvas"
   gpu::TextureView view;
-  gpu::Buffer readback;  // "velmora.readback", padded_row * height bytes
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint32_t padded_row = 0;  // 4 * width rounded up to 256
 };
 
 // A cube LUT as a 3D texture.
@@ -260,11 +259,5 @@ std::expected<PlaneTexture, CompositorError> upload_plane(const gpu::Device& dev
 std::expected<std::vector<PlaneTexture>, CompositorError> upload_cpu_planes(const gpu::Device& device,
                                                                             const gpu::Queue& queue,
                                                                             const VideoFrame& frame);
-
-// Waits for all submitted work, maps the readback buffer and copies its
-// height rows of 4 * width bytes (one every padded_row bytes) into the sink.
-std::expected<void, CompositorError> map_readback(const gpu::GpuContext& ctx, const gpu::Buffer& readback,
-                                                  std::uint32_t padded_row, std::uint32_t width, std::uint32_t height,
-                                                  FrameSink& sink);
 
 }  // namespace velmora::compositor

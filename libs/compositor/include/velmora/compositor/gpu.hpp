@@ -809,6 +809,10 @@ class Queue {
                                 const TexelCopyBufferLayout& layout, Extent3d size) const;
   // Runs the command buffers in order. Each can be submitted once.
   GpuResult<void> submit(std::span<const CommandBuffer> buffers) const;
+  // Waits for the submitted work that draws into a 2D Rgba8Unorm texture
+  // (CopySrc) and copies its texels into `out`, top row first, rows of
+  // 4 * width bytes without padding: no staging buffer, no second copy.
+  GpuResult<void> read_texture_into(const Texture& texture, std::span<std::uint8_t> out) const;
   GpuResult<void> submit(const CommandBuffer& buffer) const {
     return submit(std::span<const CommandBuffer>(&buffer, 1));
   }

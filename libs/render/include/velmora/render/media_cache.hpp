@@ -71,6 +71,24 @@ class StillCache {
   std::uint64_t budget_;
 };
 
+// Bitmaps rasterised again on every frame (text blocks, paths) that mostly
+// come out the same: one equal in size and pixels to a bitmap handed out by
+// this or the previous scene render is handed out as that same image, so the
+// compositor draws it from the upload it already made. Bitmaps not used by
+// the latest render go at the next, so it holds about one frame's worth.
+class DrawnBitmaps {
+ public:
+  ImagePtr share(ImagePtr image, std::uint64_t stamp);
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    ImagePtr image;
+    std::uint64_t stamp = 0;  // the scene render that last used it
+  };
+  std::vector<Entry> entries_;
+};
+
 // One decoded built-in sticker.
 struct StickerSequence {
   std::vector<ImagePtr> frames;      // display order
@@ -114,6 +132,7 @@ struct MediaCaches {
   // Empty value: the file failed to load.
   std::unordered_map<std::string, std::unique_ptr<LottieState>> lotties;
   std::unordered_map<std::string, CubeLutState> luts;
+  DrawnBitmaps drawn;
 };
 
 // The compositor's form of a layer's LUT reference: nothing without one. A

@@ -175,7 +175,7 @@ class Renderer {
     std::size_t operator()(const DecoderKey& key) const noexcept;
   };
 
-  Renderer(compositor::gpu::GpuContext gpu, compositor::Compositor compositor);
+  Renderer(compositor::gpu::GpuContext gpu, compositor::Compositor compositor, text::TextRenderer text);
 
   void drop_decoders(models::MediaId media);
   std::expected<Scene, RenderError> resolve_frame(const models::Project& project, core::RationalTime time,
