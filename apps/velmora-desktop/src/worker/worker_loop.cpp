@@ -347,13 +347,14 @@ WorkerHandle PreviewWorker::handle() const {
 
 bool PreviewWorker::shutdown(std::chrono::milliseconds budget) {
   const auto start = Clock::now();
+  if (sender_) sender_->close();
   sender_.reset();
   bool ok = true;
   if (thread_.joinable()) {
     if (finished_.wait_for(budget) == std::future_status::ready) {
       thread_.join();
     } else {
-      // Someone still holds a handle; the thread cannot be waited for.
+      // A render or a request that does not return; it cannot be waited for.
       core::log::error(kLoopTarget,
                        fmt::format("preview worker did not stop within {} ms; leaving it running", budget.count()));
       thread_.detach();

@@ -111,10 +111,11 @@ class PreviewWorker {
   [[nodiscard]] WorkerHandle handle() const;
   [[nodiscard]] const PreviewSession& session() const { return session_; }
 
-  // Drops this sender and joins the worker (queued messages are still
-  // served and a dirty bound session is saved), then cancels and joins a
-  // running export; waits about `budget` in all and logs what did not end.
-  // True when everything ended.
+  // Closes the worker's channel and joins the worker (queued messages are
+  // still served and a dirty bound session is saved), then cancels and joins
+  // a running export; waits about `budget` in all and logs what did not end.
+  // Handles still held elsewhere cannot keep the worker alive: their sends
+  // fail from then on. True when everything ended.
   bool shutdown(std::chrono::milliseconds budget = std::chrono::seconds(2));
 
  private:
