@@ -174,7 +174,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit, .dialogs = options.dialogs};
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
-  wire_inspector(globals, worker);
+  handles.font_families = wire_inspector(globals, worker);
   install_graph_editor_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate, audio);
   // Empty until their catalogue workers fill them; only handlers keep them.
@@ -202,6 +202,7 @@ bool stop_road(EngineHandles handles, std::chrono::milliseconds budget) {
   if (handles.preview_worker) ended = handles.preview_worker->shutdown(left()) && ended;
   if (handles.thumbnail_worker) ended = handles.thumbnail_worker->shutdown(left()) && ended;
   if (handles.strip_worker) ended = handles.strip_worker->shutdown(left()) && ended;
+  if (handles.font_families) ended = handles.font_families->stop(deadline) && ended;
   // Stops the output and joins it and the mixer (both end within a period).
   handles.audio_system.reset();
   if (!ended) core::log::error(kEngineLog, "worker threads did not end in time");

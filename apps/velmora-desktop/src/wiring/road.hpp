@@ -18,6 +18,7 @@
 #include "media/thumbnails.hpp"
 #include "velmora/storage/cache_registry.hpp"
 #include "wiring/file_dialogs.hpp"
+#include "wiring/inspector_wiring.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "wiring/portal_file_dialogs.hpp"
 #include "wiring/session.hpp"
@@ -78,6 +79,7 @@ struct EngineHandles {
   std::unique_ptr<media::ThumbnailWorker> thumbnail_worker;  // "velmora-thumbs"
   std::unique_ptr<media::proxy::ProxyWorker> proxy_worker;
   std::shared_ptr<PreviewSlot> preview_slot;
+  std::unique_ptr<FontFamilyLister> font_families;
 };
 
 // Sends a finished proxy to the preview worker in `slot`; logged and dropped
@@ -89,8 +91,8 @@ media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot);
 std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options);
 
 // Cancels a running proxy, joins the proxy, preview and picture workers and
-// stops the audio within about `budget` in all; false (and logged) when one did not
-// end. Every handler holding a sender must be gone before this.
+// the font listing and stops the audio within about `budget` in all; false
+// (and logged) when one did not end.
 bool stop_road(EngineHandles handles, std::chrono::milliseconds budget = std::chrono::seconds(2));
 
 }  // namespace velmora::ui
