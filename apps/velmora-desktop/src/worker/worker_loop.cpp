@@ -308,6 +308,12 @@ std::expected<void, std::string> worker_main(WorkerStart start, std::shared_ptr<
 }
 
 std::expected<std::unique_ptr<PreviewWorker>, std::string> PreviewWorker::spawn(WorkerStart start) {
+  auto starting = launch(std::move(start));
+  if (!starting) return std::unexpected(std::move(starting.error()));
+  return std::move(*starting).wait();
+}
+
+std::expected<StartingPreviewWorker, std::string> PreviewWorker::launch(WorkerStart start) {
   auto [handshake_tx, handshake_rx] = core::bounded<std::expected<PreviewSession, std::string>>(1);
   auto [tx, rx] = core::channel<WorkerMsg>();
   std::unique_ptr<PreviewWorker> worker(new PreviewWorker());
@@ -327,15 +333,19 @@ std::expected<std::unique_ptr<PreviewWorker>, std::string> PreviewWorker::spawn(
   } catch (const std::system_error& e) {
     return std::unexpected(std::string(e.what()));
   }
-  auto got = handshake_rx.recv();
+  return StartingPreviewWorker(std::move(worker), std::move(handshake_rx), std::move(tx));
+}
+
+std::expected<std::unique_ptr<PreviewWorker>, std::string> StartingPreviewWorker::wait() && {
+  auto got = handshake_.recv();
   if (!got || !*got) {
-    worker->thread_.join();
+    worker_->thread_.join();
     if (!got) return std::unexpected(std::string("receiving on an empty and disconnected channel"));
     return std::unexpected(std::move(got->error()));
   }
-  worker->session_ = **got;
-  worker->sender_ = std::move(tx);
-  return worker;
+  worker_->session_ = **got;
+  worker_->sender_ = std::move(sender_);
+  return std::move(worker_);
 }
 
 WorkerHandle PreviewWorker::handle() const {
