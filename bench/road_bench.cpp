@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +26,8 @@
 #include "null_renderer.hpp"
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
+#include "velmora/models/project.hpp"
+#include "velmora/models/project_file.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "velmora/testing/temp_dir.hpp"
 #include "window_bench_harness.hpp"
@@ -45,14 +46,16 @@ int frame(Launch& l) {
   return l.window->grabWindow().width();
 }
 
-// `count` drafts made through the drafts store, each with a project file and
-// its name, modified over the last days.
+// `count` drafts made through the drafts store, each with a saved (empty)
+// project, which the download cache's inventory loads, and its name,
+// modified over the last days.
 struct DraftsOnDisk {
   explicit DraftsOnDisk(int count) {
     for (int i = 0; i < count; ++i) {
       auto slot = velmora::storage::create_slot_in_root(root.path());
       if (!slot) std::abort();
-      std::ofstream(slot->project_path) << R"({"name": "Project )" << i + 1 << R"("})";
+      auto project = velmora::models::Project::create("Project " + std::to_string(i + 1), {30, 1});
+      if (!project || !velmora::models::project_file::save_to_file(*project, slot->project_path)) std::abort();
       (void)velmora::storage::write_meta_in_root(root.path(), slot->project_path, "Project " + std::to_string(i + 1));
       fs::last_write_time(slot->project_path, fs::file_time_type::clock::now() - std::chrono::minutes(37 * i));
     }
