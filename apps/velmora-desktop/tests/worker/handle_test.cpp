@@ -70,6 +70,33 @@ TEST(PreviewWorker, EngineFailureFailsTheStartAndIsLogged) {
   EXPECT_EQ(exited.size(), 1U);
 }
 
+// Start-up launches the worker, loads the window meanwhile, then takes the
+// reply; a start-up abandoned in between must not leave the worker behind.
+TEST(PreviewWorker, ALaunchedWorkerAnswersLaterOrEndsWhenAbandoned) {
+  const auto start = [](std::shared_ptr<testing::FakeRendererState> state) {
+    WorkerStart out;
+    out.make_renderer = [state]() -> engine::RendererResult {
+      std::this_thread::sleep_for(50ms);  // a GPU context takes a while
+      return std::make_unique<testing::FakeRenderer>(state);
+    };
+    return out;
+  };
+  auto launched = PreviewWorker::launch(start(std::make_shared<testing::FakeRendererState>()));
+  ASSERT_TRUE(launched);
+  auto worker = std::move(*launched).wait();
+  ASSERT_TRUE(worker) << worker.error();
+  EXPECT_EQ((*worker)->session().rate_num, 24U);
+  std::atomic<bool> cancel{false};
+  EXPECT_TRUE((*worker)->handle().preview_cache_stats_with_cancel(cancel));
+
+  core::log::Capture capture;
+  {
+    auto abandoned = PreviewWorker::launch(start(std::make_shared<testing::FakeRendererState>()));
+    ASSERT_TRUE(abandoned);
+  }  // joined here: the worker found its starter gone
+  EXPECT_TRUE(capture.first("preview worker exited: sending on a disconnected channel"));
+}
+
 TEST(WorkerHandle, PausedWorkerMakesCallsTimeOutOrCancelWithoutRunningThem) {
   Running w;
   auto handle = w.worker->handle();
