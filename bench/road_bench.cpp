@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,18 +17,23 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
 
+#include "app.hpp"
 #include "null_renderer.hpp"
 #include "ui_globals/editor_store.hpp"
 #include "ui_globals/holder.hpp"
+#include "velmora/models/project.hpp"
+#include "velmora/models/project_file.hpp"
 #include "velmora/storage/drafts.hpp"
 #include "velmora/testing/temp_dir.hpp"
 #include "window_bench_harness.hpp"
 #include "wiring/road.hpp"
 #include "wiring/session.hpp"
+#include "wiring/startup_storage.hpp"
 
 namespace {
 
@@ -42,14 +46,16 @@ int frame(Launch& l) {
   return l.window->grabWindow().width();
 }
 
-// `count` drafts made through the drafts store, each with a project file and
-// its name, modified over the last days.
+// `count` drafts made through the drafts store, each with a saved (empty)
+// project, which the download cache's inventory loads, and its name,
+// modified over the last days.
 struct DraftsOnDisk {
   explicit DraftsOnDisk(int count) {
     for (int i = 0; i < count; ++i) {
       auto slot = velmora::storage::create_slot_in_root(root.path());
       if (!slot) std::abort();
-      std::ofstream(slot->project_path) << R"({"name": "Project )" << i + 1 << R"("})";
+      auto project = velmora::models::Project::create("Project " + std::to_string(i + 1), {30, 1});
+      if (!project || !velmora::models::project_file::save_to_file(*project, slot->project_path)) std::abort();
       (void)velmora::storage::write_meta_in_root(root.path(), slot->project_path, "Project " + std::to_string(i + 1));
       fs::last_write_time(slot->project_path, fs::file_time_type::clock::now() - std::chrono::minutes(37 * i));
     }
@@ -65,44 +71,83 @@ Launch& road_window() {
   return velmora::bench::bench_window("road_bench", [](velmora::bench::BenchWindow&) {});
 }
 
-// The child's side of the start-up benchmark: one start-up as main runs it,
-// from the program's entry up to the first frame of the launch screen. Prints
-// the milliseconds, then stops the road as main does.
+// The child's side of the start-up benchmark: one start-up in main's order,
+// from the program's entry up to the first frame of the launch screen: the
+// road launched, the window loaded while the preview worker builds its
+// engine, the road finished. Prints the milliseconds and ends at once
+// (stopping is not what is measured).
 int startup_child(const char* drafts_root, bool gpu) {
   QElapsedTimer clock;
   clock.start();
-  Launch& l = road_window();
-  const double window_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  velmora::ui::RoadOptions options{.drafts = {drafts_root}, .quit = [] {}};
+  static std::string program = "road_bench";
+  static int argc = 1;
+  static char* argv[] = {program.data(), nullptr};
+  velmora::bench::use_bench_screen(program);
+  auto* app = new QGuiApplication(argc, argv);
+  static_cast<void>(app);
+  auto* globals = new velmora::ui::GlobalHolder;
+  auto* engine = new QQmlApplicationEngine;
+  // The caches' places as a fresh home has them, as main resolves them.
+  const auto storage = velmora::ui::resolve_startup_storage(velmora::settings::StorageSettings{});
+  if (!storage) {
+    std::fprintf(stderr, "%s\n", storage.error().c_str());
+    return 1;
+  }
+  velmora::ui::RoadOptions options{.drafts = {drafts_root},
+                                   .quit = [] {},
+                                   .storage = velmora::storage::SharedStorageLayout(storage->layout),
+                                   .download_quota_bytes = storage->download_quota_bytes};
   if (!gpu) options.make_renderer = null_renderer();
-  auto started = velmora::ui::start_road(l.globals, options);
+  auto launched = velmora::ui::launch_road(*globals, options);
+  if (!launched || !velmora::desktop::load_main_window(*engine, *globals)) {
+    std::fprintf(stderr, "the road or the window did not start\n");
+    return 1;
+  }
+  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+  window->resize(1920, 1080);
+  const double window_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  auto started = velmora::ui::finish_road(*globals, options, std::move(*launched));
   if (!started) {
     std::fprintf(stderr, "%s\n", started.error().c_str());
     return 1;
   }
   const double road_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6 - window_ms;
   QCoreApplication::processEvents();
-  const int width = l.window->grabWindow().width();
+  const int width = window->grabWindow().width();
   const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  const auto listed = l.globals.get<velmora::ui::EditorStore>().get_projects()->rows().size();
+  const auto listed = globals->get<velmora::ui::EditorStore>().get_projects()->rows().size();
   std::printf("startup_ms=%f window_ms=%f road_ms=%f listed=%lld width=%d\n", ms, window_ms, road_ms,
               static_cast<long long>(listed), width);
   std::fflush(stdout);
-  std::_Exit(0);  // the process ends here; stopping is not what is measured
+  std::_Exit(0);
 }
 
 // The program's start-up in a fresh process each time (the UI globals are
-// registered once per process): the window loaded, the road started
-// (preview worker, handlers, the project list read from disk), up to the
-// first frame of the launch screen. Arg 1: the GPU renderer the product uses
-// in the worker (Mesa here); 0: a renderer that draws nothing.
+// registered once per process), with a fresh home for the settings and
+// caches: the window loaded while the workers start, then the road finished
+// (the preview worker's reply, the download cache's inventory of the drafts,
+// the handlers, the project list read from disk), up to the first frame of
+// the launch screen. Arg 1: the GPU renderer the product uses in the worker
+// (Mesa here); 0: a renderer that draws nothing.
 void BM_StartupToLaunchFrame(benchmark::State& state) {
   const DraftsOnDisk drafts(static_cast<int>(state.range(0)));
+  const velmora::test_support::TempDir home{"velmora-road-bench-home"};
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // Mesa keeps its compiled shaders where a returning user has them.
+  if (!env.contains(QStringLiteral("MESA_SHADER_CACHE_DIR"))) {
+    const QString cache =
+        env.value(QStringLiteral("XDG_CACHE_HOME"), env.value(QStringLiteral("HOME")) + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), cache + QStringLiteral("/mesa_shader_cache"));
+  }
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    env.insert(QString::fromLatin1(name), QString::fromStdString(home.path().string()));
+  }
   double listed = 0;
   double window_ms = 0;
   double road_ms = 0;
   for (auto _ : state) {
     QProcess child;
+    child.setProcessEnvironment(env);
     child.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
                 {QStringLiteral("--startup-child"), QString::fromStdString(drafts.root.path().string()),
                  QString::number(state.range(1))});
@@ -120,7 +165,8 @@ void BM_StartupToLaunchFrame(benchmark::State& state) {
     window_ms += field(QStringLiteral("window_ms"));
     road_ms += field(QStringLiteral("road_ms"));
   }
-  // Where the time goes: the window loaded, then the road started.
+  // Where the time goes: the window loaded (the workers starting alongside),
+  // then the road finished.
   state.counters["listed"] = listed;
   state.counters["window_ms"] = window_ms / static_cast<double>(state.iterations());
   state.counters["road_ms"] = road_ms / static_cast<double>(state.iterations());

@@ -55,12 +55,6 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/app_icon.png")));
   auto globals = std::make_unique<velmora::ui::GlobalHolder>();
-  auto engine = std::make_unique<QQmlApplicationEngine>();
-  if (!velmora::desktop::load_main_window(*engine, *globals)) {
-    velmora::core::log::error("velmora_desktop", "main window could not be loaded");
-    return 1;
-  }
-  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
 
   // An unreadable settings file leaves the defaults (and the file as it is).
   const auto config = velmora::settings::default_config_path();
@@ -81,12 +75,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const QPointer<QQuickWindow> scaled(window);
-  auto started = velmora::ui::start_road(
-      *globals, {.quit = [] { QCoreApplication::quit(); },
-                 .scale = [scaled] { return scaled.isNull() ? 1.0F : static_cast<float>(scaled->devicePixelRatio()); },
-                 .storage = velmora::storage::SharedStorageLayout(storage->layout),
-                 .download_quota_bytes = storage->download_quota_bytes});
+  // The window is read only by the scale query, which runs after it loaded.
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  const auto scaled = std::make_shared<QPointer<QQuickWindow>>();
+  const velmora::ui::RoadOptions options{
+      .quit = [] { QCoreApplication::quit(); },
+      .scale = [scaled] { return scaled->isNull() ? 1.0F : static_cast<float>((*scaled)->devicePixelRatio()); },
+      .storage = velmora::storage::SharedStorageLayout(storage->layout),
+      .download_quota_bytes = storage->download_quota_bytes};
+  // The preview worker makes its GPU context while the window loads.
+  auto launched = velmora::ui::launch_road(*globals, options);
+  if (!launched) {
+    std::fprintf(stderr, "velmora: %s\n", launched.error().c_str());
+    return 1;
+  }
+  if (!velmora::desktop::load_main_window(*engine, *globals)) {
+    velmora::core::log::error("velmora_desktop", "main window could not be loaded");
+    return 1;
+  }
+  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+  *scaled = window;
+
+  auto started = velmora::ui::finish_road(*globals, options, std::move(*launched));
   if (!started) {
     std::fprintf(stderr, "velmora: %s\n", started.error().c_str());
     return 1;

@@ -115,6 +115,40 @@ TEST(Channel, DroppingReceiverReleasesQueuedMessages) {
   EXPECT_EQ(reply_rx.recv_timeout(10s).error(), RecvTimeoutError::Disconnected);
 }
 
+TEST(Channel, ClosingEndsItWhileOtherSendersRemain) {
+  auto [tx, rx] = channel<int>();
+  const Sender<int> other = tx;  // a sender the closer does not own
+  ASSERT_TRUE(tx.send(1).has_value());
+  std::vector<std::expected<int, RecvError>> got;
+  std::thread consumer([&, r = std::move(rx)] mutable {
+    got.push_back(r.recv());  // what was queued is still delivered
+    got.push_back(r.recv());  // blocks until the close
+  });
+  std::this_thread::sleep_for(5ms);
+  tx.close();
+  consumer.join();
+  ASSERT_EQ(got.size(), 2U);
+  EXPECT_EQ(got[0].value(), 1);
+  EXPECT_EQ(got[1].error(), RecvError::Disconnected);
+
+  Sender<int> copy = other;
+  EXPECT_EQ(copy.send(2).error().value, 2);
+  EXPECT_EQ(copy.try_send(3).error().kind, TrySendError<int>::Kind::Disconnected);
+}
+
+TEST(Channel, ClosingFailsABlockedBoundedSender) {
+  auto [tx, rx] = bounded<int>(1);
+  ASSERT_TRUE(tx.send(1).has_value());
+  std::optional<bool> sent;
+  std::thread producer([&, s = tx] mutable { sent = s.send(2).has_value(); });
+  std::this_thread::sleep_for(5ms);
+  tx.close();
+  producer.join();
+  EXPECT_EQ(sent, false);
+  EXPECT_EQ(rx.recv_timeout(1ms).value(), 1);
+  EXPECT_EQ(rx.recv_timeout(1ms).error(), RecvTimeoutError::Disconnected);
+}
+
 struct SelfMsg {
   std::optional<Sender<SelfMsg>> back;
 };

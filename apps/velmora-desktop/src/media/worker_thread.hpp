@@ -1,6 +1,6 @@
 #pragma once
 // A named background thread that can be waited for within a budget: at
-// shutdown a thread still held up (someone kept its channel open) is left
+// shutdown a thread still held up (a job that does not return) is left
 // running rather than blocking the exit.
 
 #include <chrono>
@@ -71,9 +71,11 @@ class ChannelWorker {
     auto [tx, rx] = core::channel<Msg>();
     return tx;
   }
-  // Drops this sender and waits up to `budget` for the thread; false (the
-  // thread left running) when some other sender kept it alive.
+  // Closes the channel (senders held elsewhere fail from then on) and waits
+  // up to `budget` for the thread; false (the thread left running) when its
+  // loop did not return in time.
   bool shutdown(std::chrono::milliseconds budget) {
+    if (sender_) sender_->close();
     sender_.reset();
     return thread_.join_within(budget);
   }

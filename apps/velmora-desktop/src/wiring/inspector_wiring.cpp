@@ -107,24 +107,41 @@ QStringList filter_fonts(const QString& query, const QStringList& rows) {
 // dereference.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnull-dereference"
-void start_font_family_thread(InspectorBackend& inspector, std::function<std::vector<std::string>()> list_families) {
+FontFamilyLister::FontFamilyLister(InspectorBackend& inspector,
+                                   std::function<std::vector<std::string>()> list_families) {
   const QPointer<InspectorBackend> target(&inspector);
   const std::shared_ptr<UiLoopGate> gate = UiLoopGate::open_on_application();
   const std::thread::id ui_thread = std::this_thread::get_id();
-  std::thread([target, gate, ui_thread, list = std::move(list_families)] {
+  std::promise<void> listed;
+  listed_ = listed.get_future();
+  thread_ = std::thread([target, gate, ui_thread, stopped = stopped_, list = std::move(list_families),
+                         listed = std::move(listed)]() mutable {
     std::vector<std::string> names = list();
-    auto posted = gate->post([target, ui_thread, names = std::move(names)] {
-      if (std::this_thread::get_id() != ui_thread || target.isNull()) return;
+    listed.set_value();
+    if (stopped->load()) return;
+    auto posted = gate->post([target, ui_thread, stopped, names = std::move(names)] {
+      if (std::this_thread::get_id() != ui_thread || target.isNull() || stopped->load()) return;
       QStringList families;
       for (const std::string& name : names) families.append(QString::fromStdString(name));
       target->set_font_families(families);
     });
     if (!posted) core::log::debug(kInspectorLog, "font families not delivered", {{"error", posted.error()}});
-  }).detach();
+  });
 }
 #pragma GCC diagnostic pop
 
-void wire_inspector(GlobalHolder& globals, const worker::WorkerHandle& worker) {
+bool FontFamilyLister::stop(std::chrono::steady_clock::time_point deadline) {
+  stopped_->store(true);
+  if (!thread_.joinable()) return true;
+  const bool in_time = listed_.wait_until(deadline) == std::future_status::ready;
+  if (!in_time) core::log::warn(kInspectorLog, "font family listing still running at shutdown; waiting for it");
+  thread_.join();
+  return in_time;
+}
+
+FontFamilyLister::~FontFamilyLister() { (void)stop(std::chrono::steady_clock::now() + std::chrono::seconds(2)); }
+
+std::unique_ptr<FontFamilyLister> wire_inspector(GlobalHolder& globals, const worker::WorkerHandle& worker) {
   auto& inspector = globals.get<InspectorBackend>();
   install_param_handlers(globals, worker);
   install_audio_speed_handlers(globals, worker);
@@ -148,7 +165,7 @@ void wire_inspector(GlobalHolder& globals, const worker::WorkerHandle& worker) {
   effects.set_stickers(lists.stickers);
   install_effect_handlers(globals, worker);
 
-  start_font_family_thread(inspector, text::system_font_families);
+  return std::make_unique<FontFamilyLister>(inspector, text::system_font_families);
 }
 
 }  // namespace velmora::ui

@@ -78,8 +78,9 @@ media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot) {
   };
 }
 
-std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options) {
-  EngineHandles handles;
+std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const RoadOptions& options) {
+  RoadLaunch launched;
+  EngineHandles& handles = launched.handles;
   // Playback first: it never fails start-up, it only falls back to wall time.
   handles.audio_system = std::make_unique<media::AudioSystem>(media::AudioSystem::start(options.audio_device));
   handles.interaction_gate = std::make_shared<InteractionGate>();
@@ -136,7 +137,19 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   start.sink.audio = handles.audio_system->handle();
   start.sink.proxies = std::move(proxies);
   start.drafts = std::make_shared<StorageDrafts>(options.drafts);
-  auto spawned = worker::PreviewWorker::spawn(std::move(start));
+  auto starting = worker::PreviewWorker::launch(std::move(start));
+  if (!starting) return std::unexpected(starting.error());
+  launched.preview.emplace(std::move(*starting));
+  launched.loop = loop;
+  return launched;
+}
+
+std::expected<EngineHandles, std::string> finish_road(GlobalHolder& globals, const RoadOptions& options,
+                                                      RoadLaunch launched) {
+  EngineHandles handles = std::move(launched.handles);
+  const std::shared_ptr<UiLoopGate> loop = std::move(launched.loop);
+  if (!launched.preview) return std::unexpected(std::string("the preview worker was not started"));
+  auto spawned = std::move(*launched.preview).wait();
   if (!spawned) return std::unexpected(spawned.error());
   handles.preview_worker = std::move(*spawned);
   handles.preview_slot->fill(handles.preview_worker->handle());
@@ -174,7 +187,7 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   ProjectHandlersContext project{.drafts = options.drafts, .quit = options.quit, .dialogs = options.dialogs};
   if (!options.export_default.empty()) project.export_default = options.export_default;
   install_project_handlers(globals, worker, project);
-  wire_inspector(globals, worker);
+  handles.font_families = wire_inspector(globals, worker);
   install_graph_editor_handlers(globals, worker);
   install_transport_handlers(globals, handles.interaction_gate, audio);
   // Empty until their catalogue workers fill them; only handlers keep them.
@@ -185,6 +198,12 @@ std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, cons
   install_preview_handlers(globals, worker);
   install_strip_handlers(globals, handles.strip_worker->handle());
   return handles;
+}
+
+std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options) {
+  auto launched = launch_road(globals, options);
+  if (!launched) return std::unexpected(launched.error());
+  return finish_road(globals, options, std::move(*launched));
 }
 
 bool stop_road(EngineHandles handles, std::chrono::milliseconds budget) {
@@ -202,6 +221,7 @@ bool stop_road(EngineHandles handles, std::chrono::milliseconds budget) {
   if (handles.preview_worker) ended = handles.preview_worker->shutdown(left()) && ended;
   if (handles.thumbnail_worker) ended = handles.thumbnail_worker->shutdown(left()) && ended;
   if (handles.strip_worker) ended = handles.strip_worker->shutdown(left()) && ended;
+  if (handles.font_families) ended = handles.font_families->stop(deadline) && ended;
   // Stops the output and joins it and the mixer (both end within a period).
   handles.audio_system.reset();
   if (!ended) core::log::error(kEngineLog, "worker threads did not end in time");

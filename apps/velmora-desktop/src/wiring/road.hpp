@@ -18,6 +18,7 @@
 #include "media/thumbnails.hpp"
 #include "velmora/storage/cache_registry.hpp"
 #include "wiring/file_dialogs.hpp"
+#include "wiring/inspector_wiring.hpp"
 #include "wiring/interaction_gate.hpp"
 #include "wiring/portal_file_dialogs.hpp"
 #include "wiring/session.hpp"
@@ -27,6 +28,7 @@
 namespace velmora::ui {
 
 class GlobalHolder;
+class UiLoopGate;
 
 struct RoadOptions {
   session::DraftsRoot drafts;
@@ -78,19 +80,36 @@ struct EngineHandles {
   std::unique_ptr<media::ThumbnailWorker> thumbnail_worker;  // "velmora-thumbs"
   std::unique_ptr<media::proxy::ProxyWorker> proxy_worker;
   std::shared_ptr<PreviewSlot> preview_slot;
+  std::unique_ptr<FontFamilyLister> font_families;
 };
 
 // Sends a finished proxy to the preview worker in `slot`; logged and dropped
 // while the slot is empty.
 media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot);
 
-// Starts the preview worker (posting to `globals` through the UI loop) and
-// installs the handlers; an error when the worker did not start.
+// Start-up's first half: audio, the picture and proxy workers, and the
+// preview worker's thread, which builds its engine (with the GPU context)
+// while the caller goes on, for instance loading the window.
+struct RoadLaunch {
+  EngineHandles handles;
+  std::optional<worker::StartingPreviewWorker> preview;
+  std::shared_ptr<UiLoopGate> loop;
+};
+std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const RoadOptions& options);
+
+// The second half: waits for the preview worker's start-up reply, then the
+// download cache and registry and every handler; an error when the worker
+// did not start.
+std::expected<EngineHandles, std::string> finish_road(GlobalHolder& globals, const RoadOptions& options,
+                                                      RoadLaunch launched);
+
+// Both halves at once: the preview worker (posting to `globals` through the
+// UI loop) and the handlers.
 std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options);
 
 // Cancels a running proxy, joins the proxy, preview and picture workers and
-// stops the audio within about `budget` in all; false (and logged) when one did not
-// end. Every handler holding a sender must be gone before this.
+// the font listing and stops the audio within about `budget` in all; false
+// (and logged) when one did not end.
 bool stop_road(EngineHandles handles, std::chrono::milliseconds budget = std::chrono::seconds(2));
 
 }  // namespace velmora::ui

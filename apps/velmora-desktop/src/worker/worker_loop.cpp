@@ -308,6 +308,12 @@ std::expected<void, std::string> worker_main(WorkerStart start, std::shared_ptr<
 }
 
 std::expected<std::unique_ptr<PreviewWorker>, std::string> PreviewWorker::spawn(WorkerStart start) {
+  auto starting = launch(std::move(start));
+  if (!starting) return std::unexpected(std::move(starting.error()));
+  return std::move(*starting).wait();
+}
+
+std::expected<StartingPreviewWorker, std::string> PreviewWorker::launch(WorkerStart start) {
   auto [handshake_tx, handshake_rx] = core::bounded<std::expected<PreviewSession, std::string>>(1);
   auto [tx, rx] = core::channel<WorkerMsg>();
   std::unique_ptr<PreviewWorker> worker(new PreviewWorker());
@@ -327,15 +333,19 @@ std::expected<std::unique_ptr<PreviewWorker>, std::string> PreviewWorker::spawn(
   } catch (const std::system_error& e) {
     return std::unexpected(std::string(e.what()));
   }
-  auto got = handshake_rx.recv();
+  return StartingPreviewWorker(std::move(worker), std::move(handshake_rx), std::move(tx));
+}
+
+std::expected<std::unique_ptr<PreviewWorker>, std::string> StartingPreviewWorker::wait() && {
+  auto got = handshake_.recv();
   if (!got || !*got) {
-    worker->thread_.join();
+    worker_->thread_.join();
     if (!got) return std::unexpected(std::string("receiving on an empty and disconnected channel"));
     return std::unexpected(std::move(got->error()));
   }
-  worker->session_ = **got;
-  worker->sender_ = std::move(tx);
-  return worker;
+  worker_->session_ = **got;
+  worker_->sender_ = std::move(sender_);
+  return std::move(worker_);
 }
 
 WorkerHandle PreviewWorker::handle() const {
@@ -347,13 +357,14 @@ WorkerHandle PreviewWorker::handle() const {
 
 bool PreviewWorker::shutdown(std::chrono::milliseconds budget) {
   const auto start = Clock::now();
+  if (sender_) sender_->close();
   sender_.reset();
   bool ok = true;
   if (thread_.joinable()) {
     if (finished_.wait_for(budget) == std::future_status::ready) {
       thread_.join();
     } else {
-      // Someone still holds a handle; the thread cannot be waited for.
+      // A render or a request that does not return; it cannot be waited for.
       core::log::error(kLoopTarget,
                        fmt::format("preview worker did not stop within {} ms; leaving it running", budget.count()));
       thread_.detach();

@@ -100,9 +100,16 @@ struct WorkerStart {
   NowFn now;  // defaults to the steady clock
 };
 
+class StartingPreviewWorker;
+
 class PreviewWorker {
  public:
+  // Starts the thread and waits for its start-up reply.
   static std::expected<std::unique_ptr<PreviewWorker>, std::string> spawn(WorkerStart start);
+  // Starts the thread without waiting: the starter goes on with other work
+  // while the worker builds its engine (the GPU context takes a while), then
+  // takes the reply with `StartingPreviewWorker::wait`.
+  static std::expected<StartingPreviewWorker, std::string> launch(WorkerStart start);
 
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;
@@ -111,10 +118,11 @@ class PreviewWorker {
   [[nodiscard]] WorkerHandle handle() const;
   [[nodiscard]] const PreviewSession& session() const { return session_; }
 
-  // Drops this sender and joins the worker (queued messages are still
-  // served and a dirty bound session is saved), then cancels and joins a
-  // running export; waits about `budget` in all and logs what did not end.
-  // True when everything ended.
+  // Closes the worker's channel and joins the worker (queued messages are
+  // still served and a dirty bound session is saved), then cancels and joins
+  // a running export; waits about `budget` in all and logs what did not end.
+  // Handles still held elsewhere cannot keep the worker alive: their sends
+  // fail from then on. True when everything ended.
   bool shutdown(std::chrono::milliseconds budget = std::chrono::seconds(2));
 
  private:
@@ -125,6 +133,28 @@ class PreviewWorker {
   std::shared_future<void> finished_;
   std::shared_ptr<ExportJobs> exports_;
   PreviewSession session_;
+
+  friend class StartingPreviewWorker;
+};
+
+// A preview worker whose start-up reply has not been taken yet. Dropped
+// without waiting, the worker finds its starter gone and ends.
+class StartingPreviewWorker {
+ public:
+  // Blocks until the start-up reply: the running worker, or what failed.
+  std::expected<std::unique_ptr<PreviewWorker>, std::string> wait() &&;
+
+ private:
+  friend class PreviewWorker;
+  StartingPreviewWorker(std::unique_ptr<PreviewWorker> worker,
+                        core::Receiver<std::expected<PreviewSession, std::string>> handshake,
+                        core::Sender<WorkerMsg> sender)
+      : worker_(std::move(worker)), handshake_(std::move(handshake)), sender_(std::move(sender)) {}
+
+  // Declared first, so it is joined after the reply channel has gone.
+  std::unique_ptr<PreviewWorker> worker_;
+  core::Receiver<std::expected<PreviewSession, std::string>> handshake_;
+  core::Sender<WorkerMsg> sender_;
 };
 
 // The thread body: engine, handshake, first publication, then the loop until

@@ -42,6 +42,23 @@ struct StripRig {
   }
 };
 
+// Shared by the strip, thumbnail and proxy workers: stopping must not
+// depend on every UI handler having let go of its sender.
+TEST(ChannelWorker, ShutdownEndsTheLoopWhileASenderIsStillHeld) {
+  std::atomic<int> served{0};
+  auto worker = ChannelWorker<int>::start("velmora-test", [&](core::Receiver<int>& rx) {
+    while (rx.recv()) ++served;
+  });
+  ASSERT_TRUE(worker);
+  core::Sender<int> held = worker->handle();
+  ASSERT_TRUE(held.send(1));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(worker->shutdown(std::chrono::seconds(2)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(served.load(), 1);  // what was queued is still served
+  EXPECT_FALSE(held.send(2));
+}
+
 TEST(StripWorker, UnregisteredMediaIsAnsweredEmptyAndNotProbedAgain) {
   core::log::Capture capture;
   StripRig rig;

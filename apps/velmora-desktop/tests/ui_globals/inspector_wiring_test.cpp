@@ -1,6 +1,9 @@
 // The inspector's wiring: which callbacks get handlers, the catalogue lists,
 // the font search and the font families delivered from their thread.
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QtCore/QVariantMap>
@@ -33,7 +36,7 @@ TEST(InspectorWiring, EveryCallbackButTheLutOnesGetsAHandler) {
   testing::WorkerInbox inbox;
   // As start-up does: the row samples come with the other pure projection answers.
   install_projection_handlers(globals);
-  wire_inspector(globals, *inbox.handle);
+  const auto fonts = wire_inspector(globals, *inbox.handle);
   const auto& i = globals.get<InspectorBackend>();
   const bool inspector_handlers[] = {
       i.has_resolve_selection_handler(),
@@ -169,7 +172,7 @@ TEST(InspectorWiring, FontFamiliesArriveOnTheUiThread) {
   testing::app();
   GlobalHolder globals;
   auto& inspector = globals.get<InspectorBackend>();
-  start_font_family_thread(inspector, [] { return std::vector<std::string>{"Alpha", "Beta"}; });
+  FontFamilyLister lister(inspector, [] { return std::vector<std::string>{"Alpha", "Beta"}; });
   EXPECT_TRUE(inspector.get_font_families().isEmpty());
   ASSERT_TRUE(testing::run_until([&] { return !inspector.get_font_families().isEmpty(); }, 2000));
   EXPECT_EQ(inspector.get_font_families(), (QStringList{"Alpha", "Beta"}));
@@ -178,7 +181,7 @@ TEST(InspectorWiring, FontFamiliesArriveOnTheUiThread) {
   GlobalHolder real;
   auto& listed = real.get<InspectorBackend>();
   const std::vector<std::string> expected = text::system_font_families();
-  start_font_family_thread(listed, text::system_font_families);
+  FontFamilyLister system(listed, text::system_font_families);
   ASSERT_TRUE(testing::run_until(
       [&] { return listed.get_font_families().size() == static_cast<qsizetype>(expected.size()); }, 2000));
   if (!expected.empty()) {
@@ -189,15 +192,42 @@ TEST(InspectorWiring, FontFamiliesArriveOnTheUiThread) {
 TEST(InspectorWiring, FontFamiliesForAGoneInspectorAreDropped) {
   testing::app();
   std::atomic<bool> listed{false};
+  std::optional<FontFamilyLister> lister;
   {
     GlobalHolder globals;
-    start_font_family_thread(globals.get<InspectorBackend>(), [&listed] {
+    lister.emplace(globals.get<InspectorBackend>(), [&listed] {
       listed = true;
       return std::vector<std::string>{"Alpha"};
     });
   }
   ASSERT_TRUE(testing::run_until([&] { return listed.load(); }, 2000));
   testing::run_posted();  // the delivery finds no inspector and does nothing
+}
+
+// At shutdown the owner waits for the listing (the thread must not outlive
+// what it uses) and nothing is delivered afterwards.
+TEST(InspectorWiring, StoppingTheFontListerJoinsItsThread) {
+  testing::app();
+  GlobalHolder globals;
+  auto& inspector = globals.get<InspectorBackend>();
+  using namespace std::chrono_literals;
+  struct Case {
+    std::chrono::milliseconds listing;
+    std::chrono::milliseconds budget;
+    bool in_time;
+  };
+  for (const Case& c : {Case{150ms, 2000ms, true}, Case{300ms, 20ms, false}}) {
+    std::atomic<bool> returned{false};
+    FontFamilyLister lister(inspector, [&returned, listing = c.listing] {
+      std::this_thread::sleep_for(listing);
+      returned = true;
+      return std::vector<std::string>{"Alpha"};
+    });
+    EXPECT_EQ(lister.stop(std::chrono::steady_clock::now() + c.budget), c.in_time);
+    EXPECT_TRUE(returned.load()) << "stop returned before the listing ended";
+    testing::run_posted();
+    EXPECT_TRUE(inspector.get_font_families().isEmpty());
+  }
 }
 
 }  // namespace

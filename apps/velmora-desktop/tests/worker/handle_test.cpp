@@ -70,6 +70,33 @@ TEST(PreviewWorker, EngineFailureFailsTheStartAndIsLogged) {
   EXPECT_EQ(exited.size(), 1U);
 }
 
+// Start-up launches the worker, loads the window meanwhile, then takes the
+// reply; a start-up abandoned in between must not leave the worker behind.
+TEST(PreviewWorker, ALaunchedWorkerAnswersLaterOrEndsWhenAbandoned) {
+  const auto start = [](std::shared_ptr<testing::FakeRendererState> state) {
+    WorkerStart out;
+    out.make_renderer = [state]() -> engine::RendererResult {
+      std::this_thread::sleep_for(50ms);  // a GPU context takes a while
+      return std::make_unique<testing::FakeRenderer>(state);
+    };
+    return out;
+  };
+  auto launched = PreviewWorker::launch(start(std::make_shared<testing::FakeRendererState>()));
+  ASSERT_TRUE(launched);
+  auto worker = std::move(*launched).wait();
+  ASSERT_TRUE(worker) << worker.error();
+  EXPECT_EQ((*worker)->session().rate_num, 24U);
+  std::atomic<bool> cancel{false};
+  EXPECT_TRUE((*worker)->handle().preview_cache_stats_with_cancel(cancel));
+
+  core::log::Capture capture;
+  {
+    auto abandoned = PreviewWorker::launch(start(std::make_shared<testing::FakeRendererState>()));
+    ASSERT_TRUE(abandoned);
+  }  // joined here: the worker found its starter gone
+  EXPECT_TRUE(capture.first("preview worker exited: sending on a disconnected channel"));
+}
+
 TEST(WorkerHandle, PausedWorkerMakesCallsTimeOutOrCancelWithoutRunningThem) {
   Running w;
   auto handle = w.worker->handle();
@@ -167,17 +194,35 @@ TEST(PreviewWorker, ShutdownSavesPendingEditsAndLaterCallsReportTheWorkerGone) {
   EXPECT_NE(slurp(file.path()).find("typed just before quitting"), std::string::npos);
 }
 
-TEST(PreviewWorker, ShutdownIsBoundedWhileAHandleKeepsTheWorkerAlive) {
+TEST(PreviewWorker, ShutdownStopsABusyScrubWhileAHandleIsStillHeld) {
   Running w;
-  auto handle = w.worker->handle();
+  // The UI side keeps its handle and keeps scrubbing while the program stops.
+  std::atomic<bool> scrubbing{true};
+  std::atomic<int> refused{0};
+  std::thread ui([&, handle = w.worker->handle()]() mutable {
+    for (std::int64_t tick = 0; scrubbing; ++tick) {
+      if (!handle.send(msg::RenderFrame{tick % 240})) ++refused;
+      std::this_thread::sleep_for(200us);
+    }
+  });
+  const auto rendered = [&] {
+    std::lock_guard lock(w.renderer->mutex);
+    return w.renderer->times.size();
+  };
+  while (rendered() < 20) std::this_thread::sleep_for(1ms);
   core::log::Capture capture;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(w.worker->shutdown(200ms));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  EXPECT_TRUE(capture.first("preview worker did not stop within 200 ms; leaving it running"));
-  std::atomic<bool> cancel{false};
-  // The detached worker still serves whoever holds a handle.
-  EXPECT_TRUE(handle.preview_cache_stats_with_cancel(cancel));
+  EXPECT_TRUE(w.worker->shutdown());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_FALSE(capture.first("preview worker did not stop within 2000 ms; leaving it running"));
+  const std::size_t after_stop = rendered();
+  // The held handle's sends fail from now on.
+  const auto limit = std::chrono::steady_clock::now() + 2s;
+  while (refused == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+  scrubbing = false;
+  ui.join();
+  EXPECT_GT(refused.load(), 0);
+  EXPECT_EQ(rendered(), after_stop);
 }
 
 TEST(PreviewWorker, ShutdownCancelsAndJoinsARunningExport) {

@@ -8,6 +8,8 @@
 // every sender is gone and the queue is drained, and for the senders as soon
 // as the receiver is gone. Dropping the receiver destroys the messages still
 // queued, so anything they own (reply senders, for example) is released.
+// A sender may also close the channel for everyone, however many senders are
+// still around: sends fail from then on.
 
 #include <chrono>
 #include <condition_variable>
@@ -55,6 +57,10 @@ struct ChannelState {
   const std::size_t capacity;  // 0: unbounded
   std::size_t senders = 1;
   bool receiver_alive = true;
+  bool closed = false;
+
+  // Nothing more will arrive.
+  [[nodiscard]] bool ended() const { return senders == 0 || closed; }
 
   [[nodiscard]] bool full() const { return capacity != 0 && queue.size() >= capacity; }
 };
@@ -86,8 +92,8 @@ class Sender {
     if (!state_) return std::unexpected(SendError<T>{std::move(value)});
     {
       std::unique_lock lock(state_->mutex);
-      state_->not_full.wait(lock, [&] { return !state_->receiver_alive || !state_->full(); });
-      if (!state_->receiver_alive) return std::unexpected(SendError<T>{std::move(value)});
+      state_->not_full.wait(lock, [&] { return !state_->receiver_alive || state_->closed || !state_->full(); });
+      if (!state_->receiver_alive || state_->closed) return std::unexpected(SendError<T>{std::move(value)});
       state_->queue.push_back(std::move(value));
     }
     state_->not_empty.notify_one();
@@ -100,12 +106,27 @@ class Sender {
     if (!state_) return std::unexpected(TrySendError<T>{Kind::Disconnected, std::move(value)});
     {
       std::lock_guard lock(state_->mutex);
-      if (!state_->receiver_alive) return std::unexpected(TrySendError<T>{Kind::Disconnected, std::move(value)});
+      if (!state_->receiver_alive || state_->closed) {
+        return std::unexpected(TrySendError<T>{Kind::Disconnected, std::move(value)});
+      }
       if (state_->full()) return std::unexpected(TrySendError<T>{Kind::Full, std::move(value)});
       state_->queue.push_back(std::move(value));
     }
     state_->not_empty.notify_one();
     return {};
+  }
+
+  // Closes the channel for every sender, as if all of them were gone: later
+  // sends fail, and the receiver sees it disconnected once it has taken what
+  // was queued.
+  void close() {
+    if (!state_) return;
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->closed = true;
+    }
+    state_->not_empty.notify_all();
+    state_->not_full.notify_all();
   }
 
  private:
@@ -144,11 +165,11 @@ class Receiver {
   ~Receiver() { release(); }
 
   // Waits for a message. Disconnected once every sender is gone and nothing
-  // is left in the queue.
+  // is left in the queue, or once the channel was closed.
   std::expected<T, RecvError> recv() {
     if (!state_) return std::unexpected(RecvError::Disconnected);
     std::unique_lock lock(state_->mutex);
-    state_->not_empty.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
+    state_->not_empty.wait(lock, [&] { return !state_->queue.empty() || state_->ended(); });
     if (state_->queue.empty()) return std::unexpected(RecvError::Disconnected);
     return pop(lock);
   }
@@ -157,7 +178,7 @@ class Receiver {
     if (!state_) return std::unexpected(TryRecvError::Disconnected);
     std::unique_lock lock(state_->mutex);
     if (state_->queue.empty()) {
-      return std::unexpected(state_->senders == 0 ? TryRecvError::Disconnected : TryRecvError::Empty);
+      return std::unexpected(state_->ended() ? TryRecvError::Disconnected : TryRecvError::Empty);
     }
     return pop(lock);
   }
@@ -169,7 +190,7 @@ class Receiver {
     if (!state_) return std::unexpected(RecvTimeoutError::Disconnected);
     std::unique_lock lock(state_->mutex);
     const bool ready =
-        state_->not_empty.wait_until(lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
+        state_->not_empty.wait_until(lock, deadline, [&] { return !state_->queue.empty() || state_->ended(); });
     if (!ready) return std::unexpected(RecvTimeoutError::Timeout);
     if (state_->queue.empty()) return std::unexpected(RecvTimeoutError::Disconnected);
     return pop(lock);
