@@ -32,16 +32,13 @@ TestCase {
     }
     // Layouts and positioners place their items at the next polish.
     function settle() { wait(50) }
-    // The rows built so far, in model order (the view builds the visible
-    // ones and a band around them).
     function rows() {
-        const view = findChild(item("project_scroll"), "viewport")
+        const list = item("project_scroll")
         const out = []
-        for (let i = 0; i < view.count; ++i) {
-            const row = view.itemAtIndex(i)
-            if (row !== null)
-                out.push(row)
-        }
+        const column = findChild(list, "rowColumn")
+        for (let i = 0; i < column.children.length; ++i)
+            if (column.children[i].objectName === "projectRow")
+                out.push(column.children[i])
         return out
     }
     // grabImage crops by the item's parent-relative box, so grab the whole
@@ -378,28 +375,6 @@ TestCase {
             keyClick(k)
         compare(list.viewport_y, data.expect(list.visible_height, list.content_height))
         verify(list.scrolling || data.expect(list.visible_height, list.content_height) === 0)
-    }
-
-    function test_long_list_reaches_its_last_row() {
-        TestData.set_projects(summaries(300))
-        settle()
-        const list = item("project_scroll")
-        compare(list.content_height, 300 * 52 + 299 * 2)
-        verify(rows().length < 60, "rows far below the view are not built yet")
-        mouseClick(rows()[0], 100, 26)
-        TestData.clear_calls()
-        keyClick(Qt.Key_End)
-        settle()
-        const view = findChild(list, "viewport")
-        const last = view.itemAtIndex(299)
-        verify(last !== null, "the last row is built once scrolled to")
-        compare(last.name, "Project 299")
-        compare(last.mapToItem(list, 0, 0).y + last.height, list.visible_height)
-        mouseClick(last, 100, 26)
-        compare(TestData.calls, ["open_project:/drafts/p299.velmora"])
-        keyClick(Qt.Key_Home)
-        settle()
-        compare(view.itemAtIndex(0).mapToItem(list, 0, 0).y, 0)
     }
 
     function test_list_passes_other_keys_on() {

@@ -20,7 +20,13 @@ TestCase {
         win.handle_key(event)
         return event.accepted
     }
-    function first_row() { return findChild(item("project_scroll"), "viewport").itemAtIndex(0) }
+    function first_row() {
+        const column = item("rowColumn")
+        for (let i = 0; i < column.children.length; ++i)
+            if (column.children[i].objectName === "projectRow")
+                return column.children[i]
+        return null
+    }
     function ask_to_delete_first() {
         const row = first_row()
         mouseMove(row, 100, 26)

@@ -89,35 +89,38 @@ Item {
                 event.accepted = true
             }
 
-            // Rows are built for the visible part and a band around it, so
-            // opening and refreshing cost the same for 20 projects or 2000.
-            ListView {
+            Flickable {
                 id: flick
                 objectName: "viewport"
                 anchors.fill: parent
                 contentWidth: width
+                contentHeight: root.content_height
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: true
-                spacing: root.row_gap
-                cacheBuffer: 520
-                keyNavigationEnabled: false
-                highlightFollowsCurrentItem: false
-                currentIndex: -1
-                model: root.model
                 onContentYChanged: {
                     // A shrinking list can leave the view past its new end.
                     const clamped = -root.clamp_y(-contentY)
                     if (!moving && contentY !== clamped)
                         contentY = clamped
                 }
-                delegate: ProjectRow {
-                    required property var modelData
-                    objectName: "projectRow"
+
+                Column {
+                    id: rows
+                    objectName: "rowColumn"
                     width: flick.width
-                    name: modelData.name
-                    modified: modelData.modified
-                    onOpen_requested: EditorStore.on_open_project_requested(modelData.path)
-                    onDelete_requested: root.ask_delete(modelData.path, modelData.name)
+                    spacing: root.row_gap
+                    Repeater {
+                        model: root.model
+                        delegate: ProjectRow {
+                            required property var modelData
+                            objectName: "projectRow"
+                            width: rows.width
+                            name: modelData.name
+                            modified: modelData.modified
+                            onOpen_requested: EditorStore.on_open_project_requested(modelData.path)
+                            onDelete_requested: root.ask_delete(modelData.path, modelData.name)
+                        }
+                    }
                 }
             }
             MouseArea {

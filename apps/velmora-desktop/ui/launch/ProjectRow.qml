@@ -26,7 +26,7 @@ Item {
     }
 
     // Cells placed directly (thumbnail, text, Open slot with 10 px gaps and
-    // 8 / 10 px side padding): rows are built as the list scrolls, and plain
+    // 8 / 10 px side padding): a list builds every row at once, and plain
     // positions keep that cheap.
     Rectangle {
         objectName: "thumbnail"
