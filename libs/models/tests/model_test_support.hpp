@@ -62,7 +62,9 @@ Param<T> keyed(std::vector<std::pair<std::int64_t, T>> points) {
   for (const auto& [tick, v] : points) ks.push_back({tick, v, Easing::linear(), std::nullopt});
   return Param<T>::keyframed(std::move(ks));
 }
-inline Param<float> keyed(std::vector<std::pair<std::int64_t, float>> points) { return keyed<float>(std::move(points)); }
+inline Param<float> keyed(std::vector<std::pair<std::int64_t, float>> points) {
+  return keyed<float>(std::move(points));
+}
 
 std::vector<std::int64_t> ticks_of(const auto& param) {
   std::vector<std::int64_t> out;
