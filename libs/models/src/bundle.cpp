@@ -33,10 +33,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kReadBuffer = 8 * 1024;
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
-ModelError invalid(std::string message) { return model_error::InvalidProjectFile{std::move(message)}; }
-ModelError os_failure(int error) { return invalid(core::IoError::from_os(error).message()); }
+ModelError invalid_bundle(std::string message) { return model_error::InvalidProjectFile{std::move(message)}; }
+ModelError os_failure(int error) { return invalid_bundle(core::IoError::from_os(error).message()); }
 ModelError unsafe_path(std::string_view path) {
-  return invalid(fmt::format("bundle refused: unsafe entry path {:?}", path));
+  return invalid_bundle(fmt::format("bundle refused: unsafe entry path {:?}", path));
 }
 
 // ---- entry paths, compared by component ----
@@ -51,7 +51,7 @@ struct Component {
 // Splits like a path parser: a leading '/' is the root, repeated slashes and
 // a trailing slash vanish, and "." survives only as the very first component
 // of a relative path.
-std::vector<Component> components(std::string_view path) {
+std::vector<Component> path_components(std::string_view path) {
   std::vector<Component> out;
   std::size_t i = 0;
   if (!path.empty() && path[0] == '/') {
@@ -76,7 +76,7 @@ std::vector<Component> components(std::string_view path) {
 }
 
 bool is_manifest_path(std::string_view path) {
-  const auto parts = components(path);
+  const auto parts = path_components(path);
   return parts.size() == 1 && parts[0] == Component{Part::Name, kManifestEntry};
 }
 
@@ -121,10 +121,10 @@ struct ArchiveFree {
 
 ModelError archive_failure(archive* a) {
   const char* text = archive_error_string(a);
-  if (text != nullptr && *text != '\0') return invalid(text);
+  if (text != nullptr && *text != '\0') return invalid_bundle(text);
   const int error = archive_errno(a);
   if (error != 0) return os_failure(error);
-  return invalid("unreadable archive");
+  return invalid_bundle("unreadable archive");
 }
 
 // One sequential pass over the bundle's tar entries.
@@ -133,7 +133,7 @@ class TarReader {
   static std::expected<TarReader, ModelError> open(const fs::path& bundle) {
     Fd fd(::open(bundle.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
-      return std::unexpected(invalid(
+      return std::unexpected(invalid_bundle(
           fmt::format("cannot open bundle {:?}: {}", bundle.string(), core::IoError::from_os(errno).message())));
     }
     std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
@@ -171,7 +171,7 @@ class TarReader {
 
 std::expected<std::string_view, ModelError> entry_path(archive_entry* entry) {
   const char* path = archive_entry_pathname(entry);
-  if (path == nullptr) return std::unexpected(invalid("bundle refused: entry path cannot be read"));
+  if (path == nullptr) return std::unexpected(invalid_bundle("bundle refused: entry path cannot be read"));
   return std::string_view(path);
 }
 
@@ -183,7 +183,7 @@ class Tally {
 
   std::expected<void, ModelError> add_entry() {
     if (++entries_ > limits_.max_entries) {
-      return std::unexpected(invalid(fmt::format("bundle refused: more than {} entries", limits_.max_entries)));
+      return std::unexpected(invalid_bundle(fmt::format("bundle refused: more than {} entries", limits_.max_entries)));
     }
     return {};
   }
@@ -191,7 +191,7 @@ class Tally {
     // bytes_ never passes the bound, so the subtraction cannot wrap.
     if (n > limits_.max_total_bytes - bytes_) {
       return std::unexpected(
-          invalid(fmt::format("bundle refused: files larger than {} bytes in total", limits_.max_total_bytes)));
+          invalid_bundle(fmt::format("bundle refused: files larger than {} bytes in total", limits_.max_total_bytes)));
     }
     bytes_ += n;
     return {};
@@ -212,7 +212,7 @@ std::expected<void, ModelError> check_entry(archive_entry* entry, std::string_vi
     return std::unexpected(unsafe_path(path));
   }
   if (type != AE_IFREG && type != AE_IFDIR) {
-    return std::unexpected(invalid(fmt::format("bundle refused: special file entry {:?}", path)));
+    return std::unexpected(invalid_bundle(fmt::format("bundle refused: special file entry {:?}", path)));
   }
   return {};
 }
@@ -227,7 +227,7 @@ std::uint64_t declared_size(archive_entry* entry) {
 // same thing as "media/a".
 std::string entry_key(std::string_view path) {
   std::string key;
-  for (const Component& c : components(path)) {
+  for (const Component& c : path_components(path)) {
     if (!key.empty()) key += '/';
     key += c.name;
   }
@@ -251,7 +251,7 @@ std::expected<void, ModelError> check_all_entries(const fs::path& bundle, const 
     if (!path) return std::unexpected(std::move(path.error()));
     if (auto r = check_entry(*entry, *path); !r) return r;
     if (!seen.insert(entry_key(*path)).second) {
-      return std::unexpected(invalid(fmt::format("bundle refused: repeated entry {:?}", *path)));
+      return std::unexpected(invalid_bundle(fmt::format("bundle refused: repeated entry {:?}", *path)));
     }
     if (auto r = tally.add_bytes(declared_size(*entry)); !r) return r;
   }
@@ -280,7 +280,7 @@ std::expected<Fd, ModelError> open_dirs(int root, std::span<const std::string_vi
   return current;
 }
 
-ModelError io_failure(const core::IoError& error) { return invalid(error.message()); }
+ModelError io_failure(const core::IoError& error) { return invalid_bundle(error.message()); }
 
 // A new file in the staging tree, written and synced before the tree is
 // renamed into place, so that a crash never leaves an installation of empty
@@ -304,7 +304,7 @@ std::expected<core::AtomicFile, ModelError> create_staged_file(core::FileOps& op
 std::expected<void, ModelError> write_entry(TarReader& reader, archive_entry* entry, std::string_view path, int root,
                                             Tally& tally) {
   std::vector<std::string_view> names;
-  for (const Component& c : components(path)) names.push_back(c.name);
+  for (const Component& c : path_components(path)) names.push_back(c.name);
   if (archive_entry_filetype(entry) == AE_IFDIR) {
     auto dir = open_dirs(root, names);
     if (!dir) return std::unexpected(std::move(dir.error()));
@@ -363,7 +363,7 @@ std::expected<void, ModelError> unpack(const fs::path& bundle, const fs::path& s
       // The file system's own words name no file: say which entry it was.
       const auto* failure = r.error().get_if<model_error::InvalidProjectFile>();
       if (failure == nullptr || failure->message.starts_with("bundle refused")) return r;
-      return std::unexpected(invalid(fmt::format("bundle refused: entry {:?}: {}", *path, failure->message)));
+      return std::unexpected(invalid_bundle(fmt::format("bundle refused: entry {:?}: {}", *path, failure->message)));
     }
   }
 }
@@ -492,7 +492,7 @@ std::expected<void, ModelError> check_replaceable(const fs::path& target) {
   if (ec) return std::unexpected(os_failure(ec.value()));
   if (empty) return {};
   return std::unexpected(
-      invalid(fmt::format("bundle refused: {:?} holds files of another kind than a template", target.string())));
+      invalid_bundle(fmt::format("bundle refused: {:?} holds files of another kind than a template", target.string())));
 }
 
 std::expected<fs::path, ModelError> resolve_target(const fs::path& directory) {
@@ -502,7 +502,7 @@ std::expected<fs::path, ModelError> resolve_target(const fs::path& directory) {
   target = target.lexically_normal();
   if (!target.has_filename()) target = target.parent_path();
   if (!target.has_filename() || target.filename() == "." || target.filename() == "..") {
-    return std::unexpected(invalid(fmt::format("bundle refused: cannot install into {:?}", directory.string())));
+    return std::unexpected(invalid_bundle(fmt::format("bundle refused: cannot install into {:?}", directory.string())));
   }
   return target;
 }
@@ -510,7 +510,7 @@ std::expected<fs::path, ModelError> resolve_target(const fs::path& directory) {
 }  // namespace
 
 bool is_bundle_entry_path(std::string_view path) {
-  const auto parts = components(path);
+  const auto parts = path_components(path);
   if (parts.empty()) return false;
   for (const Component& c : parts) {
     if (c.part != Part::Name) return false;
@@ -526,7 +526,7 @@ std::expected<BundleManifest, ModelError> read_manifest(const fs::path& bundle, 
   for (;;) {
     auto entry = reader->next();
     if (!entry) return std::unexpected(std::move(entry.error()));
-    if (*entry == nullptr) return std::unexpected(invalid("not a template bundle: no bundle.json"));
+    if (*entry == nullptr) return std::unexpected(invalid_bundle("not a template bundle: no bundle.json"));
     if (auto r = tally.add_entry(); !r) return std::unexpected(std::move(r.error()));
     auto path = entry_path(*entry);
     if (!path) return std::unexpected(std::move(path.error()));
@@ -534,31 +534,31 @@ std::expected<BundleManifest, ModelError> read_manifest(const fs::path& bundle, 
 
     const std::string too_large =
         fmt::format("bad bundle manifest: bundle.json is larger than {} bytes", limits.max_manifest_bytes);
-    if (declared_size(*entry) > limits.max_manifest_bytes) return std::unexpected(invalid(too_large));
+    if (declared_size(*entry) > limits.max_manifest_bytes) return std::unexpected(invalid_bundle(too_large));
     std::string text;
     std::array<char, kReadBuffer> buffer{};
     for (;;) {
       auto n = reader->read(buffer.data(), buffer.size());
       if (!n) return std::unexpected(std::move(n.error()));
       if (*n == 0) break;
-      if (*n > limits.max_manifest_bytes - text.size()) return std::unexpected(invalid(too_large));
+      if (*n > limits.max_manifest_bytes - text.size()) return std::unexpected(invalid_bundle(too_large));
       text.append(buffer.data(), *n);
     }
     auto manifest = parse_manifest(text);
-    if (!manifest) return std::unexpected(invalid("bad bundle manifest: " + manifest.error().text()));
+    if (!manifest) return std::unexpected(invalid_bundle("bad bundle manifest: " + manifest.error().text()));
     return std::move(*manifest);
   }
 }
 
 std::expected<void, ModelError> check_manifest_versions(const BundleManifest& manifest) {
   if (manifest.format_version > kSupportedFormatVersion) {
-    return std::unexpected(invalid(fmt::format("bundle format v{} is newer than this build supports (v{})",
-                                               manifest.format_version, kSupportedFormatVersion)));
+    return std::unexpected(invalid_bundle(fmt::format("bundle format v{} is newer than this build supports (v{})",
+                                                      manifest.format_version, kSupportedFormatVersion)));
   }
   if (manifest.min_schema_version > kSupportedSchemaVersion) {
     return std::unexpected(
-        invalid(fmt::format("template requires a newer Velmora (schema v{}, this build supports v{})",
-                            manifest.min_schema_version, kSupportedSchemaVersion)));
+        invalid_bundle(fmt::format("template requires a newer Velmora (schema v{}, this build supports v{})",
+                                   manifest.min_schema_version, kSupportedSchemaVersion)));
   }
   return {};
 }
@@ -596,9 +596,9 @@ std::expected<InstalledBundle, ModelError> install(const fs::path& bundle, const
 std::expected<fs::path, ModelError> confine_template_path(const fs::path& install_dir, const fs::path& relative) {
   const std::string text = relative.string();
   auto refuse = [&] {
-    return std::unexpected(invalid(fmt::format("template path {:?} is outside its install folder", text)));
+    return std::unexpected(invalid_bundle(fmt::format("template path {:?} is outside its install folder", text)));
   };
-  const auto parts = components(text);
+  const auto parts = path_components(text);
   if (parts.empty()) return refuse();
 
   std::error_code ec;
@@ -612,7 +612,7 @@ std::expected<fs::path, ModelError> confine_template_path(const fs::path& instal
     // Already absolute (a template written back by an installation): it must
     // name something below the folder.
     const std::string base_text = base.string();
-    const auto base_parts = components(base_text);
+    const auto base_parts = path_components(base_text);
     if (parts.size() <= base_parts.size()) return refuse();
     for (; i < base_parts.size(); ++i) {
       if (parts[i] != base_parts[i]) return refuse();

@@ -110,7 +110,7 @@ json::Result<BundleManifest> read_object(std::string_view text, const json::Valu
 }
 
 // The array form: the three values in field order, then the length.
-json::Result<BundleManifest> read_array(std::string_view text, const json::Value& root) {
+json::Result<BundleManifest> read_manifest_array(std::string_view text, const json::Value& root) {
   BundleManifest manifest;
   const json::Array& values = root.as_array();
   for (std::size_t f = 0; f < std::min(values.size(), kFields.size()); ++f) {
@@ -133,7 +133,7 @@ json::Result<BundleManifest> parse_manifest(std::string_view text) {
   auto tree = json::parse(text);
   if (!tree) return std::unexpected(std::move(tree.error()));
   if (tree->is_object()) return read_object(text, *tree);
-  if (tree->is_array()) return read_array(text, *tree);
+  if (tree->is_array()) return read_manifest_array(text, *tree);
   return std::unexpected(placed(json::invalid_type(*tree, kRecord), text, tree->offset()));
 }
 

@@ -30,7 +30,7 @@ std::int64_t saturate(i128 v) {
 // The last clip-relative tick of a clip `duration` ticks long, 0 for none.
 std::int64_t last_tick(std::int64_t duration) { return duration > 0 ? duration - 1 : 0; }
 
-std::unexpected<ModelError> invalid(std::string message) {
+std::unexpected<ModelError> invalid_clip(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
 }
 
@@ -145,8 +145,8 @@ std::expected<Clip, ModelError> Clip::new_generated(Generator generator, TimeRan
 
 std::expected<Clip, ModelError> Clip::frozen_frame(RationalTime at, TimeRange range) const {
   const ClipSource::Media* media = content.media();
-  if (media == nullptr) return invalid("freeze frame requires a media-backed clip");
-  if (freeze_frame) return invalid("clip is already a freeze frame");
+  if (media == nullptr) return invalid_clip("freeze frame requires a media-backed clip");
+  if (freeze_frame) return invalid_clip("clip is already a freeze frame");
   const TimeRange& source = media->source;
   if (at.rate != source.start.rate) return std::unexpected(ModelError::rate_mismatch(source.start.rate, at.rate));
   if (range.start.rate != timeline.start.rate) {
@@ -201,8 +201,8 @@ std::expected<Clip, ModelError> Clip::frozen_frame(RationalTime at, TimeRange ra
 
 std::expected<Clip, ModelError> Clip::extracted_audio_companion() const {
   const ClipSource::Media* media = content.media();
-  if (media == nullptr) return invalid("audio extraction requires a media-backed clip");
-  if (freeze_frame) return invalid("freeze-frame clips are silent");
+  if (media == nullptr) return invalid_clip("audio extraction requires a media-backed clip");
+  if (freeze_frame) return invalid_clip("freeze-frame clips are silent");
   auto fresh = ClipId::next();
   if (!fresh) return std::unexpected(std::move(fresh.error()));
 
@@ -288,12 +288,12 @@ float audio_gain_at(std::int64_t t, std::int64_t duration, const Param<float>& v
 
 std::expected<void, ModelError> validate_pan(float value) {
   if (std::isfinite(value) && std::fabs(value) <= 1.0F) return {};
-  return invalid(fmt::format("pan must be between {} and {}", core::format_f32(-1.0F), core::format_f32(1.0F)));
+  return invalid_clip(fmt::format("pan must be between {} and {}", core::format_f32(-1.0F), core::format_f32(1.0F)));
 }
 
 std::expected<void, ModelError> validate_volume(float value) {
   if (std::isfinite(value) && value >= 0.0F && value <= kMaxVolume) return {};
-  return invalid(fmt::format("volume must be between 0 and {}", core::format_f32(kMaxVolume)));
+  return invalid_clip(fmt::format("volume must be between 0 and {}", core::format_f32(kMaxVolume)));
 }
 
 }  // namespace velmora::models

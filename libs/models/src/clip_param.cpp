@@ -16,8 +16,8 @@ std::string_view name_in(const std::array<std::string_view, N>& names, E e) {
   return i < N ? names[i] : std::string_view("?");
 }
 
-constexpr std::array<std::string_view, 7> kShapeNames = {"Width", "Height",      "CornerRadius", "InnerRatio",
-                                                         "Fill",  "StrokeColor", "StrokeWidth"};
+constexpr std::array<std::string_view, 7> kShapeParamNames = {"Width", "Height",      "CornerRadius", "InnerRatio",
+                                                              "Fill",  "StrokeColor", "StrokeWidth"};
 constexpr std::array<std::string_view, 11> kTextNames = {
     "Size",       "Fill",           "LetterSpacing", "LineSpacing",     "StrokeWidth",     "StrokeColor",
     "ShadowBlur", "ShadowDistance", "ShadowColor",   "BackgroundColor", "BackgroundRadius"};
@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 14> kClipParamNames = {
 
 }  // namespace
 
-std::string_view debug_name(ShapeParam p) { return name_in(kShapeNames, p); }
+std::string_view debug_name(ShapeParam p) { return name_in(kShapeParamNames, p); }
 std::string_view debug_name(TextParam p) { return name_in(kTextNames, p); }
 std::string_view debug_name(LookParam p) { return name_in(kLookNames, p); }
 std::string_view debug_name(StyleParam p) { return name_in(kStyleNames, p); }

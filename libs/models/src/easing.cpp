@@ -72,7 +72,7 @@ float clamp01(float v) {
   return v < 1.0F ? v : 1.0F;
 }
 
-ModelError invalid(std::string_view text) { return ModelError::invalid_parameter(std::string(text)); }
+ModelError invalid_easing(std::string_view text) { return ModelError::invalid_parameter(std::string(text)); }
 
 }  // namespace
 
@@ -121,11 +121,11 @@ float Easing::apply(float u) const {
 std::expected<void, ModelError> Easing::validate() const {
   if (kind_ != Kind::Bezier) return {};
   for (float v : points_) {
-    if (!std::isfinite(v)) return std::unexpected(invalid("bezier easing has non-finite control point"));
+    if (!std::isfinite(v)) return std::unexpected(invalid_easing("bezier easing has non-finite control point"));
   }
   const auto in_unit = [](float v) { return v >= 0.0F && v <= 1.0F; };
   if (!in_unit(points_[0]) || !in_unit(points_[2])) {
-    return std::unexpected(invalid("bezier easing x control points must be in 0..=1"));
+    return std::unexpected(invalid_easing("bezier easing x control points must be in 0..=1"));
   }
   return {};
 }
@@ -133,7 +133,7 @@ std::expected<void, ModelError> Easing::validate() const {
 std::expected<Easing, ModelError> Easing::subsegment(float from, float to) const {
   const bool ok =
       std::isfinite(from) && std::isfinite(to) && from >= 0.0F && from < 1.0F && to > from && to >= 0.0F && to <= 1.0F;
-  if (!ok) return std::unexpected(invalid("easing subsegment must satisfy 0 <= from < to <= 1"));
+  if (!ok) return std::unexpected(invalid_easing("easing subsegment must satisfy 0 <= from < to <= 1"));
   if (from == 0.0F && to == 1.0F) return *this;
 
   Points p{};
@@ -146,7 +146,7 @@ std::expected<Easing, ModelError> Easing::subsegment(float from, float to) const
     case Kind::Bezier:
       // Non-finite control points would only carry NaN into the result.
       for (float v : points_) {
-        if (!std::isfinite(v)) return std::unexpected(invalid("bezier easing has non-finite control point"));
+        if (!std::isfinite(v)) return std::unexpected(invalid_easing("bezier easing has non-finite control point"));
       }
       p = points_;
       break;
@@ -163,11 +163,11 @@ std::expected<Easing, ModelError> Easing::subsegment(float from, float to) const
   const Controls ys = left_part(right_part({0.0F, p[1], p[3], 1.0F}, s0), a);
 
   const float dx = xs[3] - xs[0];
-  if (!(dx > kEpsilon)) return std::unexpected(invalid("easing subsegment has no time span"));
+  if (!(dx > kEpsilon)) return std::unexpected(invalid_easing("easing subsegment has no time span"));
   const float dy = ys[3] - ys[0];
   if (std::fabs(dy) <= kEpsilon) {
     if (std::fabs(apply((from + to) * 0.5F) - ys[0]) <= kEpsilon) return Easing::linear();
-    return std::unexpected(invalid("easing subsegment with equal endpoints is not representable"));
+    return std::unexpected(invalid_easing("easing subsegment with equal endpoints is not representable"));
   }
   return Easing::bezier(clamp01((xs[1] - xs[0]) / dx), (ys[1] - ys[0]) / dy, clamp01((xs[2] - xs[0]) / dx),
                         (ys[2] - ys[0]) / dy);

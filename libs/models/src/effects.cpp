@@ -16,7 +16,8 @@ namespace {
 
 using core::format_f32;
 
-constexpr EffectParamSpec scalar_param(std::string_view key, std::string_view label, float def, float min, float max) {
+constexpr EffectParamSpec effect_scalar_param(std::string_view key, std::string_view label, float def, float min,
+                                              float max) {
   return {key, label, EffectParamKind::Scalar, def, {}, {}, min, max};
 }
 constexpr EffectParamSpec vec2_param(std::string_view key, std::string_view label, Vec2 def, float min, float max) {
@@ -26,27 +27,27 @@ constexpr EffectParamSpec color_param(std::string_view key, std::string_view lab
   return {key, label, EffectParamKind::Color, 0.0F, {}, def, 0.0F, 0.0F};
 }
 
-constexpr std::array kGaussianBlur{scalar_param("radius", "Radius", 4.0F, 0.0F, 64.0F)};
-constexpr std::array kVignette{scalar_param("amount", "Amount", 0.6F, 0.0F, 1.0F)};
-constexpr std::array kSharpen{scalar_param("amount", "Amount", 0.5F, 0.0F, 3.0F)};
-constexpr std::array kPixelate{scalar_param("size", "Cell Size", 8.0F, 1.0F, 256.0F)};
-constexpr std::array kGlitch{scalar_param("amount", "Amount", 0.5F, 0.0F, 1.0F),
-                             scalar_param("seed", "Seed", 0.0F, 0.0F, 1000.0F)};
-constexpr std::array kChromaticAberration{scalar_param("amount", "Amount", 0.4F, 0.0F, 1.0F)};
-constexpr std::array kGrain{scalar_param("amount", "Amount", 0.3F, 0.0F, 1.0F),
-                            scalar_param("seed", "Seed", 0.0F, 0.0F, 1000.0F)};
-constexpr std::array kGlow{scalar_param("threshold", "Threshold", 0.7F, 0.0F, 1.0F),
-                           scalar_param("intensity", "Intensity", 0.8F, 0.0F, 4.0F)};
-constexpr std::array kZoomBlur{scalar_param("amount", "Amount", 0.5F, 0.0F, 1.0F)};
-constexpr std::array kMirror{scalar_param("mode", "Mode", 0.0F, 0.0F, 3.0F)};
+constexpr std::array kGaussianBlur{effect_scalar_param("radius", "Radius", 4.0F, 0.0F, 64.0F)};
+constexpr std::array kVignette{effect_scalar_param("amount", "Amount", 0.6F, 0.0F, 1.0F)};
+constexpr std::array kSharpen{effect_scalar_param("amount", "Amount", 0.5F, 0.0F, 3.0F)};
+constexpr std::array kPixelate{effect_scalar_param("size", "Cell Size", 8.0F, 1.0F, 256.0F)};
+constexpr std::array kGlitch{effect_scalar_param("amount", "Amount", 0.5F, 0.0F, 1.0F),
+                             effect_scalar_param("seed", "Seed", 0.0F, 0.0F, 1000.0F)};
+constexpr std::array kChromaticAberration{effect_scalar_param("amount", "Amount", 0.4F, 0.0F, 1.0F)};
+constexpr std::array kGrain{effect_scalar_param("amount", "Amount", 0.3F, 0.0F, 1.0F),
+                            effect_scalar_param("seed", "Seed", 0.0F, 0.0F, 1000.0F)};
+constexpr std::array kGlow{effect_scalar_param("threshold", "Threshold", 0.7F, 0.0F, 1.0F),
+                           effect_scalar_param("intensity", "Intensity", 0.8F, 0.0F, 4.0F)};
+constexpr std::array kZoomBlur{effect_scalar_param("amount", "Amount", 0.5F, 0.0F, 1.0F)};
+constexpr std::array kMirror{effect_scalar_param("mode", "Mode", 0.0F, 0.0F, 3.0F)};
 constexpr std::array kColorOverlay{color_param("color", "Color", Rgba{255, 0, 0, 255}),
                                    vec2_param("offset", "Offset", Vec2{0.0F, 0.0F}, -1.0F, 1.0F),
-                                   scalar_param("amount", "Amount", 0.5F, 0.0F, 1.0F)};
+                                   effect_scalar_param("amount", "Amount", 0.5F, 0.0F, 1.0F)};
 constexpr std::array kDuotone{color_param("shadow_color", "Shadow", Rgba{20, 16, 60, 255}),
                               color_param("highlight_color", "Highlight", Rgba{255, 220, 160, 255}),
-                              scalar_param("intensity", "Intensity", 1.0F, 0.0F, 1.0F)};
+                              effect_scalar_param("intensity", "Intensity", 1.0F, 0.0F, 1.0F)};
 
-constexpr std::array<EffectSpec, 12> kEffects{{
+constexpr std::array<EffectSpec, 12> kEffectCatalogue{{
     {"gaussian_blur", "Gaussian Blur", kGaussianBlur},
     {"vignette", "Vignette", kVignette},
     {"sharpen", "Sharpen", kSharpen},
@@ -234,7 +235,7 @@ bool shift_fits(const EffectParamMap<T>& map, std::int64_t delta) {
 }
 
 template <typename T>
-void shift_all(EffectParamMap<T>& map, std::int64_t delta) {
+void shift_all_params(EffectParamMap<T>& map, std::int64_t delta) {
   // Cannot fail: shift_fits has checked every tick.
   for (auto& entry : map) static_cast<void>(entry.second.shift_ticks(delta));
 }
@@ -256,11 +257,11 @@ std::optional<std::size_t> EffectSpec::param_index(std::string_view key) const {
   return static_cast<std::size_t>(it - params.begin());
 }
 
-std::span<const EffectSpec> effect_specs() { return kEffects; }
+std::span<const EffectSpec> effect_specs() { return kEffectCatalogue; }
 
 const EffectSpec* effect_spec(std::string_view id) {
-  const auto it = std::ranges::find(kEffects, id, &EffectSpec::id);
-  return it == kEffects.end() ? nullptr : &*it;
+  const auto it = std::ranges::find(kEffectCatalogue, id, &EffectSpec::id);
+  return it == kEffectCatalogue.end() ? nullptr : &*it;
 }
 
 EffectInstance EffectInstance::make(std::string effect_id) { return EffectInstance{std::move(effect_id), {}, {}, {}}; }
@@ -356,9 +357,9 @@ std::expected<void, ModelError> EffectInstance::shift_param_ticks(std::int64_t d
   if (!shift_fits(params, delta) || !shift_fits(color_params, delta) || !shift_fits(vec2_params, delta)) {
     return std::unexpected(ModelError::time_overflow());
   }
-  shift_all(params, delta);
-  shift_all(color_params, delta);
-  shift_all(vec2_params, delta);
+  shift_all_params(params, delta);
+  shift_all_params(color_params, delta);
+  shift_all_params(vec2_params, delta);
   return {};
 }
 

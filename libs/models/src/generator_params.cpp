@@ -134,14 +134,15 @@ std::expected<Target, ModelError> text_target(Generator& generator, TextParam pa
 // ---- shared operations over a located target ----
 
 template <typename Locate, typename P>
-Check set_constant(Generator& g, Locate locate, P param, const ParamValue& value) {
+Check set_generator_constant(Generator& g, Locate locate, P param, const ParamValue& value) {
   const auto target = locate(g, param);
   if (!target) return std::unexpected(target.error());
   return write_value(*target, value, [](auto& field, auto v) { field.set_constant(v); });
 }
 
 template <typename Locate, typename P>
-Check set_keyframe(Generator& g, Locate locate, P param, std::int64_t tick, const ParamValue& value, Easing easing) {
+Check set_generator_keyframe(Generator& g, Locate locate, P param, std::int64_t tick, const ParamValue& value,
+                             Easing easing) {
   if (auto ok = easing.validate(); !ok) return ok;
   const auto target = locate(g, param);
   if (!target) return std::unexpected(target.error());
@@ -159,12 +160,12 @@ Check remove_keyframe(Generator& g, Locate locate, P param, std::int64_t tick) {
 }  // namespace
 
 Check Generator::set_shape_param_constant(ShapeParam param, const ParamValue& new_value) {
-  return set_constant(*this, shape_target, param, new_value);
+  return set_generator_constant(*this, shape_target, param, new_value);
 }
 
 Check Generator::set_shape_param_keyframe(ShapeParam param, std::int64_t tick, const ParamValue& new_value,
                                           Easing easing) {
-  return set_keyframe(*this, shape_target, param, tick, new_value, easing);
+  return set_generator_keyframe(*this, shape_target, param, tick, new_value, easing);
 }
 
 Check Generator::remove_shape_param_keyframe(ShapeParam param, std::int64_t tick) {
@@ -172,12 +173,12 @@ Check Generator::remove_shape_param_keyframe(ShapeParam param, std::int64_t tick
 }
 
 Check Generator::set_text_param_constant(TextParam param, const ParamValue& new_value) {
-  return set_constant(*this, text_target, param, new_value);
+  return set_generator_constant(*this, text_target, param, new_value);
 }
 
 Check Generator::set_text_param_keyframe(TextParam param, std::int64_t tick, const ParamValue& new_value,
                                          Easing easing) {
-  return set_keyframe(*this, text_target, param, tick, new_value, easing);
+  return set_generator_keyframe(*this, text_target, param, tick, new_value, easing);
 }
 
 Check Generator::remove_text_param_keyframe(TextParam param, std::int64_t tick) {

@@ -96,7 +96,7 @@ const Channel* channel_row(LookParam param) {
 // Shape first, then each value in list order: NaN and infinities fail, and
 // so does a constant outside min..=max.
 template <typename Message>
-std::expected<void, ModelError> check_range(const Param<float>& param, float min, float max, Message&& message) {
+std::expected<void, ModelError> check_look_range(const Param<float>& param, float min, float max, Message&& message) {
   if (auto ok = param.validate_shape(); !ok) return ok;
   return param.for_each_value_past_range([&](float v) -> std::expected<void, ModelError> {
     if (std::isfinite(v) && min <= v && v <= max) return {};
@@ -106,7 +106,7 @@ std::expected<void, ModelError> check_range(const Param<float>& param, float min
 
 // True when the UTF-8 text holds only Unicode white space. Bytes that are not
 // valid UTF-8 count as content.
-bool is_blank(std::string_view text) {
+bool is_blank_path(std::string_view text) {
   // ICU walks i32 offsets; no real path comes near that length.
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -124,14 +124,14 @@ bool is_blank(std::string_view text) {
 
 std::expected<void, ModelError> validate_adjust_param(std::string_view name, const Param<float>& param, float min,
                                                       float max) {
-  return check_range(param, min, max, [&](float v) {
+  return check_look_range(param, min, max, [&](float v) {
     return fmt::format("{} = {} out of range [{}, {}]", name, format_f32(v), format_f32(min), format_f32(max));
   });
 }
 
 std::expected<void, ModelError> validate_unit_param(std::string_view name, const Param<float>& param) {
-  return check_range(param, 0.0F, 1.0F,
-                     [&](float v) { return fmt::format("{} = {} out of range [0, 1]", name, format_f32(v)); });
+  return check_look_range(param, 0.0F, 1.0F,
+                          [&](float v) { return fmt::format("{} = {} out of range [0, 1]", name, format_f32(v)); });
 }
 
 float keep_within(float value, float min, float max) {
@@ -223,7 +223,7 @@ std::expected<void, ModelError> Filter::shift_ticks(std::int64_t delta) { return
 std::string Filter::debug() const { return fmt::format("Filter {{ id: {:?}, intensity: {} }}", id, intensity.debug()); }
 
 std::expected<void, ModelError> Lut::validate() const {
-  if (is_blank(path)) return std::unexpected(ModelError::invalid_parameter("empty LUT path"));
+  if (is_blank_path(path)) return std::unexpected(ModelError::invalid_parameter("empty LUT path"));
   return validate_unit_param("LUT intensity", intensity);
 }
 

@@ -46,7 +46,7 @@ const KindRow& kind_row(MaskKind kind) {
   return i < kKindRows.size() ? kKindRows[i] : kKindRows[0];
 }
 
-ModelError invalid(std::string message) { return ModelError::invalid_parameter(std::move(message)); }
+ModelError invalid_mask(std::string message) { return ModelError::invalid_parameter(std::move(message)); }
 
 bool center_ok(Vec2 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kMaskCenterLimit &&
@@ -68,19 +68,20 @@ float keep_rotation(float v) { return keep_within(v, -kMaskRotationLimit, kMaskR
 
 std::expected<void, ModelError> check_center(Vec2 v) {
   if (center_ok(v)) return {};
-  return std::unexpected(
-      invalid(fmt::format("mask center = [{}, {}] must be finite and within ±10", format_f32(v.x), format_f32(v.y))));
+  return std::unexpected(invalid_mask(
+      fmt::format("mask center = [{}, {}] must be finite and within ±10", format_f32(v.x), format_f32(v.y))));
 }
 
 std::expected<void, ModelError> check_size(Vec2 v) {
   if (size_ok(v)) return {};
   return std::unexpected(
-      invalid(fmt::format("mask size = [{}, {}] must be finite and > 0", format_f32(v.x), format_f32(v.y))));
+      invalid_mask(fmt::format("mask size = [{}, {}] must be finite and > 0", format_f32(v.x), format_f32(v.y))));
 }
 
 std::expected<void, ModelError> check_rotation(float v) {
   if (rotation_ok(v)) return {};
-  return std::unexpected(invalid(fmt::format("mask rotation = {} must be finite and within ±3600", format_f32(v))));
+  return std::unexpected(
+      invalid_mask(fmt::format("mask rotation = {} must be finite and within ±3600", format_f32(v))));
 }
 
 template <AnimatableValue T, typename Check>
@@ -96,10 +97,10 @@ bool is_scalar_mask_param(LookParam p) {
 bool is_vec2_mask_param(LookParam p) { return p == LookParam::MaskCenter || p == LookParam::MaskSize; }
 
 ModelError not_a_mask_property(LookParam p) {
-  return invalid(fmt::format("look parameter {} is not a mask property", debug_name(p)));
+  return invalid_mask(fmt::format("look parameter {} is not a mask property", debug_name(p)));
 }
 
-ModelError no_mask() { return invalid("clip has no mask"); }
+ModelError no_mask() { return invalid_mask("clip has no mask"); }
 
 // Kind, range and presence checks shared by the constant and keyframe
 // setters; `write` changes the addressed parameter once they all pass.
@@ -186,7 +187,8 @@ std::expected<Param<float>*, ModelError> mask_scalar_mut(std::optional<Mask>& ma
     case LookParam::ChromaStrength:
     case LookParam::ChromaShadow: break;
   }
-  return std::unexpected(invalid(fmt::format("look parameter {} is not a scalar mask property", debug_name(param))));
+  return std::unexpected(
+      invalid_mask(fmt::format("look parameter {} is not a scalar mask property", debug_name(param))));
 }
 
 std::expected<void, ModelError> validate_mask_vec2(LookParam param, Vec2 value) {
@@ -212,7 +214,7 @@ std::expected<void, ModelError> validate_mask_vec2(LookParam param, Vec2 value) 
     case LookParam::ChromaStrength:
     case LookParam::ChromaShadow: break;
   }
-  return std::unexpected(invalid(fmt::format("look parameter {} is not a vec2", debug_name(param))));
+  return std::unexpected(invalid_mask(fmt::format("look parameter {} is not a vec2", debug_name(param))));
 }
 
 std::expected<void, ModelError> validate_mask_value(LookParam param, float value) {
@@ -238,11 +240,11 @@ std::expected<void, ModelError> validate_mask_value(LookParam param, float value
     case LookParam::MaskSize:
     case LookParam::ChromaStrength:
     case LookParam::ChromaShadow:
-      return std::unexpected(invalid(fmt::format("look parameter {} is not a scalar", debug_name(param))));
+      return std::unexpected(invalid_mask(fmt::format("look parameter {} is not a scalar", debug_name(param))));
   }
   if (ok) return {};
   return std::unexpected(
-      invalid(fmt::format("look parameter {} = {} is out of range", debug_name(param), format_f32(value))));
+      invalid_mask(fmt::format("look parameter {} = {} is out of range", debug_name(param), format_f32(value))));
 }
 
 std::expected<void, ModelError> set_mask_param_constant(std::optional<Mask>& mask, LookParam param,
@@ -274,7 +276,7 @@ std::expected<void, ModelError> remove_mask_param_keyframe(std::optional<Mask>& 
     return std::unexpected(not_a_mask_property(param));
   }
   if (removed) return {};
-  return std::unexpected(invalid(fmt::format("no {} keyframe at tick {}", debug_name(param), tick)));
+  return std::unexpected(invalid_mask(fmt::format("no {} keyframe at tick {}", debug_name(param), tick)));
 }
 
 }  // namespace velmora::models

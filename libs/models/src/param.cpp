@@ -13,7 +13,7 @@ namespace velmora::models {
 namespace {
 
 constexpr float kTangentLimit = 4.0F;
-constexpr float kEpsilon = 1.1920929e-7F;  // 2^-23
+constexpr float kParamEpsilon = 1.1920929e-7F;  // 2^-23
 constexpr int kChords = 16;
 constexpr float kChordStep = 0.0625F;  // 1 / kChords
 
@@ -81,7 +81,7 @@ Vec2 SegmentSample<Vec2>::segment_sample(const Keyframe<Vec2>& left, const Keyfr
   // Curved segments do not overshoot; NaN counts as the start.
   const float uc = u > 0.0F ? (u < 1.0F ? u : 1.0F) : 0.0F;
   float s = uc;
-  if (!(length[kChords] <= kEpsilon)) {
+  if (!(length[kChords] <= kParamEpsilon)) {
     const float target = uc * length[kChords];
     int k = 1;
     while (k < kChords && !(target <= length[k])) ++k;

@@ -16,15 +16,15 @@ namespace {
 
 __extension__ typedef __int128 i128;
 
-std::unexpected<ModelError> invalid(std::string message) {
+std::unexpected<ModelError> invalid_audio_edit(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
 }
 
 // A fade length in ticks: not negative, no longer than the clip.
 std::expected<void, ModelError> check_fade(std::string_view name, std::int64_t fade, std::int64_t duration) {
-  if (fade < 0) return invalid(fmt::format("{} must be ≥ 0", name));
+  if (fade < 0) return invalid_audio_edit(fmt::format("{} must be ≥ 0", name));
   if (fade > duration) {
-    return invalid(fmt::format("{} ({} ticks) is longer than the clip ({} ticks)", name, fade, duration));
+    return invalid_audio_edit(fmt::format("{} ({} ticks) is longer than the clip ({} ticks)", name, fade, duration));
   }
   return {};
 }
@@ -44,7 +44,7 @@ std::expected<void, ModelError> Project::set_clip_audio(ClipId clip_id, std::opt
   }
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-  if (!c->is_media()) return invalid("audio parameters require a media-backed clip");
+  if (!c->is_media()) return invalid_audio_edit("audio parameters require a media-backed clip");
   // Each fade against the whole clip, not against the other fade.
   const std::int64_t duration = c->timeline.duration.value;
   if (auto ok = check_fade("fade_in", fade_in.value, duration); !ok) return ok;
@@ -60,7 +60,7 @@ std::expected<std::vector<std::int64_t>, ModelError> Project::set_clip_beats(Cli
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
   const ClipSource::Media* m = c->content.media();
-  if (m == nullptr) return invalid("beats require a media-backed clip");
+  if (m == nullptr) return invalid_audio_edit("beats require a media-backed clip");
   // The half-open source range, in wide arithmetic: ranges read from a file
   // may lie at the ends of the 64-bit range.
   const i128 start = m->source.start.value;
@@ -76,7 +76,7 @@ std::expected<std::vector<std::int64_t>, ModelError> Project::set_clip_beats(Cli
 std::expected<void, ModelError> Project::set_clip_pitch(ClipId clip_id, bool preserve) {
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-  if (!c->is_media()) return invalid("pitch lock requires a media-backed clip");
+  if (!c->is_media()) return invalid_audio_edit("pitch lock requires a media-backed clip");
   c->preserve_pitch = preserve;
   return {};
 }
@@ -84,7 +84,7 @@ std::expected<void, ModelError> Project::set_clip_pitch(ClipId clip_id, bool pre
 std::expected<bool, ModelError> Project::set_clip_denoise(ClipId clip_id, bool on) {
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-  if (!c->is_media()) return invalid("noise reduction requires a media-backed clip");
+  if (!c->is_media()) return invalid_audio_edit("noise reduction requires a media-backed clip");
   return std::exchange(c->denoise, on);
 }
 

@@ -16,7 +16,7 @@ namespace velmora::models {
 
 namespace {
 
-std::unexpected<ModelError> invalid(std::string message) {
+std::unexpected<ModelError> invalid_effect_edit(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
 }
 
@@ -37,9 +37,10 @@ std::expected<void, ModelError> Project::move_effect(ClipId clip_id, std::size_t
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
   const std::size_t length = c->effects.size();
   if (from >= length) {
-    return invalid(fmt::format("effect from index {} out of range for chain length {}", from, length));
+    return invalid_effect_edit(fmt::format("effect from index {} out of range for chain length {}", from, length));
   }
-  if (to >= length) return invalid(fmt::format("effect to index {} out of range for chain length {}", to, length));
+  if (to >= length)
+    return invalid_effect_edit(fmt::format("effect to index {} out of range for chain length {}", to, length));
   // Taking the effect out and putting it back at `to` is a rotation of the
   // span between the two places.
   const auto at = [&](std::size_t i) { return c->effects.begin() + static_cast<std::ptrdiff_t>(i); };
@@ -54,7 +55,7 @@ std::expected<void, ModelError> Project::move_effect(ClipId clip_id, std::size_t
 std::expected<void, ModelError> Project::remove_effect(ClipId clip_id, std::size_t index) {
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-  if (index >= c->effects.size()) return invalid(fmt::format("effect index {} out of range", index));
+  if (index >= c->effects.size()) return invalid_effect_edit(fmt::format("effect index {} out of range", index));
   c->effects.erase(c->effects.begin() + static_cast<std::ptrdiff_t>(index));
   return {};
 }

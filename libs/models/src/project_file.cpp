@@ -24,18 +24,18 @@ namespace json = core::json;
 
 namespace {
 
-ModelError invalid(std::string message) { return model_error::InvalidProjectFile{std::move(message)}; }
+ModelError invalid_file(std::string message) { return model_error::InvalidProjectFile{std::move(message)}; }
 
 core::IoError writer_failure(const json::Error& e) {
   return core::IoError::custom(core::IoErrorKind::Other, e.message());
 }
 
-class Fd {
+class FileFd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
+  explicit FileFd(int fd) : fd_(fd) {}
+  FileFd(const FileFd&) = delete;
+  FileFd& operator=(const FileFd&) = delete;
+  ~FileFd() {
     if (fd_ >= 0) ::close(fd_);
   }
   [[nodiscard]] int get() const { return fd_; }
@@ -65,7 +65,7 @@ std::optional<std::string> first_repeated_key(const json::Value& root) {
 
 __extension__ typedef __int128 Wide;
 
-Wide end_of(const core::TimeRange& r) { return static_cast<Wide>(r.start.value) + r.duration.value; }
+Wide file_end_of(const core::TimeRange& r) { return static_cast<Wide>(r.start.value) + r.duration.value; }
 
 // What the model cannot hold is refused; a transition whose clips are gone
 // or no longer touch is dropped (the edit that would prune it never ran),
@@ -73,8 +73,8 @@ Wide end_of(const core::TimeRange& r) { return static_cast<Wide>(r.start.value) 
 std::expected<void, ModelError> check_timeline_as_loaded(Timeline& timeline) {
   const core::Rational rate = timeline.frame_rate;
   if (!rate.is_valid_rate())
-    return std::unexpected(invalid(fmt::format("timeline frame rate {}/{}", rate.num, rate.den)));
-  if (timeline.order.empty() && !timeline.tracks.empty()) return std::unexpected(invalid("empty track order"));
+    return std::unexpected(invalid_file(fmt::format("timeline frame rate {}/{}", rate.num, rate.den)));
+  if (timeline.order.empty() && !timeline.tracks.empty()) return std::unexpected(invalid_file("empty track order"));
   std::vector<TrackId> missing;
   for (auto& [track_id, track] : timeline.tracks) {
     if (std::find(timeline.order.begin(), timeline.order.end(), track_id) == timeline.order.end()) {
@@ -83,19 +83,20 @@ std::expected<void, ModelError> check_timeline_as_loaded(Timeline& timeline) {
     std::vector<const Clip*> clips;
     for (const auto& [clip_id, clip] : track.clips) {
       if (clip.timeline.start.rate != rate || clip.timeline.duration.rate != rate) {
-        return std::unexpected(invalid(fmt::format("{} is not at the timeline's rate", clip_id)));
+        return std::unexpected(invalid_file(fmt::format("{} is not at the timeline's rate", clip_id)));
       }
       if (clip.timeline.duration.value > 0) clips.push_back(&clip);
     }
     std::sort(clips.begin(), clips.end(),
               [](const Clip* a, const Clip* b) { return a->timeline.start.value < b->timeline.start.value; });
     for (std::size_t i = 1; i < clips.size(); ++i) {
-      if (end_of(clips[i - 1]->timeline) > clips[i]->timeline.start.value) {
-        return std::unexpected(invalid(fmt::format("{} overlaps {} on {}", clips[i]->id, clips[i - 1]->id, track_id)));
+      if (file_end_of(clips[i - 1]->timeline) > clips[i]->timeline.start.value) {
+        return std::unexpected(
+            invalid_file(fmt::format("{} overlaps {} on {}", clips[i]->id, clips[i - 1]->id, track_id)));
       }
     }
     for (const Transition& t : track.transitions) {
-      if (t.left == t.right) return std::unexpected(invalid(fmt::format("transition from {} to itself", t.left)));
+      if (t.left == t.right) return std::unexpected(invalid_file(fmt::format("transition from {} to itself", t.left)));
     }
     const std::size_t before = track.transitions.size();
     if (track.prune_dead_transitions()) {
@@ -129,7 +130,7 @@ void normalize_loaded_timeline(Timeline& timeline) {
 
 std::expected<std::string, core::IoError> read_text_file(const std::filesystem::path& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  FileFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::unexpected(core::IoError::from_os(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(core::IoError::from_os(errno));
@@ -182,18 +183,18 @@ std::expected<void, core::IoError> save_to_file(const Project& project, const st
 
 std::expected<Project, ModelError> from_text(std::string_view text) {
   auto document = json::parse(text);
-  if (!document) return std::unexpected(invalid(document.error().text()));
-  if (auto key = repeated_key(*document)) return std::unexpected(invalid(fmt::format("repeated key `{}`", *key)));
+  if (!document) return std::unexpected(invalid_file(document.error().text()));
+  if (auto key = repeated_key(*document)) return std::unexpected(invalid_file(fmt::format("repeated key `{}`", *key)));
   unwrap_legacy_envelope(*document);
 
   auto schema = read_schema(*document);
-  if (!schema) return std::unexpected(invalid(schema.error().message()));
+  if (!schema) return std::unexpected(invalid_file(schema.error().message()));
   if (schema->kind.empty()) schema->kind = ProjectSchema::current().kind;
   if (auto supported = validate_schema(*schema); !supported) return std::unexpected(std::move(supported.error()));
   // Version 1 reads exactly like version 2: there is no data to migrate.
 
   auto project = read_project(*document);
-  if (!project) return std::unexpected(invalid(std::move(project.error()).locate(text).text()));
+  if (!project) return std::unexpected(invalid_file(std::move(project.error()).locate(text).text()));
   project->schema = std::move(*schema);
   if (auto ok = check_loaded_timeline(project->timeline); !ok) return std::unexpected(std::move(ok.error()));
   normalize_loaded_timeline(project->timeline);
@@ -202,7 +203,7 @@ std::expected<Project, ModelError> from_text(std::string_view text) {
 
 std::expected<Project, ModelError> load_from_file(const std::filesystem::path& path) {
   auto text = read_text_file(path);
-  if (!text) return std::unexpected(invalid(text.error().message()));
+  if (!text) return std::unexpected(invalid_file(text.error().message()));
   return from_text(*text);
 }
 

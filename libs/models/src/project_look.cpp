@@ -13,7 +13,7 @@ namespace velmora::models {
 
 namespace {
 
-std::unexpected<ModelError> invalid(std::string message) {
+std::unexpected<ModelError> invalid_look_edit(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
 }
 
@@ -37,7 +37,7 @@ std::expected<void, ModelError> Project::require_visual_media(ClipId clip_id, st
   if (auto ok = check_param_target(clip_id); !ok) return ok;
   const Clip* c = timeline.clip(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-  if (!c->is_media()) return invalid(fmt::format("{} requires a media-backed clip", what));
+  if (!c->is_media()) return invalid_look_edit(fmt::format("{} requires a media-backed clip", what));
   return {};
 }
 
@@ -127,14 +127,14 @@ std::expected<void, ModelError> Project::set_clip_animation(ClipId clip_id, Anim
   std::optional<AnimationRef> stored;
   if (animation) {
     const AnimationSpec* entry = models::animation_spec(animation->id);
-    if (entry == nullptr) return invalid(fmt::format("unknown animation '{}'", animation->id));
+    if (entry == nullptr) return invalid_look_edit(fmt::format("unknown animation '{}'", animation->id));
     if (entry->kind != kind_of(slot)) {
-      return invalid(fmt::format("animation '{}' does not fit that slot", animation->id));
+      return invalid_look_edit(fmt::format("animation '{}' does not fit that slot", animation->id));
     }
     if (entry->text_only) {
       const Clip* c = timeline.clip(clip_id);
       if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-      if (!is_text_clip(*c)) return invalid(fmt::format("animation '{}' is a text preset", animation->id));
+      if (!is_text_clip(*c)) return invalid_look_edit(fmt::format("animation '{}' is a text preset", animation->id));
     }
     auto normalized = std::move(*animation).normalized_for(*entry);
     if (!normalized) return std::unexpected(normalized.error());
@@ -170,7 +170,8 @@ std::expected<void, ModelError> Project::set_clip_stabilize(ClipId clip_id, std:
   // A media id missing from the table is not this edit's concern.
   const ClipSource::Media* m = c->content.media();
   const MediaSource* source = m != nullptr ? media_source(m->media) : nullptr;
-  if (source != nullptr && source->is_image) return invalid("stabilization requires video (stills have no motion)");
+  if (source != nullptr && source->is_image)
+    return invalid_look_edit("stabilization requires video (stills have no motion)");
   c->stabilize = level;
   return {};
 }

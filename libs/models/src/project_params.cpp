@@ -21,10 +21,10 @@ namespace velmora::models {
 
 namespace {
 
-using K = ClipParam::Kind;
+using PK = ClipParam::Kind;
 __extension__ typedef __int128 i128;
 
-std::unexpected<ModelError> invalid(std::string message) {
+std::unexpected<ModelError> invalid_param_edit(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
 }
 
@@ -38,7 +38,7 @@ bool is_color_address(const ClipParam& param) {
 // The generator of a generated clip; the shape and text addresses reach it.
 std::expected<Generator*, ModelError> generator_of(Clip& clip) {
   Generator* g = clip.content.generator();
-  if (g == nullptr) return invalid("shape parameters apply only to generated clips");
+  if (g == nullptr) return invalid_param_edit("shape parameters apply only to generated clips");
   return g;
 }
 
@@ -54,7 +54,7 @@ namespace helpers {
 std::expected<float, ModelError> scalar_param(const ParamValue& value) { return expect_scalar(value); }
 
 std::expected<EffectInstance*, ModelError> effect_mut(Clip& clip, std::uint32_t effect) {
-  if (effect >= clip.effects.size()) return invalid(fmt::format("effect index {} out of range", effect));
+  if (effect >= clip.effects.size()) return invalid_param_edit(fmt::format("effect index {} out of range", effect));
   return &clip.effects[effect];
 }
 
@@ -92,15 +92,17 @@ std::optional<std::pair<float, float>> look_value_range(LookParam param) {
 std::expected<void, ModelError> validate_look_value(LookParam param, float x) {
   const auto range = look_value_range(param);
   if (!range) {
-    return invalid(fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
+    return invalid_param_edit(
+        fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
   }
   if (std::isfinite(x) && range->first <= x && x <= range->second) return {};
-  return invalid(fmt::format("look parameter {} = {} is out of range", debug_name(param), core::format_f32(x)));
+  return invalid_param_edit(
+      fmt::format("look parameter {} = {} is out of range", debug_name(param), core::format_f32(x)));
 }
 
 std::expected<Param<float>*, ModelError> look_param_mut(Clip& clip, LookParam param) {
   const auto not_enabled = [](std::string_view what) {
-    return invalid(fmt::format("{} is not enabled on this clip", what));
+    return invalid_param_edit(fmt::format("{} is not enabled on this clip", what));
   };
   switch (param) {
     case LookParam::FilterIntensity:
@@ -131,7 +133,8 @@ std::expected<Param<float>*, ModelError> look_param_mut(Clip& clip, LookParam pa
     case LookParam::MaskRoundness: break;
   }
   if (Param<float>* channel = clip.adjust.channel(param)) return channel;
-  return invalid(fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
+  return invalid_param_edit(
+      fmt::format("look parameter {} is routed through the mask param helpers", debug_name(param)));
 }
 
 std::expected<void, ModelError> apply_mask_easing_preset(std::optional<Mask>& mask, LookParam param,
@@ -146,7 +149,7 @@ std::expected<void, ModelError> apply_mask_easing_preset(std::optional<Mask>& ma
     }
     case LookParam::MaskCenter:
     case LookParam::MaskSize:
-      if (!mask) return invalid("clip has no mask");
+      if (!mask) return invalid_param_edit("clip has no mask");
       return (param == LookParam::MaskCenter ? mask->center : mask->size).apply_easing_preset(from_tick, preset);
     case LookParam::FilterIntensity:
     case LookParam::LutIntensity:
@@ -164,7 +167,7 @@ std::expected<void, ModelError> apply_mask_easing_preset(std::optional<Mask>& ma
     case LookParam::ChromaStrength:
     case LookParam::ChromaShadow: break;
   }
-  return invalid(fmt::format("look parameter {} is not a mask geometry param", debug_name(param)));
+  return invalid_param_edit(fmt::format("look parameter {} is not a mask geometry param", debug_name(param)));
 }
 
 }  // namespace params
@@ -173,12 +176,12 @@ namespace {
 
 using Done = std::expected<void, ModelError>;
 
-bool is_audio(const ClipParam& param) { return param.kind() == K::Volume || param.kind() == K::Pan; }
+bool is_audio(const ClipParam& param) { return param.kind() == PK::Volume || param.kind() == PK::Pan; }
 
 // Crop, volume and pan values are checked before the clip is looked up; the
 // other owners check theirs once it is found.
 Done check_value_early(const ClipParam& param, const ParamValue& value) {
-  if (param.kind() == K::Crop) {
+  if (param.kind() == PK::Crop) {
     auto rect = expect_rect(value);
     if (!rect) return std::unexpected(rect.error());
     return validate_crop_rect(*rect);
@@ -186,7 +189,7 @@ Done check_value_early(const ClipParam& param, const ParamValue& value) {
   if (is_audio(param)) {
     auto v = expect_scalar(value);
     if (!v) return std::unexpected(v.error());
-    return param.kind() == K::Volume ? validate_volume(*v) : validate_pan(*v);
+    return param.kind() == PK::Volume ? validate_volume(*v) : validate_pan(*v);
   }
   return {};
 }
@@ -299,11 +302,11 @@ Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, s
           [&](ParamRoute::Transform r) -> Done { return r.transform->remove_param_keyframe(param, tick); },
           [&](ParamRoute::Crop r) -> Done {
             if (r.crop->remove_keyframe(tick)) return {};
-            return invalid(fmt::format("no crop keyframe at {} to remove", at_value));
+            return invalid_param_edit(fmt::format("no crop keyframe at {} to remove", at_value));
           },
           [&](ParamRoute::Audio r) -> Done {
             if (r.param->remove_keyframe(tick)) return {};
-            return invalid(fmt::format("no {} keyframe at {} to remove", r.name, at_value));
+            return invalid_param_edit(fmt::format("no {} keyframe at {} to remove", r.name, at_value));
           },
           [&](ParamRoute::Shape r) -> Done {
             auto g = generator_of(*r.clip);
@@ -323,7 +326,7 @@ Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, s
             const auto range = params::look_value_range(r.param);
             const auto keep = [&range](float v) { return range ? keep_within(v, range->first, range->second) : v; };
             if (!(*target)->remove_keyframe(tick, keep)) {
-              return invalid(fmt::format("no {} keyframe at {} to remove", debug_name(r.param), at_value));
+              return invalid_param_edit(fmt::format("no {} keyframe at {} to remove", debug_name(r.param), at_value));
             }
             return {};
           },
@@ -342,25 +345,25 @@ Done remove_keyframe_in(Clip& clip, const ClipParam& param, std::int64_t tick, s
 // preset computes them, overshoot included: the records accept finite
 // keyframes past their ranges, and sampling keeps what is drawn in range.
 Done apply_preset_in(Clip& clip, const ClipParam& param, std::int64_t tick, PiecewiseEasingPreset preset) {
-  const auto unsupported = [] { return invalid("easing presets are not supported on this parameter"); };
+  const auto unsupported = [] { return invalid_param_edit("easing presets are not supported on this parameter"); };
   return std::visit(core::Overloaded{
                         [&](ParamRoute::Transform r) -> Done {
                           AnimatedTransform& t = *r.transform;
                           switch (r.kind) {
-                            case K::Position: return t.position.apply_easing_preset(tick, preset);
-                            case K::AnchorPoint: return t.anchor_point.apply_easing_preset(tick, preset);
-                            case K::Scale: return t.scale.apply_easing_preset(tick, preset);
-                            case K::Rotation: return t.rotation.apply_easing_preset(tick, preset);
-                            case K::Opacity: return t.opacity.apply_easing_preset(tick, preset);
-                            case K::Crop:
-                            case K::Speed:
-                            case K::Volume:
-                            case K::Pan:
-                            case K::Effect:
-                            case K::Shape:
-                            case K::Text:
-                            case K::Look:
-                            case K::Style: break;
+                            case PK::Position: return t.position.apply_easing_preset(tick, preset);
+                            case PK::AnchorPoint: return t.anchor_point.apply_easing_preset(tick, preset);
+                            case PK::Scale: return t.scale.apply_easing_preset(tick, preset);
+                            case PK::Rotation: return t.rotation.apply_easing_preset(tick, preset);
+                            case PK::Opacity: return t.opacity.apply_easing_preset(tick, preset);
+                            case PK::Crop:
+                            case PK::Speed:
+                            case PK::Volume:
+                            case PK::Pan:
+                            case PK::Effect:
+                            case PK::Shape:
+                            case PK::Text:
+                            case PK::Look:
+                            case PK::Style: break;
                           }
                           return unsupported();
                         },
@@ -403,7 +406,7 @@ std::expected<std::int64_t, ModelError> Project::keyframe_tick(ClipId clip_id, c
   // Wide arithmetic: clips read from a file may lie at the ends of the range.
   const i128 end = static_cast<i128>(start) + c->timeline.duration.value;
   if (at.value < start || static_cast<i128>(at.value) >= end) {
-    return invalid(fmt::format("keyframe position {} is outside clip {}", at.value, clip_id));
+    return invalid_param_edit(fmt::format("keyframe position {} is outside clip {}", at.value, clip_id));
   }
   return at.value - start;
 }
@@ -420,7 +423,7 @@ std::expected<void, ModelError> Project::check_param_target(ClipId clip_id) cons
 std::expected<void, ModelError> Project::check_audio_param_target(ClipId clip_id) const {
   const Clip* c = timeline.clip(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
-  if (!c->is_media()) return invalid("audio parameters require a media-backed clip");
+  if (!c->is_media()) return invalid_param_edit("audio parameters require a media-backed clip");
   return {};
 }
 
@@ -437,10 +440,10 @@ std::expected<void, ModelError> Project::set_param_keyframe(ClipId clip_id, cons
                                                             core::RationalTime at, const ParamValue& value,
                                                             Easing easing, std::optional<SpatialTangents> tangents) {
   if (tangents) {
-    if (param.kind() != K::Position) return invalid("spatial tangents are only supported on position");
+    if (param.kind() != PK::Position) return invalid_param_edit("spatial tangents are only supported on position");
     if (auto ok = tangents->validate(); !ok) return ok;
   }
-  if (param.kind() == K::Crop || is_audio(param)) {
+  if (param.kind() == PK::Crop || is_audio(param)) {
     if (auto ok = easing.validate(); !ok) return ok;
     if (auto ok = check_value_early(param, value); !ok) return ok;
   }
@@ -450,7 +453,7 @@ std::expected<void, ModelError> Project::set_param_keyframe(ClipId clip_id, cons
   Clip* c = timeline.clip_mut(clip_id);
   if (c == nullptr) return std::unexpected(model_error::UnknownClip{clip_id});
   if (auto ok = set_keyframe_in(*c, param, *tick, value, easing); !ok) return ok;
-  if (param.kind() == K::Position) {
+  if (param.kind() == PK::Position) {
     // The keyframe was just set and the tangents were checked up front, so
     // this cannot fail.
     return c->transform.position.set_keyframe_tangents(*tick, tangents);
@@ -470,25 +473,26 @@ std::expected<void, ModelError> Project::remove_param_keyframe(ClipId clip_id, c
 
 std::expected<void, ModelError> Project::apply_easing_preset(ClipId clip_id, const ClipParam& param,
                                                              core::RationalTime at, PiecewiseEasingPreset preset) {
-  if (param.kind() == K::Crop) return invalid("easing presets are not supported on crop (no safe extrapolation)");
-  if (is_color_address(param)) return invalid("easing presets are not supported on color parameters");
+  if (param.kind() == PK::Crop)
+    return invalid_param_edit("easing presets are not supported on crop (no safe extrapolation)");
+  if (is_color_address(param)) return invalid_param_edit("easing presets are not supported on color parameters");
   auto tick = keyframe_tick(clip_id, at);
   if (!tick) return std::unexpected(tick.error());
   switch (param.kind()) {
-    case K::Speed:
-    case K::Effect:
-    case K::Shape:
-    case K::Text: return invalid("easing presets are not supported on this parameter");
-    case K::Position:
-    case K::AnchorPoint:
-    case K::Scale:
-    case K::Rotation:
-    case K::Opacity:
-    case K::Crop:
-    case K::Volume:
-    case K::Pan:
-    case K::Look:
-    case K::Style: break;
+    case PK::Speed:
+    case PK::Effect:
+    case PK::Shape:
+    case PK::Text: return invalid_param_edit("easing presets are not supported on this parameter");
+    case PK::Position:
+    case PK::AnchorPoint:
+    case PK::Scale:
+    case PK::Rotation:
+    case PK::Opacity:
+    case PK::Crop:
+    case PK::Volume:
+    case PK::Pan:
+    case PK::Look:
+    case PK::Style: break;
   }
   if (auto ok = is_audio(param) ? check_audio_param_target(clip_id) : check_param_target(clip_id); !ok) return ok;
   Clip* c = timeline.clip_mut(clip_id);

@@ -28,7 +28,7 @@ constexpr Wide kMinI64 = std::numeric_limits<std::int64_t>::min();
 
 bool fits_i64(Wide v) { return v >= kMinI64 && v <= kMaxI64; }
 
-Wide end_of(const TimeRange& range) {
+Wide placed_end_of(const TimeRange& range) {
   return static_cast<Wide>(range.start.value) + static_cast<Wide>(range.duration.value);
 }
 
@@ -38,7 +38,7 @@ std::unexpected<ModelError> fail(ModelError e) { return std::unexpected(std::mov
 // end within the file.
 std::expected<void, ModelError> check_source_bounds(const MediaSource& media, const TimeRange& source) {
   if (source.start.value < 0) return fail(model_error::SourceOutOfBounds{});
-  if (!media.is_image && end_of(source) > static_cast<Wide>(media.duration.value)) {
+  if (!media.is_image && placed_end_of(source) > static_cast<Wide>(media.duration.value)) {
     return fail(model_error::SourceOutOfBounds{});
   }
   return {};
@@ -135,7 +135,7 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
       first = any_moved ? std::min(first, s) : s;
       any_moved = true;
     } else {
-      end_before = std::max(end_before, end_of(c.timeline));
+      end_before = std::max(end_before, placed_end_of(c.timeline));
     }
   }
   if (!any_moved) return std::nullopt;

@@ -17,7 +17,7 @@ __extension__ typedef __int128 Wide;
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
 
-std::unexpected<ModelError> invalid(const char* message) {
+std::unexpected<ModelError> invalid_retiming_edit(const char* message) {
   return std::unexpected(ModelError::invalid_parameter(message));
 }
 
@@ -41,7 +41,7 @@ std::expected<Located, ModelError> locate(Timeline& timeline, ClipId id) {
 // divided by.
 std::expected<std::int64_t, ModelError> retimed_duration(const core::TimeRange& source, core::Rational timeline_rate,
                                                          core::Rational speed, const Param<float>& curve) {
-  if (speed.num <= 0 || speed.den <= 0) return invalid("speed must be positive");
+  if (speed.num <= 0 || speed.den <= 0) return invalid_retiming_edit("speed must be positive");
   // resample gives 0 when either rate has a part <= 0 and saturates.
   const std::int64_t n = core::resample(source.duration, timeline_rate).value;
 
@@ -76,12 +76,12 @@ std::expected<core::TimeRange, ModelError> fitted_range(const Timeline& timeline
 
 std::expected<void, ModelError> Project::set_clip_speed(ClipId clip, std::int32_t num, std::int32_t den,
                                                         bool reversed) {
-  if (num < 1 || den < 1) return invalid("speed must be positive");
+  if (num < 1 || den < 1) return invalid_retiming_edit("speed must be positive");
   auto at = locate(timeline, clip);
   if (!at) return std::unexpected(std::move(at.error()));
-  if (at->clip->freeze_frame) return invalid("freeze-frame clips cannot be retimed");
+  if (at->clip->freeze_frame) return invalid_retiming_edit("freeze-frame clips cannot be retimed");
   const ClipSource::Media* played = at->clip->content.media();
-  if (played == nullptr) return invalid("speed requires a media-backed clip");
+  if (played == nullptr) return invalid_retiming_edit("speed requires a media-backed clip");
 
   // Lowest terms: n/n must be 1/1, which the file leaves out, so a saved
   // speed reloads equal.
@@ -104,9 +104,9 @@ std::expected<void, ModelError> Project::set_clip_speed_curve(ClipId clip, std::
   }
   auto at = locate(timeline, clip);
   if (!at) return std::unexpected(std::move(at.error()));
-  if (at->clip->freeze_frame) return invalid("freeze-frame clips cannot use speed curves");
+  if (at->clip->freeze_frame) return invalid_retiming_edit("freeze-frame clips cannot use speed curves");
   const ClipSource::Media* played = at->clip->content.media();
-  if (played == nullptr) return invalid("speed ramps require a media-backed clip");
+  if (played == nullptr) return invalid_retiming_edit("speed ramps require a media-backed clip");
 
   Param<float> next = curve ? std::move(*curve) : Param<float>::constant(1.0F);
   auto duration = retimed_duration(played->source, timeline.frame_rate, at->clip->speed, next);

@@ -20,7 +20,7 @@ __extension__ typedef __int128 Wide;
 // The length a new transition gets, whatever the rate and the clips.
 constexpr std::int64_t kDefaultTransitionTicks = 24;
 
-std::unexpected<ModelError> invalid(std::string message) {
+std::unexpected<ModelError> invalid_transition_edit(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
 }
 
@@ -34,7 +34,7 @@ std::expected<Track*, ModelError> track_with_transition_after(Timeline& timeline
   if (it == timeline.clip_index.end()) return std::unexpected(model_error::UnknownClip{left});
   Track* track = timeline.track_mut(it->second);
   if (track == nullptr || track->transition_at(left) == nullptr) {
-    return invalid("clip has no transition at its right junction");
+    return invalid_transition_edit("clip has no transition at its right junction");
   }
   return track;
 }
@@ -61,17 +61,18 @@ const Clip* abutting_right(const Track& track, const Clip& left) {
 }  // namespace
 
 std::expected<void, ModelError> Project::add_transition(ClipId left, std::string_view transition_id) {
-  if (transition_spec(transition_id) == nullptr) return invalid(fmt::format("unknown transition '{}'", transition_id));
+  if (transition_spec(transition_id) == nullptr)
+    return invalid_transition_edit(fmt::format("unknown transition '{}'", transition_id));
   const auto it = timeline.clip_index.find(left);
   if (it == timeline.clip_index.end()) return std::unexpected(model_error::UnknownClip{left});
   Track* track = timeline.track_mut(it->second);
   if (track == nullptr) return std::unexpected(model_error::UnknownClip{left});
   if (!lane_takes_transitions(track->kind)) {
-    return invalid(fmt::format("transitions aren't supported on {} lanes", debug_name(track->kind)));
+    return invalid_transition_edit(fmt::format("transitions aren't supported on {} lanes", debug_name(track->kind)));
   }
   const Clip* left_clip = track->clip(left);
   const Clip* right_clip = left_clip != nullptr ? abutting_right(*track, *left_clip) : nullptr;
-  if (right_clip == nullptr) return invalid("clip has no abutting clip to its right");
+  if (right_clip == nullptr) return invalid_transition_edit("clip has no abutting clip to its right");
 
   track->upsert_transition(Transition::make(left, right_clip->id, std::string(transition_id), kDefaultTransitionTicks));
   return {};

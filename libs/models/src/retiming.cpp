@@ -38,7 +38,7 @@ constexpr std::array<SpeedPresetKey, 5> kJumpCut = {
 constexpr std::array<SpeedPresetKey, 3> kFlashIn = {{{0, 3.0F, kEaseOut}, {300, 1.0F, kLinear}, {1000, 1.0F, kLinear}}};
 constexpr std::array<SpeedPresetKey, 3> kFlashOut = {{{0, 1.0F, kLinear}, {700, 1.0F, kEaseIn}, {1000, 3.0F, kLinear}}};
 
-const std::array<SpeedPresetSpec, 8> kPresets = {{
+const std::array<SpeedPresetSpec, 8> kSpeedPresets = {{
     {"hero", kHero},
     {"montage", kMontage},
     {"bullet", kBullet},
@@ -49,7 +49,7 @@ const std::array<SpeedPresetSpec, 8> kPresets = {{
     {"flash_out", kFlashOut},
 }};
 
-std::unexpected<ModelError> invalid(std::string message) {
+std::unexpected<ModelError> invalid_retiming(std::string message) {
   return std::unexpected(ModelError::invalid_parameter(std::move(message)));
 }
 
@@ -64,10 +64,10 @@ Param<float> SpeedPresetSpec::curve() const {
   return Param<float>::keyframed(std::move(ks));
 }
 
-std::span<const SpeedPresetSpec> speed_presets() { return kPresets; }
+std::span<const SpeedPresetSpec> speed_presets() { return kSpeedPresets; }
 
 std::optional<Param<float>> speed_preset(std::string_view name) {
-  for (const SpeedPresetSpec& preset : kPresets) {
+  for (const SpeedPresetSpec& preset : kSpeedPresets) {
     if (preset.name == name) return preset.curve();
   }
   return std::nullopt;
@@ -82,13 +82,13 @@ std::expected<void, ModelError> validate_speed_curve(const Param<float>& curve) 
   if (auto ok = curve.validate_shape(); !ok) return ok;
   for (const Keyframe<float>& kf : curve.keyframes()) {
     if (kf.tick < 0 || kf.tick > kSpeedCurveTicks) {
-      return invalid(fmt::format("speed ramp keyframe tick {} is outside 0..={}", kf.tick, kSpeedCurveTicks));
+      return invalid_retiming(fmt::format("speed ramp keyframe tick {} is outside 0..={}", kf.tick, kSpeedCurveTicks));
     }
   }
   return curve.for_each_value([](const float& v) -> std::expected<void, ModelError> {
     if (!(v >= kMinRampSpeed && v <= kMaxRampSpeed)) {  // NaN fails too
-      return invalid(fmt::format("speed ramp value {} must be within {}..={}", core::format_f32(v),
-                                 core::format_f32(kMinRampSpeed), core::format_f32(kMaxRampSpeed)));
+      return invalid_retiming(fmt::format("speed ramp value {} must be within {}..={}", core::format_f32(v),
+                                          core::format_f32(kMinRampSpeed), core::format_f32(kMaxRampSpeed)));
     }
     return {};
   });
@@ -125,7 +125,7 @@ double speed_curve_integral(const Param<float>& curve, double x) {
 
 std::expected<Param<float>, ModelError> speed_curve_subsegment(const Param<float>& curve, double from, double to) {
   if (!(from >= 0.0 && from < to && to <= 1.0)) {
-    return invalid("speed-ramp subsegment must satisfy 0 <= from < to <= 1");
+    return invalid_retiming("speed-ramp subsegment must satisfy 0 <= from < to <= 1");
   }
   if (curve.is_constant()) return curve;
 
@@ -153,7 +153,8 @@ std::expected<Param<float>, ModelError> speed_curve_subsegment(const Param<float
     } else if (i > 0) {
       tick = core::round_to_i64((c - a) / (b - a) * kPerMille);
     }
-    if (i > 0 && tick <= out.back().tick) return invalid("speed-ramp keyframe is too close to the split boundary");
+    if (i > 0 && tick <= out.back().tick)
+      return invalid_retiming("speed-ramp keyframe is too close to the split boundary");
 
     Easing easing = kLinear;
     if (!last) {
@@ -175,7 +176,7 @@ std::expected<Param<float>, ModelError> speed_curve_subsegment(const Param<float
         const auto te = static_cast<double>(ks[lo].tick);
         const double next = cuts[i + 1];
         if (next - te > std::numeric_limits<double>::epsilon()) {
-          return invalid("speed-ramp split crossed an untracked keyframe");
+          return invalid_retiming("speed-ramp split crossed an untracked keyframe");
         }
         const auto fraction = [&](double v) {
           const double u = (v - ts) / (te - ts);
@@ -197,7 +198,7 @@ std::expected<Param<float>, ModelError> speed_curve_subsegment(const Param<float
 std::expected<std::pair<Param<float>, Param<float>>, ModelError> split_speed_curve(const Param<float>& curve,
                                                                                    double at) {
   if (!(std::isfinite(at) && at > 0.0 && at < 1.0)) {
-    return invalid("speed-ramp split must lie strictly inside the clip");
+    return invalid_retiming("speed-ramp split must lie strictly inside the clip");
   }
   if (curve.is_constant()) return std::pair{curve, curve};
   auto first = speed_curve_subsegment(curve, 0.0, at);
@@ -236,7 +237,7 @@ std::expected<std::optional<RationalTime>, ModelError> source_time_at(const Clip
     const double frac = total > 0.0 ? speed_curve_integral(speed_curve, pos) / total : pos;
     k = core::round_to_i64(static_cast<double>(source.duration.value) * frac);
   } else {
-    if (clip.speed.num <= 0 || clip.speed.den <= 0) return invalid("speed must be positive");
+    if (clip.speed.num <= 0 || clip.speed.den <= 0) return invalid_retiming("speed must be positive");
     std::int64_t scaled = 0;
     if (__builtin_mul_overflow(offset, static_cast<std::int64_t>(clip.speed.num), &scaled)) {
       return std::unexpected(ModelError::time_overflow());

@@ -11,10 +11,10 @@ namespace velmora::models {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kKindNames = {"Rectangle", "Ellipse", "Polygon", "Star",
-                                                        "Line",      "Arrow",   "Heart",   "Path"};
+constexpr std::array<std::string_view, 8> kShapeKindNames = {"Rectangle", "Ellipse", "Polygon", "Star",
+                                                             "Line",      "Arrow",   "Heart",   "Path"};
 
-std::string f32(float v) { return core::format_f32(v); }
+std::string shape_f32(float v) { return core::format_f32(v); }
 
 // NaN fails every comparison, so it fails every range.
 bool within(float v, float min, float max) { return std::isfinite(v) && v >= min && v <= max; }
@@ -23,25 +23,25 @@ bool within(float v, float min, float max) { return std::isfinite(v) && v >= min
 
 std::string_view debug_name(ShapeKind kind) {
   const auto i = static_cast<std::size_t>(kind);
-  return i < kKindNames.size() ? kKindNames[i] : std::string_view("?");
+  return i < kShapeKindNames.size() ? kShapeKindNames[i] : std::string_view("?");
 }
 
 std::expected<void, ModelError> validate_shape_dim(float value) {
   if (within(value, 0.0F, kShapeMaxSize) && value > 0.0F) return {};
   return std::unexpected(ModelError::invalid_parameter(
-      fmt::format("shape size must be positive and at most {} reference px", f32(kShapeMaxSize))));
+      fmt::format("shape size must be positive and at most {} reference px", shape_f32(kShapeMaxSize))));
 }
 
 std::expected<void, ModelError> validate_corner_radius(float value) {
   if (within(value, 0.0F, kShapeMaxSize)) return {};
-  return std::unexpected(
-      ModelError::invalid_parameter(fmt::format("corner radius must be in 0..={} reference px", f32(kShapeMaxSize))));
+  return std::unexpected(ModelError::invalid_parameter(
+      fmt::format("corner radius must be in 0..={} reference px", shape_f32(kShapeMaxSize))));
 }
 
 std::expected<void, ModelError> validate_stroke_width(float value) {
   if (within(value, 0.0F, kShapeMaxStrokeWidth)) return {};
   return std::unexpected(ModelError::invalid_parameter(
-      fmt::format("stroke width must be in 0..={} reference px", f32(kShapeMaxStrokeWidth))));
+      fmt::format("stroke width must be in 0..={} reference px", shape_f32(kShapeMaxStrokeWidth))));
 }
 
 std::expected<void, ModelError> validate_inner_ratio(float value) {
@@ -55,7 +55,7 @@ std::expected<void, ModelError> ShapePath::validate() const {
     for (const float v : {p.anchor.x, p.anchor.y, p.handle_in.x, p.handle_in.y, p.handle_out.x, p.handle_out.y}) {
       if (!within(v, -kShapePathMaxCoordinate, kShapePathMaxCoordinate)) {
         return std::unexpected(ModelError::invalid_parameter(
-            fmt::format("shape path coordinate out of range (|v| <= {})", f32(kShapePathMaxCoordinate))));
+            fmt::format("shape path coordinate out of range (|v| <= {})", shape_f32(kShapePathMaxCoordinate))));
       }
     }
   }

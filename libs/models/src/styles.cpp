@@ -17,7 +17,7 @@ namespace {
 
 using core::format_f32;
 
-ModelError invalid(std::string message) { return ModelError::invalid_parameter(std::move(message)); }
+ModelError invalid_style(std::string message) { return ModelError::invalid_parameter(std::move(message)); }
 
 bool non_negative_ok(float v) { return std::isfinite(v) && v >= 0.0F; }
 bool intensity_ok(float v) { return std::isfinite(v) && v >= 0.0F && v <= kMaxGlowIntensity; }
@@ -31,21 +31,21 @@ std::expected<void, ModelError> validate_finite_vec2_param(std::string_view labe
   return p.for_each_value([&](Vec2 v) -> std::expected<void, ModelError> {
     if (finite_ok(v)) return {};
     return std::unexpected(
-        invalid(fmt::format("{} = [{}, {}] must be finite", label, format_f32(v.x), format_f32(v.y))));
+        invalid_style(fmt::format("{} = [{}, {}] must be finite", label, format_f32(v.x), format_f32(v.y))));
   });
 }
 
 std::expected<void, ModelError> validate_non_negative_param(std::string_view label, const Param<float>& p) {
   return p.for_each_value_past_range([&](float v) -> std::expected<void, ModelError> {
     if (non_negative_ok(v)) return {};
-    return std::unexpected(invalid(fmt::format("{} = {} must be finite and >= 0", label, format_f32(v))));
+    return std::unexpected(invalid_style(fmt::format("{} = {} must be finite and >= 0", label, format_f32(v))));
   });
 }
 
 std::expected<void, ModelError> validate_intensity_param(std::string_view label, const Param<float>& p) {
   return p.for_each_value_past_range([&](float v) -> std::expected<void, ModelError> {
     if (intensity_ok(v)) return {};
-    return std::unexpected(invalid(fmt::format("{} = {} out of range [0, 4]", label, format_f32(v))));
+    return std::unexpected(invalid_style(fmt::format("{} = {} out of range [0, 4]", label, format_f32(v))));
   });
 }
 
@@ -101,10 +101,10 @@ bool block_present(const LayerStyles& s, Block b) {
 std::expected<void, ModelError> check_access(const LayerStyles& s, StyleParam p, ValueKind kind,
                                              std::string_view kind_word) {
   if (value_kind(p) != kind) {
-    return std::unexpected(invalid(fmt::format("style parameter {} is not a {}", debug_name(p), kind_word)));
+    return std::unexpected(invalid_style(fmt::format("style parameter {} is not a {}", debug_name(p), kind_word)));
   }
   if (const Block b = block_of(p); !block_present(s, b)) {
-    return std::unexpected(invalid(fmt::format("clip has no {} layer style", block_name(b))));
+    return std::unexpected(invalid_style(fmt::format("clip has no {} layer style", block_name(b))));
   }
   return {};
 }
@@ -129,7 +129,7 @@ std::expected<void, ModelError> set_style_param(LayerStyles& styles, StyleParam 
       if (!v) return std::unexpected(v.error());
       if (!scalar_value_ok(param, *v)) {
         return std::unexpected(
-            invalid(fmt::format("style parameter {} = {} is out of range", debug_name(param), format_f32(*v))));
+            invalid_style(fmt::format("style parameter {} = {} is out of range", debug_name(param), format_f32(*v))));
       }
       auto target = style_scalar_mut(styles, param);
       if (!target) return std::unexpected(target.error());
@@ -265,7 +265,7 @@ std::expected<Param<float>*, ModelError> style_scalar_mut(LayerStyles& styles, S
     case StyleParam::OutlineColor:
     case StyleParam::BackgroundColor: break;
   }
-  return std::unexpected(invalid(fmt::format("style parameter {} is not a scalar", debug_name(param))));
+  return std::unexpected(invalid_style(fmt::format("style parameter {} is not a scalar", debug_name(param))));
 }
 
 std::expected<Param<Rgba>*, ModelError> style_color_mut(LayerStyles& styles, StyleParam param) {
@@ -283,18 +283,18 @@ std::expected<Param<Rgba>*, ModelError> style_color_mut(LayerStyles& styles, Sty
     case StyleParam::BackgroundPadding:
     case StyleParam::BackgroundRadius: break;
   }
-  return std::unexpected(invalid(fmt::format("style parameter {} is not a color", debug_name(param))));
+  return std::unexpected(invalid_style(fmt::format("style parameter {} is not a color", debug_name(param))));
 }
 
 std::expected<Param<Vec2>*, ModelError> style_vec2_mut(LayerStyles& styles, StyleParam param) {
   if (auto ok = check_access(styles, param, ValueKind::Vec2, "vec2"); !ok) return std::unexpected(ok.error());
   if (param == StyleParam::ShadowOffset) return &styles.shadow->offset;
-  return std::unexpected(invalid(fmt::format("style parameter {} is not a vec2", debug_name(param))));
+  return std::unexpected(invalid_style(fmt::format("style parameter {} is not a vec2", debug_name(param))));
 }
 
 std::expected<void, ModelError> validate_style_offset(Vec2 value) {
   if (finite_ok(value)) return {};
-  return std::unexpected(invalid(
+  return std::unexpected(invalid_style(
       fmt::format("style parameter ShadowOffset = [{}, {}] must be finite", format_f32(value.x), format_f32(value.y))));
 }
 
@@ -331,7 +331,7 @@ std::expected<void, ModelError> remove_style_param_keyframe(LayerStyles& styles,
   }
   if (!removed) return std::unexpected(removed.error());
   if (*removed) return {};
-  return std::unexpected(invalid(fmt::format("no {} keyframe at tick {}", debug_name(param), tick)));
+  return std::unexpected(invalid_style(fmt::format("no {} keyframe at tick {}", debug_name(param), tick)));
 }
 
 }  // namespace velmora::models

@@ -21,7 +21,7 @@ namespace {
 
 __extension__ typedef __int128 i128;
 
-ModelError invalid(std::string message) { return model_error::InvalidProjectFile{std::move(message)}; }
+ModelError invalid_template(std::string message) { return model_error::InvalidProjectFile{std::move(message)}; }
 
 // The slot's length in frames of the media: d * F.den * s.num * M.num over
 // F.num * s.den * M.den, rounded up, at least 1. Exact in 128 bits; a length
@@ -125,17 +125,17 @@ std::expected<void, core::IoError> Template::save_to_file(const fs::path& path) 
 
 std::expected<Template, ModelError> Template::from_text(std::string_view text) {
   auto document = json::parse(text);
-  if (!document) return std::unexpected(invalid(document.error().text()));
+  if (!document) return std::unexpected(invalid_template(document.error().text()));
   if (auto key = project_file::repeated_key(*document)) {
-    return std::unexpected(invalid(fmt::format("repeated key `{}`", *key)));
+    return std::unexpected(invalid_template(fmt::format("repeated key `{}`", *key)));
   }
   auto schema = read_schema(*document);
-  if (!schema) return std::unexpected(invalid(schema.error().message()));
+  if (!schema) return std::unexpected(invalid_template(schema.error().message()));
   if (schema->kind != kTemplateKind || (schema->version != 1 && schema->version != 2)) {
     return std::unexpected(ModelError(model_error::UnsupportedSchema{std::move(*schema), current_schema()}));
   }
   auto t = read_template(*document);
-  if (!t) return std::unexpected(invalid(std::move(t.error()).locate(text).text()));
+  if (!t) return std::unexpected(invalid_template(std::move(t.error()).locate(text).text()));
   t->schema = std::move(*schema);
   if (auto ok = project_file::check_loaded_timeline(t->project.timeline); !ok) return std::unexpected(ok.error());
   project_file::normalize_loaded_timeline(t->project.timeline);
@@ -144,7 +144,7 @@ std::expected<Template, ModelError> Template::from_text(std::string_view text) {
 
 std::expected<Template, ModelError> Template::load_from_file(const fs::path& path) {
   auto text = project_file::read_text_file(path);
-  if (!text) return std::unexpected(invalid(text.error().message()));
+  if (!text) return std::unexpected(invalid_template(text.error().message()));
   return from_text(*text);
 }
 
@@ -241,7 +241,7 @@ std::expected<void, ModelError> finish_template(const StagedBundle& staged, Temp
     }
   }
 
-  if (auto saved = t->save_to_file(file); !saved) return std::unexpected(invalid(saved.error().message()));
+  if (auto saved = t->save_to_file(file); !saved) return std::unexpected(invalid_template(saved.error().message()));
   t->schema = Template::current_schema();
   if (loaded != nullptr) *loaded = std::move(*t);
   return {};

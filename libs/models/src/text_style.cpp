@@ -12,7 +12,7 @@ namespace velmora::models {
 namespace {
 
 template <std::size_t N, typename E>
-std::string_view name_in(const std::array<std::string_view, N>& names, E e) {
+std::string_view style_name_in(const std::array<std::string_view, N>& names, E e) {
   const auto i = static_cast<std::size_t>(e);
   return i < N ? names[i] : std::string_view("?");
 }
@@ -27,15 +27,15 @@ auto range_check(std::string_view name, float min, float max) {
   return [name, min, max](float v) { return validate_text_range(name, v, min, max); };
 }
 
-std::string optional_debug(const auto& opt) {
+std::string optional_style_debug(const auto& opt) {
   return opt ? fmt::format("Some({})", opt->debug()) : std::string("None");
 }
 
 }  // namespace
 
-std::string_view debug_name(TextCase c) { return name_in(kCaseNames, c); }
-std::string_view debug_name(TextAlignH a) { return name_in(kAlignHNames, a); }
-std::string_view debug_name(TextAlignV a) { return name_in(kAlignVNames, a); }
+std::string_view debug_name(TextCase c) { return style_name_in(kCaseNames, c); }
+std::string_view debug_name(TextAlignH a) { return style_name_in(kAlignHNames, a); }
+std::string_view debug_name(TextAlignV a) { return style_name_in(kAlignVNames, a); }
 
 std::expected<void, ModelError> validate_text_range(std::string_view name, float value, float min, float max) {
   // Written so that NaN fails too.
@@ -107,8 +107,8 @@ std::string TextStyle::debug() const {
       "letter_spacing: {}, line_spacing: {}, align_h: {}, align_v: {}, wrap: {}, stroke: {}, background: {}, "
       "shadow: {}, effect_preset: {} }}",
       font, size.debug(), bold, italic, underline, debug_name(text_case), fill.debug(), letter_spacing.debug(),
-      line_spacing.debug(), debug_name(align_h), debug_name(align_v), wrap, optional_debug(stroke),
-      optional_debug(background), optional_debug(shadow),
+      line_spacing.debug(), debug_name(align_h), debug_name(align_v), wrap, optional_style_debug(stroke),
+      optional_style_debug(background), optional_style_debug(shadow),
       effect_preset ? fmt::format("Some({:?})", *effect_preset) : std::string("None"));
 }
 

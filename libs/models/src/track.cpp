@@ -11,11 +11,11 @@ namespace {
 // their sum must neither wrap nor trap.
 __extension__ typedef __int128 Wide;
 
-Wide end_of(const core::TimeRange& range) {
+Wide track_end_of(const core::TimeRange& range) {
   return static_cast<Wide>(range.start.value) + static_cast<Wide>(range.duration.value);
 }
 
-std::int64_t saturate(Wide v) {
+std::int64_t saturate_track(Wide v) {
   constexpr auto lo = std::numeric_limits<std::int64_t>::min();
   constexpr auto hi = std::numeric_limits<std::int64_t>::max();
   if (v < lo) return lo;
@@ -64,7 +64,7 @@ std::expected<const Clip*, ModelError> Track::clip_at(core::RationalTime time) c
   for (const auto& [clip_id, c] : clips) {
     if (c.timeline.start.rate != time.rate)
       return std::unexpected(ModelError::rate_mismatch(time.rate, c.timeline.start.rate));
-    if (c.timeline.start.value <= time.value && static_cast<Wide>(time.value) < end_of(c.timeline)) return &c;
+    if (c.timeline.start.value <= time.value && static_cast<Wide>(time.value) < track_end_of(c.timeline)) return &c;
   }
   return nullptr;
 }
@@ -72,20 +72,20 @@ std::expected<const Clip*, ModelError> Track::clip_at(core::RationalTime time) c
 std::int64_t Track::content_end() const {
   if (clips.empty()) return 0;
   Wide end = std::numeric_limits<Wide>::min();
-  for (const auto& entry : clips) end = std::max(end, end_of(entry.second.timeline));
-  return saturate(end);
+  for (const auto& entry : clips) end = std::max(end, track_end_of(entry.second.timeline));
+  return saturate_track(end);
 }
 
 std::expected<bool, ModelError> Track::has_overlap(core::TimeRange range, std::optional<ClipId> ignore) const {
   const Wide range_start = range.start.value;
-  const Wide range_end = end_of(range);
+  const Wide range_end = track_end_of(range);
   for (const auto& [clip_id, c] : clips) {
     if (ignore && clip_id == *ignore) continue;
     if (c.timeline.start.rate != range.start.rate) {
       return std::unexpected(ModelError::rate_mismatch(range.start.rate, c.timeline.start.rate));
     }
     if (range.duration.value <= 0 || c.timeline.duration.value <= 0) continue;
-    if (c.timeline.start.value < range_end && range_start < end_of(c.timeline)) return true;
+    if (c.timeline.start.value < range_end && range_start < track_end_of(c.timeline)) return true;
   }
   return false;
 }
@@ -93,7 +93,7 @@ std::expected<bool, ModelError> Track::has_overlap(core::TimeRange range, std::o
 bool Track::clips_abut(ClipId left, ClipId right) const {
   const Clip* l = clip(left);
   const Clip* r = clip(right);
-  return l != nullptr && r != nullptr && end_of(l->timeline) == static_cast<Wide>(r->timeline.start.value);
+  return l != nullptr && r != nullptr && track_end_of(l->timeline) == static_cast<Wide>(r->timeline.start.value);
 }
 
 const Transition* Track::transition_at(ClipId left) const {

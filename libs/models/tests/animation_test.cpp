@@ -13,47 +13,47 @@
 namespace velmora::models {
 namespace {
 
-using K = AnimationKind;
+using AK = AnimationKind;
 
 TEST(AnimationSpec, CatalogueInListOrder) {
   struct Row {
     const char* id;
     const char* label;
-    K kind;
+    AK kind;
     bool text;
   };
   const Row expected[] = {
-      {"fade_in", "Fade in", K::In, false},
-      {"slide_up", "Slide up", K::In, false},
-      {"zoom_in", "Zoom in", K::In, false},
-      {"spin_in", "Spin in", K::In, false},
-      {"bounce", "Bounce", K::In, false},
-      {"fade_out", "Fade out", K::Out, false},
-      {"slide_down", "Slide down", K::Out, false},
-      {"zoom_out", "Zoom out", K::Out, false},
-      {"spin_out", "Spin out", K::Out, false},
-      {"drop", "Drop", K::Out, false},
-      {"pulse", "Pulse", K::Combo, false},
-      {"rock", "Rock", K::Combo, false},
-      {"swing", "Swing", K::Combo, false},
-      {"flicker", "Flicker", K::Combo, false},
-      {"breathe", "Breathe", K::Combo, false},
-      {"char_typewriter", "Typewriter", K::In, true},
-      {"char_fade_in", "Fade in", K::In, true},
-      {"char_bounce_in", "Bounce in", K::In, true},
-      {"char_slide_in", "Slide in", K::In, true},
-      {"char_pop_in", "Pop in", K::In, true},
-      {"char_fade_out", "Fade out", K::Out, true},
-      {"char_fall_away", "Fall away", K::Out, true},
-      {"char_typewriter_out", "Type out", K::Out, true},
-      {"typewriter", "Typewriter", K::Combo, true},
-      {"text_fade", "Fade", K::Combo, true},
-      {"text_bounce", "Bounce", K::Combo, true},
-      {"text_slide", "Slide", K::Combo, true},
-      {"pop", "Pop", K::Combo, true},
-      {"wave", "Wave", K::Combo, true},
-      {"char_jitter", "Jitter", K::Combo, true},
-      {"char_pulse", "Pulse", K::Combo, true},
+      {"fade_in", "Fade in", AK::In, false},
+      {"slide_up", "Slide up", AK::In, false},
+      {"zoom_in", "Zoom in", AK::In, false},
+      {"spin_in", "Spin in", AK::In, false},
+      {"bounce", "Bounce", AK::In, false},
+      {"fade_out", "Fade out", AK::Out, false},
+      {"slide_down", "Slide down", AK::Out, false},
+      {"zoom_out", "Zoom out", AK::Out, false},
+      {"spin_out", "Spin out", AK::Out, false},
+      {"drop", "Drop", AK::Out, false},
+      {"pulse", "Pulse", AK::Combo, false},
+      {"rock", "Rock", AK::Combo, false},
+      {"swing", "Swing", AK::Combo, false},
+      {"flicker", "Flicker", AK::Combo, false},
+      {"breathe", "Breathe", AK::Combo, false},
+      {"char_typewriter", "Typewriter", AK::In, true},
+      {"char_fade_in", "Fade in", AK::In, true},
+      {"char_bounce_in", "Bounce in", AK::In, true},
+      {"char_slide_in", "Slide in", AK::In, true},
+      {"char_pop_in", "Pop in", AK::In, true},
+      {"char_fade_out", "Fade out", AK::Out, true},
+      {"char_fall_away", "Fall away", AK::Out, true},
+      {"char_typewriter_out", "Type out", AK::Out, true},
+      {"typewriter", "Typewriter", AK::Combo, true},
+      {"text_fade", "Fade", AK::Combo, true},
+      {"text_bounce", "Bounce", AK::Combo, true},
+      {"text_slide", "Slide", AK::Combo, true},
+      {"pop", "Pop", AK::Combo, true},
+      {"wave", "Wave", AK::Combo, true},
+      {"char_jitter", "Jitter", AK::Combo, true},
+      {"char_pulse", "Pulse", AK::Combo, true},
   };
   const auto specs = animation_specs();
   ASSERT_EQ(specs.size(), std::size(expected));
@@ -80,8 +80,8 @@ TEST(AnimationSpec, LookupIsByExactId) {
   ASSERT_NE(exit, nullptr);
   ASSERT_NE(combo, nullptr);
   EXPECT_NE(exit, combo);
-  EXPECT_EQ(exit->kind, K::Out);
-  EXPECT_EQ(combo->kind, K::Combo);
+  EXPECT_EQ(exit->kind, AK::Out);
+  EXPECT_EQ(combo->kind, AK::Combo);
   EXPECT_TRUE(combo->text_only);
   for (const auto& entry : animation_specs()) EXPECT_EQ(animation_spec(entry.id), &entry);
   for (const char* miss : {"Typewriter", "Fade in", "fade_in ", " fade_in", "FADE_IN", "", "char_"}) {
@@ -90,9 +90,9 @@ TEST(AnimationSpec, LookupIsByExactId) {
 }
 
 TEST(AnimationKind, DebugNames) {
-  EXPECT_EQ(debug_name(K::In), "In");
-  EXPECT_EQ(debug_name(K::Out), "Out");
-  EXPECT_EQ(debug_name(K::Combo), "Combo");
+  EXPECT_EQ(debug_name(AK::In), "In");
+  EXPECT_EQ(debug_name(AK::Out), "Out");
+  EXPECT_EQ(debug_name(AK::Combo), "Combo");
 }
 
 const AnimationSpec& entry(std::string_view id) {

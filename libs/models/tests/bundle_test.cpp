@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "project_file_test_support.hpp"
 #include "velmora/models/bundle.hpp"
 #include "velmora/testing/temp_dir.hpp"
 
@@ -91,15 +92,7 @@ void write_tar(const fs::path& out, const std::vector<Entry>& entries) {
   archive_write_free(a);
 }
 
-std::string read_file(const fs::path& p) {
-  std::error_code ec;
-  const auto size = fs::file_size(p, ec);
-  if (ec) return "<unreadable: " + ec.message() + ">";
-  std::string text(size, '\0');
-  std::ifstream in(p, std::ios::binary);
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  return text;
-}
+using file_test::read_file;
 
 // Every path below `root`, hidden ones included, links not followed.
 std::vector<std::string> tree(const fs::path& root) {
@@ -111,8 +104,6 @@ std::vector<std::string> tree(const fs::path& root) {
   std::sort(out.begin(), out.end());
   return out;
 }
-
-std::string message_of(const ModelError& e) { return e.message(); }
 
 class BundleInstall : public ::testing::Test {
  protected:
@@ -133,7 +124,7 @@ class BundleInstall : public ::testing::Test {
     auto result = install(bundle_, target_, {}, limits);
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().is<model_error::InvalidProjectFile>());
-    EXPECT_EQ(message_of(result.error()), "invalid project file: " + message);
+    EXPECT_EQ(result.error().message(), "invalid project file: " + message);
     EXPECT_EQ(tree(cache_), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(cache_));
   }

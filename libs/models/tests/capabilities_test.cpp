@@ -6,10 +6,13 @@
 #include <optional>
 #include <set>
 
+#include "model_test_support.hpp"
 #include "velmora/models/capabilities.hpp"
 
 namespace velmora::models {
 namespace {
+
+using namespace model_test;
 
 using core::Rational;
 using core::TimeRange;
@@ -34,12 +37,11 @@ class FakeProject final : public CapabilityContext {
 };
 
 constexpr MediaId kMovie{1};
-constexpr Rational k30{30, 1};
 
-TimeRange range(std::int64_t start, std::int64_t duration) { return TimeRange{{start, k30}, {duration, k30}}; }
+TimeRange range30(std::int64_t start, std::int64_t duration) { return TimeRange{{start, k30}, {duration, k30}}; }
 
-Clip media_clip() { return Clip(ClipId(10), ClipSource::Media{kMovie, range(0, 100)}, range(0, 100)); }
-Clip generated_clip(Generator g) { return Clip(ClipId(11), ClipSource::Generated{std::move(g)}, range(0, 100)); }
+Clip movie_clip() { return Clip(ClipId(10), ClipSource::Media{kMovie, range30(0, 100)}, range30(0, 100)); }
+Clip generated_clip(Generator g) { return Clip(ClipId(11), ClipSource::Generated{std::move(g)}, range30(0, 100)); }
 
 FakeProject project_with_movie() {
   FakeProject p;
@@ -54,17 +56,17 @@ TEST(ClipCapabilities, SectionFlags) {
     TrackKind track;
     ClipCapabilities expected;
   };
-  Clip frozen = media_clip();
+  Clip frozen = movie_clip();
   frozen.freeze_frame = true;
   // transform, look, audio, speed, text, shape, effects, animation, split,
   // reverse, ripple delete, extract audio.
   const Case cases[] = {
       {"video clip",
-       media_clip(),
+       movie_clip(),
        TrackKind::Video,
        {true, true, false, true, false, false, true, true, true, true, true, true}},
       {"media on an audio track",
-       media_clip(),
+       movie_clip(),
        TrackKind::Audio,
        {false, false, true, true, false, false, false, false, true, true, true, false}},
       {"frozen on an audio track",
@@ -119,7 +121,7 @@ TEST(ClipCapabilities, ExtractAudioConditions) {
   };
   for (const Case& c : cases) {
     FakeProject project = project_with_movie();
-    Clip clip = media_clip();
+    Clip clip = movie_clip();
     TrackKind track = TrackKind::Video;
     c.edit(project, clip, track);
     const ClipCapabilities caps = ClipCapabilities::for_clip(project, clip, track);
@@ -130,10 +132,10 @@ TEST(ClipCapabilities, ExtractAudioConditions) {
 
 TEST(ClipCapabilities, MissingMediaKeepsTheOtherFlags) {
   const FakeProject empty;
-  const ClipCapabilities with_media = ClipCapabilities::for_clip(project_with_movie(), media_clip(), TrackKind::Video);
+  const ClipCapabilities with_media = ClipCapabilities::for_clip(project_with_movie(), movie_clip(), TrackKind::Video);
   ClipCapabilities expected = with_media;
   expected.can_extract_audio = false;
-  EXPECT_EQ(ClipCapabilities::for_clip(empty, media_clip(), TrackKind::Video), expected);
+  EXPECT_EQ(ClipCapabilities::for_clip(empty, movie_clip(), TrackKind::Video), expected);
 }
 
 }  // namespace

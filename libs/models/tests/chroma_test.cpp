@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/chroma.hpp"
 
 namespace velmora::models {
 namespace {
 
-std::string msg(const std::expected<void, ModelError>& r) { return r ? std::string() : r.error().message(); }
-
-Param<float> keyed(std::vector<std::pair<std::int64_t, float>> points) {
-  std::vector<Keyframe<float>> ks;
-  for (auto [tick, v] : points) ks.push_back({tick, v, Easing::linear(), std::nullopt});
-  return Param<float>::keyframed(std::move(ks));
-}
+using namespace model_test;
 
 TEST(ChromaKey, SamplersKeepValuesInRange) {
   ChromaKey key({0, 255, 0});
@@ -52,7 +47,7 @@ TEST(ChromaKey, ValidateStrengthThenShadow) {
     ChromaKey key({0, 255, 0});
     key.strength = c.strength;
     key.shadow = c.shadow;
-    EXPECT_EQ(msg(key.validate()), c.expected) << key.debug();
+    EXPECT_EQ(error_of(key.validate()), c.expected) << key.debug();
   }
 }
 

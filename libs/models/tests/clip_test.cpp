@@ -11,71 +11,42 @@
 #include <variant>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/clip.hpp"
 #include "velmora/models/retiming.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 using core::Rational;
 using core::RationalTime;
 using core::TimeRange;
 
-constexpr Rational k30{30, 1};
-constexpr Rational k24{24, 1};
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-TimeRange range(std::int64_t start, std::int64_t duration, Rational rate) {
-  return TimeRange{RationalTime{start, rate}, RationalTime{duration, rate}};
-}
-
-template <typename T>
-std::string msg(const std::expected<T, ModelError>& r) {
-  return r ? std::string() : r.error().message();
-}
-
-template <typename T>
-Param<T> keyed(std::vector<std::pair<std::int64_t, T>> points) {
-  std::vector<Keyframe<T>> ks;
-  for (auto [tick, v] : points) ks.push_back({tick, v, Easing::linear(), std::nullopt});
-  return Param<T>::keyframed(std::move(ks));
-}
-
-std::vector<std::int64_t> ticks_of(const Param<float>& p) {
-  std::vector<std::int64_t> out;
-  for (const Keyframe<float>& k : p.keyframes()) out.push_back(k.tick);
-  return out;
-}
-
 // The content of a clip the test built itself; throws on the other kind.
 ClipSource::Media& media_of(Clip& c) { return std::get<ClipSource::Media>(c.content.value); }
 const ClipSource::Media& media_of(const Clip& c) { return std::get<ClipSource::Media>(c.content.value); }
-Generator::Text& text_of(Clip& c) {
-  return std::get<Generator::Text>(std::get<ClipSource::Generated>(c.content.value).generator.value);
-}
 
 // Ids from the process counter, as a project hands them out, so that the
 // fresh ids of derived clips cannot collide with them.
 ClipId fresh_id() { return ClipId::next().value(); }
 
 // A media clip at timeline ticks 100..110 (30/1) playing source ticks 50..70 (24/1).
-Clip media_clip() { return Clip(fresh_id(), ClipSource::Media{MediaId(7), range(50, 20, k24)}, range(100, 10, k30)); }
+Clip media_clip() { return Clip(fresh_id(), ClipSource::Media{MediaId(7), span(50, 20, k24)}, span(100, 10, k30)); }
 
 Clip text_clip() {
-  return Clip(fresh_id(), ClipSource::Generated{Generator(Generator::Text{"hello", TextStyle{}})}, range(100, 10, k30));
+  return Clip(fresh_id(), ClipSource::Generated{Generator(Generator::Text{"hello", TextStyle{}})}, span(100, 10, k30));
 }
 
 TEST(Clip, NewMediaClipHoldsTheDefaults) {
-  auto made = Clip::new_media(MediaId(7), range(50, 20, k24), range(100, 10, k30));
-  ASSERT_TRUE(made) << msg(made);
+  auto made = Clip::new_media(MediaId(7), span(50, 20, k24), span(100, 10, k30));
+  ASSERT_TRUE(made) << error_of(made);
   const Clip& c = *made;
   ASSERT_TRUE(c.is_media());
   EXPECT_EQ(media_of(c).media, MediaId(7));
-  EXPECT_EQ(media_of(c).source, range(50, 20, k24));
-  EXPECT_EQ(c.timeline, range(100, 10, k30));
+  EXPECT_EQ(media_of(c).source, span(50, 20, k24));
+  EXPECT_EQ(c.timeline, span(100, 10, k30));
   EXPECT_FALSE(c.freeze_frame);
   EXPECT_FALSE(c.link);
   EXPECT_EQ(c.transform.sample(0), ClipTransform{});
@@ -103,8 +74,8 @@ TEST(Clip, NewMediaClipHoldsTheDefaults) {
   EXPECT_TRUE(c.adjust.is_neutral());
 
   // Each new clip draws its own id.
-  auto other = Clip::new_generated(Generator(Generator::Effect{}), range(0, 5, k30));
-  ASSERT_TRUE(other) << msg(other);
+  auto other = Clip::new_generated(Generator(Generator::Effect{}), span(0, 5, k30));
+  ASSERT_TRUE(other) << error_of(other);
   EXPECT_NE(other->id, c.id);
   EXPECT_EQ(other->content, ClipSource(ClipSource::Generated{Generator::Effect{}}));
   EXPECT_FALSE(other->is_media());
@@ -192,14 +163,14 @@ TEST(Replaceable, SlotMedia) {
     EXPECT_EQ(slot.accepts_media(MediaKind::Image), r.image);
     EXPECT_EQ(slot.check_media(ClipId(9), MediaKind::Video).has_value(), r.video);
   }
-  EXPECT_EQ(msg(plain.check_media(ClipId(12), MediaKind::Audio)),
+  EXPECT_EQ(error_of(plain.check_media(ClipId(12), MediaKind::Audio)),
             "template slot ClipId#12 accepts Any but Audio media was supplied");
-  EXPECT_EQ(msg((Replaceable{0, SlotMedia::AudioOnly}).check_media(ClipId(3), MediaKind::Image)),
+  EXPECT_EQ(error_of((Replaceable{0, SlotMedia::AudioOnly}).check_media(ClipId(3), MediaKind::Image)),
             "template slot ClipId#3 accepts AudioOnly but Image media was supplied");
 }
 
 TEST(ClipSource, TrackAcceptsContent) {
-  const ClipSource media = ClipSource::Media{MediaId(1), range(0, 10, k24)};
+  const ClipSource media = ClipSource::Media{MediaId(1), span(0, 10, k24)};
   auto gen = [](Generator g) { return ClipSource(ClipSource::Generated{std::move(g)}); };
   const ClipSource text = gen(Generator::Text{});
   const ClipSource solid = gen(Generator::SolidColor{});
@@ -286,14 +257,14 @@ TEST(FrozenFrame, ChecksInOrder) {
        "invalid time range (negative or zero duration where positive required)"},
       {"source rate not usable",
        [](Clip& c, RationalTime& at, TimeRange&) {
-         media_of(c).source = range(50, 20, Rational{0, 1});
+         media_of(c).source = span(50, 20, Rational{0, 1});
          at.rate = Rational{0, 1};
        },
        "invalid time range (negative or zero duration where positive required)"},
       {"timeline rate not usable, before the range end",
        [](Clip& c, RationalTime&, TimeRange& r) {
-         c.timeline = range(100, 10, Rational{30, 0});
-         r = range(kMax, 10, Rational{30, 0});
+         c.timeline = span(100, 10, Rational{30, 0});
+         r = span(kMax, 10, Rational{30, 0});
        },
        "invalid time range (negative or zero duration where positive required)"},
       {"range end overflows", [](Clip&, RationalTime&, TimeRange& r) { r.start.value = kMax; },
@@ -302,11 +273,11 @@ TEST(FrozenFrame, ChecksInOrder) {
   for (const Case& c : cases) {
     Clip clip = media_clip();
     RationalTime at{60, k24};
-    TimeRange r = range(200, 1, k30);
+    TimeRange r = span(200, 1, k30);
     c.edit(clip, at, r);
     const Clip before = clip;
     const auto frozen = clip.frozen_frame(at, r);
-    EXPECT_EQ(msg(frozen), c.expected) << c.what;
+    EXPECT_EQ(error_of(frozen), c.expected) << c.what;
     EXPECT_EQ(clip, before) << c.what;
     if (frozen) {
       EXPECT_EQ(media_of(*frozen).source, (TimeRange{at, RationalTime{1, k24}})) << c.what;
@@ -355,13 +326,13 @@ TEST(FrozenFrame, BuildsAHeldClip) {
   c.adjust.brightness = keyed<float>({{0, -1.0F}, {9, 1.0F}});
 
   // The timeline starts at 100: a range starting at 105 holds clip tick 5.
-  auto frozen = c.frozen_frame(RationalTime{55, k24}, range(105, 40, k30));
-  ASSERT_TRUE(frozen) << msg(frozen);
+  auto frozen = c.frozen_frame(RationalTime{55, k24}, span(105, 40, k30));
+  ASSERT_TRUE(frozen) << error_of(frozen);
   const Clip& f = *frozen;
   EXPECT_NE(f.id, c.id);
   EXPECT_EQ(media_of(f).media, MediaId(7));
-  EXPECT_EQ(media_of(f).source, range(55, 1, k24));
-  EXPECT_EQ(f.timeline, range(105, 40, k30));
+  EXPECT_EQ(media_of(f).source, span(55, 1, k24));
+  EXPECT_EQ(f.timeline, span(105, 40, k30));
   EXPECT_TRUE(f.freeze_frame);
   EXPECT_FALSE(f.link);
   EXPECT_EQ(f.transform.position, Param<Vec2>::constant({0.5F, -0.5F}));
@@ -402,8 +373,8 @@ TEST(FrozenFrame, BuildsAHeldClip) {
     float opacity;
   };
   for (const Row& r : {Row{0, 0.0F}, Row{kMin, 0.0F}, Row{300, 0.9F}, Row{kMax - 1, 0.9F}}) {
-    auto held = c.frozen_frame(RationalTime{55, k24}, range(r.range_start, 1, k30));
-    ASSERT_TRUE(held) << msg(held);
+    auto held = c.frozen_frame(RationalTime{55, k24}, span(r.range_start, 1, k30));
+    ASSERT_TRUE(held) << error_of(held);
     EXPECT_EQ(held->transform.opacity, Param<float>::constant(r.opacity)) << r.range_start;
   }
 }
@@ -431,8 +402,8 @@ TEST(ExtractedAudioCompanion, CopiesRetimingAndAudioOnly) {
   c.replaceable = Replaceable{};
 
   auto made = c.extracted_audio_companion();
-  ASSERT_TRUE(made) << msg(made);
-  Clip expected(made->id, ClipSource::Media{MediaId(7), range(50, 20, k24)}, range(100, 10, k30));
+  ASSERT_TRUE(made) << error_of(made);
+  Clip expected(made->id, ClipSource::Media{MediaId(7), span(50, 20, k24)}, span(100, 10, k30));
   expected.audio_role = AudioRole::Extracted;
   expected.speed = Rational{2, 1};
   expected.reversed = true;
@@ -447,10 +418,10 @@ TEST(ExtractedAudioCompanion, CopiesRetimingAndAudioOnly) {
   EXPECT_EQ(*made, expected);
   EXPECT_NE(made->id, c.id);
 
-  EXPECT_EQ(msg(text_clip().extracted_audio_companion()),
+  EXPECT_EQ(error_of(text_clip().extracted_audio_companion()),
             "invalid parameter: audio extraction requires a media-backed clip");
   c.freeze_frame = true;
-  EXPECT_EQ(msg(c.extracted_audio_companion()), "invalid parameter: freeze-frame clips are silent");
+  EXPECT_EQ(error_of(c.extracted_audio_companion()), "invalid parameter: freeze-frame clips are silent");
 }
 
 TEST(BeatTimelineTicks, MapsSourceBeatsOntoTheClip) {
@@ -499,19 +470,19 @@ TEST(BeatTimelineTicks, MapsSourceBeatsOntoTheClip) {
        {}},
       {"source past the i64 range keeps its beats",
        [](Clip& c) {
-         media_of(c).source = range(kMax - 10, 20, k24);
+         media_of(c).source = span(kMax - 10, 20, k24);
          c.beats = {kMax - 10, kMax};
        },
        {100, 105}},
       {"beat below a source reaching under the i64 range is dropped",
        [](Clip& c) {
-         media_of(c).source = range(kMax - 10, 20, k24);
+         media_of(c).source = span(kMax - 10, 20, k24);
          c.beats = {kMin};
        },
        {}},
       {"timeline end saturates",
        [](Clip& c) {
-         c.timeline = range(kMax - 2, 10, k30);
+         c.timeline = span(kMax - 2, 10, k30);
          c.beats = {50, 69};
        },
        {kMax - 2, kMax}},
@@ -587,7 +558,7 @@ TEST(ShiftTimelineParams, OverflowMovesNothing) {
     c.adjust.brightness = keyed<float>({{40, 0.1F}});
     late_overflows[i](c);
     const Clip before = c;
-    EXPECT_EQ(msg(c.shift_timeline_params(-30)), "time arithmetic overflow") << i;
+    EXPECT_EQ(error_of(c.shift_timeline_params(-30)), "time arithmetic overflow") << i;
     EXPECT_EQ(c, before) << i;
   }
 }
@@ -603,7 +574,7 @@ TEST(AnimationTick, ClampsToTheClip) {
   };
   for (const Case& c : cases) {
     Clip clip = media_clip();
-    clip.timeline = range(c.start, c.duration, k30);
+    clip.timeline = span(c.start, c.duration, k30);
     EXPECT_EQ(clip.animation_tick(c.t), c.expected) << c.start << " " << c.duration << " " << c.t;
   }
 
@@ -620,7 +591,7 @@ TEST(AnimationTick, ClampsToTheClip) {
                           {100, 10, std::numeric_limits<double>::infinity(), 9.0}};
   for (const FCase& c : fcases) {
     Clip clip = media_clip();
-    clip.timeline = range(c.start, c.duration, k30);
+    clip.timeline = span(c.start, c.duration, k30);
     EXPECT_EQ(clip.animation_tick_f(c.t), c.expected) << c.t;
   }
 }
@@ -665,8 +636,8 @@ TEST(ValidateAudio, VolumeAndPanBounds) {
                         {-1.0F, false, true}, {10.5F, false, false}, {-1.01F, false, false}, {1.01F, true, false},
                         {kNaN, false, false}, {kInf, false, false},  {-kInf, false, false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(msg(validate_volume(c.v)), c.volume_ok ? "" : volume_error) << c.v;
-    EXPECT_EQ(msg(validate_pan(c.v)), c.pan_ok ? "" : pan_error) << c.v;
+    EXPECT_EQ(error_of(validate_volume(c.v)), c.volume_ok ? "" : volume_error) << c.v;
+    EXPECT_EQ(error_of(validate_pan(c.v)), c.pan_ok ? "" : pan_error) << c.v;
   }
 }
 
@@ -712,7 +683,7 @@ TEST(ClipRetimingTest, SourceTimeAt) {
     Clip clip = media_clip();
     c.edit(clip);
     const auto got = clip.source_time_at(c.time);
-    ASSERT_TRUE(got) << c.what << ": " << msg(got);
+    ASSERT_TRUE(got) << c.what << ": " << error_of(got);
     if (c.source) {
       EXPECT_EQ(*got, (RationalTime{*c.source, k24})) << c.what;
     } else {
@@ -721,7 +692,7 @@ TEST(ClipRetimingTest, SourceTimeAt) {
   }
 
   // The rate is checked even outside the clip, the time's rate first.
-  EXPECT_EQ(msg(media_clip().source_time_at(RationalTime{5000, Rational{60, 2}})),
+  EXPECT_EQ(error_of(media_clip().source_time_at(RationalTime{5000, Rational{60, 2}})),
             "rate mismatch: expected Rational { num: 60, den: 2 }, got Rational { num: 30, den: 1 }");
 }
 

@@ -6,19 +6,17 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using namespace model_test;
+
 constexpr float kThird = 1.0F / 3.0F;
 constexpr float kTwoThirds = 2.0F / 3.0F;
 
 const Easing kOvershoot = Easing::bezier(0.34F, 1.56F, 0.64F, 1.0F);
-
-std::string error_text(const std::expected<void, ModelError>& r) { return r ? "ok" : r.error().message(); }
-std::string error_text(const std::expected<Easing, ModelError>& r) { return r ? "ok" : r.error().message(); }
 
 // The Bezier x-curve with control values 0, x1, x2, 1.
 float bezier_x(float s, float x1, float x2) {
@@ -120,7 +118,7 @@ TEST(Easing, Validate) {
       {Easing::bezier(0.5F, 0.0F, 0.5F, -kInf), kFinite},
       {Easing::bezier(kInf, 0.0F, 0.5F, 1.0F), kFinite},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_text(c.easing.validate()), c.text) << c.easing.debug();
+  for (const Case& c : cases) EXPECT_EQ(message_of(c.easing.validate()), c.text) << c.easing.debug();
 }
 
 const Easing kAllKinds[] = {Easing::linear(),      Easing::ease_in(), Easing::ease_out(),
@@ -132,7 +130,7 @@ TEST(Easing, SubsegmentRejectsBadRanges) {
   for (const Easing& e : kAllKinds) {
     EXPECT_EQ(e.subsegment(0.0F, 1.0F).value(), e);
     for (const auto& r : bad) {
-      EXPECT_EQ(error_text(e.subsegment(r[0], r[1])),
+      EXPECT_EQ(message_of(e.subsegment(r[0], r[1])),
                 "invalid parameter: easing subsegment must satisfy 0 <= from < to <= 1")
           << e.debug() << " " << r[0] << ".." << r[1];
     }
@@ -194,7 +192,7 @@ TEST(Easing, SubsegmentDegeneratePieces) {
   EXPECT_TRUE(seen);
 
   // A Bezier with non-finite controls never yields NaN control points.
-  EXPECT_EQ(error_text(Easing::bezier(0.5F, kNaN, 0.5F, 1.0F).subsegment(0.2F, 0.4F)),
+  EXPECT_EQ(message_of(Easing::bezier(0.5F, kNaN, 0.5F, 1.0F).subsegment(0.2F, 0.4F)),
             "invalid parameter: bezier easing has non-finite control point");
 }
 

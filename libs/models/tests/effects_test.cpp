@@ -7,22 +7,14 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using namespace model_test;
 
-std::string text(const std::expected<void, ModelError>& r) { return r ? "ok" : r.error().message(); }
-
-template <typename T>
-Keyframe<T> kf(std::int64_t tick, T value) {
-  return {tick, value, Easing::linear(), std::nullopt};
-}
-
-const Easing kBadEasing = Easing::bezier(2.0F, 0.0F, 0.5F, 1.0F);
+const Easing kFarBezier = Easing::bezier(2.0F, 0.0F, 0.5F, 1.0F);
 
 TEST(EffectCatalogue, EntriesInListOrder) {
   struct Row {
@@ -200,7 +192,7 @@ TEST(EffectInstanceSetters, RefusalsInCheckOrder) {
       {"scalar setter on colour", "color_overlay", [](EffectInstance& e) { return e.set_param_constant(0, 0.5F); },
        "effect parameter 'color' is Color, expected Scalar"},
       {"colour setter on vec2", "color_overlay",
-       [](EffectInstance& e) { return e.set_color_param_keyframe(1, 0, Rgba{}, kBadEasing); },
+       [](EffectInstance& e) { return e.set_color_param_keyframe(1, 0, Rgba{}, kFarBezier); },
        "effect parameter 'offset' is Vec2, expected Color"},
       {"vec2 setter on scalar", "glow", [](EffectInstance& e) { return e.set_vec2_param_constant(0, Vec2{}); },
        "effect parameter 'threshold' is Scalar, expected Vec2"},
@@ -220,9 +212,9 @@ TEST(EffectInstanceSetters, RefusalsInCheckOrder) {
        },
        "offset[1] = NaN out of range [-1, 1]"},
       {"range before easing", "gaussian_blur",
-       [](EffectInstance& e) { return e.set_param_keyframe(0, 0, 65.0F, kBadEasing); },
+       [](EffectInstance& e) { return e.set_param_keyframe(0, 0, 65.0F, kFarBezier); },
        "radius = 65 out of range [0, 64]"},
-      {"bad easing", "gaussian_blur", [](EffectInstance& e) { return e.set_param_keyframe(0, 0, 5.0F, kBadEasing); },
+      {"bad easing", "gaussian_blur", [](EffectInstance& e) { return e.set_param_keyframe(0, 0, 5.0F, kFarBezier); },
        "bezier easing x control points must be in 0..=1"},
       {"rect on scalar", "gaussian_blur",
        [](EffectInstance& e) { return e.set_param_value_constant(0, ParamValue::rect({})); },
@@ -238,7 +230,7 @@ TEST(EffectInstanceSetters, RefusalsInCheckOrder) {
        "expected a color value"},
       {"value range via address", "color_overlay",
        [](EffectInstance& e) {
-         return e.set_param_value_keyframe(1, 0, ParamValue::vec2({-1.5F, 0.0F}), kBadEasing);
+         return e.set_param_value_keyframe(1, 0, ParamValue::vec2({-1.5F, 0.0F}), kFarBezier);
        },
        "offset[0] = -1.5 out of range [-1, 1]"},
       {"missing keyframe on new", "glow", [](EffectInstance& e) { return e.remove_param_keyframe(1, 10); },
@@ -265,72 +257,74 @@ TEST(EffectInstanceSetters, RefusalsInCheckOrder) {
 
 TEST(EffectInstanceSetters, BoundsAreInclusiveAndColoursUnchecked) {
   EffectInstance blur = EffectInstance::make("gaussian_blur");
-  EXPECT_EQ(text(blur.set_param_constant(0, 64.0F)), "ok");
+  EXPECT_EQ(message_of(blur.set_param_constant(0, 64.0F)), "ok");
   EXPECT_EQ(blur.sample_param("radius", 0.0), 64.0F);
-  EXPECT_EQ(text(blur.set_param_constant(0, 0.0F)), "ok");
+  EXPECT_EQ(message_of(blur.set_param_constant(0, 0.0F)), "ok");
 
   EffectInstance overlay = EffectInstance::make("color_overlay");
-  EXPECT_EQ(text(overlay.set_vec2_param_constant(1, Vec2{-1.0F, 1.0F})), "ok");
-  EXPECT_EQ(text(overlay.set_color_param_constant(0, Rgba{0, 0, 0, 0})), "ok");
+  EXPECT_EQ(message_of(overlay.set_vec2_param_constant(1, Vec2{-1.0F, 1.0F})), "ok");
+  EXPECT_EQ(message_of(overlay.set_color_param_constant(0, Rgba{0, 0, 0, 0})), "ok");
   EXPECT_EQ(overlay.sample_color_param("color", 0.0), (Rgba{0, 0, 0, 0}));
-  EXPECT_EQ(text(overlay.set_color_param_keyframe(0, 4, Rgba{255, 255, 255, 255}, Easing::hold())), "ok");
+  EXPECT_EQ(message_of(overlay.set_color_param_keyframe(0, 4, Rgba{255, 255, 255, 255}, Easing::hold())), "ok");
   EXPECT_EQ(overlay.color_params.at("color"),
             Param<Rgba>::keyframed({{4, Rgba{255, 255, 255, 255}, Easing::hold(), std::nullopt}}));
 }
 
 TEST(EffectInstanceSetters, KeyframeOnNewParameterStoresOneKeyframe) {
   EffectInstance glow = EffectInstance::make("glow");
-  ASSERT_EQ(text(glow.set_param_keyframe(1, 30, 2.0F, Easing::linear())), "ok");
+  ASSERT_EQ(message_of(glow.set_param_keyframe(1, 30, 2.0F, Easing::linear())), "ok");
   EXPECT_EQ(glow.params.size(), 1U);
   EXPECT_EQ(glow.params.at("intensity"), Param<float>::keyframed({kf(30, 2.0F)}));
   for (const double tick : {-5.0, 30.0, 1000.0}) EXPECT_EQ(glow.sample_param("intensity", tick), 2.0F);
   EXPECT_EQ(glow.sample_param("threshold", 30.0), 0.7F);
 
   // Same tick replaces value and easing; another tick is inserted in order.
-  ASSERT_EQ(text(glow.set_param_keyframe(1, 30, 3.0F, Easing::ease_in())), "ok");
-  ASSERT_EQ(text(glow.set_param_keyframe(1, 10, 1.0F, Easing::linear())), "ok");
+  ASSERT_EQ(message_of(glow.set_param_keyframe(1, 30, 3.0F, Easing::ease_in())), "ok");
+  ASSERT_EQ(message_of(glow.set_param_keyframe(1, 10, 1.0F, Easing::linear())), "ok");
   EXPECT_EQ(glow.params.at("intensity"),
             Param<float>::keyframed({kf(10, 1.0F), {30, 3.0F, Easing::ease_in(), std::nullopt}}));
 
   // A constant drops every keyframe.
-  ASSERT_EQ(text(glow.set_param_constant(1, 0.25F)), "ok");
+  ASSERT_EQ(message_of(glow.set_param_constant(1, 0.25F)), "ok");
   EXPECT_EQ(glow.params.at("intensity"), Param<float>::constant(0.25F));
 }
 
 TEST(EffectInstanceSetters, AddressedValuesReachTheMapOfTheirKind) {
   EffectInstance e = EffectInstance::make("color_overlay");
-  ASSERT_EQ(text(e.set_param_value_constant(0, ParamValue::color({9, 8, 7, 6}))), "ok");
-  ASSERT_EQ(text(e.set_param_value_keyframe(1, 5, ParamValue::vec2({0.5F, -0.5F}), Easing::linear())), "ok");
-  ASSERT_EQ(text(e.set_param_value_constant(2, ParamValue::scalar(1.0F))), "ok");
+  ASSERT_EQ(message_of(e.set_param_value_constant(0, ParamValue::color({9, 8, 7, 6}))), "ok");
+  ASSERT_EQ(message_of(e.set_param_value_keyframe(1, 5, ParamValue::vec2({0.5F, -0.5F}), Easing::linear())), "ok");
+  ASSERT_EQ(message_of(e.set_param_value_constant(2, ParamValue::scalar(1.0F))), "ok");
   EXPECT_EQ(e.color_params.at("color"), Param<Rgba>::constant({9, 8, 7, 6}));
   EXPECT_EQ(e.vec2_params.at("offset"), Param<Vec2>::keyframed({kf(5, Vec2{0.5F, -0.5F})}));
   EXPECT_EQ(e.params.at("amount"), Param<float>::constant(1.0F));
   EXPECT_EQ(e.params.size() + e.color_params.size() + e.vec2_params.size(), 3U);
-  EXPECT_EQ(text(e.validate()), "ok");
+  EXPECT_EQ(message_of(e.validate()), "ok");
 }
 
 TEST(EffectInstanceRemoveKeyframe, RemovesAndLastLeavesConstant) {
   EffectInstance glow = EffectInstance::make("glow");
-  ASSERT_EQ(text(glow.set_param_keyframe(1, 0, 1.0F, Easing::linear())), "ok");
-  ASSERT_EQ(text(glow.set_param_keyframe(1, 10, 3.0F, Easing::linear())), "ok");
-  ASSERT_EQ(text(glow.remove_param_keyframe(1, 0)), "ok");
+  ASSERT_EQ(message_of(glow.set_param_keyframe(1, 0, 1.0F, Easing::linear())), "ok");
+  ASSERT_EQ(message_of(glow.set_param_keyframe(1, 10, 3.0F, Easing::linear())), "ok");
+  ASSERT_EQ(message_of(glow.remove_param_keyframe(1, 0)), "ok");
   EXPECT_EQ(glow.params.at("intensity"), Param<float>::keyframed({kf(10, 3.0F)}));
-  ASSERT_EQ(text(glow.remove_param_keyframe(1, 10)), "ok");
+  ASSERT_EQ(message_of(glow.remove_param_keyframe(1, 10)), "ok");
   EXPECT_EQ(glow.params.at("intensity"), Param<float>::constant(3.0F));
-  EXPECT_EQ(text(glow.remove_param_keyframe(1, 10)), "invalid parameter: no keyframe at tick 10 on glow.intensity");
+  EXPECT_EQ(message_of(glow.remove_param_keyframe(1, 10)),
+            "invalid parameter: no keyframe at tick 10 on glow.intensity");
 
   EffectInstance overlay = EffectInstance::make("color_overlay");
-  ASSERT_EQ(text(overlay.set_vec2_param_keyframe(1, 7, Vec2{0.25F, 0.5F}, Easing::linear())), "ok");
-  ASSERT_EQ(text(overlay.remove_param_keyframe(1, 7)), "ok");
+  ASSERT_EQ(message_of(overlay.set_vec2_param_keyframe(1, 7, Vec2{0.25F, 0.5F}, Easing::linear())), "ok");
+  ASSERT_EQ(message_of(overlay.remove_param_keyframe(1, 7)), "ok");
   EXPECT_EQ(overlay.vec2_params.at("offset"), Param<Vec2>::constant({0.25F, 0.5F}));
 }
 
 TEST(EffectInstanceValidate, AcceptsNewAndInRangeInstances) {
-  for (const EffectSpec& s : effect_specs()) EXPECT_EQ(text(EffectInstance::make(std::string(s.id)).validate()), "ok");
+  for (const EffectSpec& s : effect_specs())
+    EXPECT_EQ(message_of(EffectInstance::make(std::string(s.id)).validate()), "ok");
   EffectInstance e = EffectInstance::make("duotone");
   e.color_params["shadow_color"] = Param<Rgba>::keyframed({kf(0, Rgba{}), kf(5, Rgba{255, 255, 255, 255})});
   e.params["intensity"] = Param<float>::keyframed({kf(0, 0.0F), kf(5, 1.0F)});
-  EXPECT_EQ(text(e.validate()), "ok");
+  EXPECT_EQ(message_of(e.validate()), "ok");
 }
 
 TEST(EffectInstanceValidate, FirstFaultFound) {
@@ -409,7 +403,7 @@ TEST(EffectInstanceValidate, SameInstanceSameMessageWhateverTheInsertionOrder) {
   for (const auto& order : orders) {
     EffectInstance e = EffectInstance::make("glow");
     for (const std::string& key : order) e.params[key] = Param<float>::constant(0.0F);
-    EXPECT_EQ(text(e.validate()), "invalid parameter: effect 'glow' has no parameter 'alpha'");
+    EXPECT_EQ(message_of(e.validate()), "invalid parameter: effect 'glow' has no parameter 'alpha'");
   }
 }
 
@@ -418,7 +412,7 @@ TEST(EffectInstanceShift, MovesEveryKeyframeAndLeavesConstants) {
   e.params["amount"] = Param<float>::constant(0.5F);
   e.color_params["color"] = Param<Rgba>::keyframed({kf(-5, Rgba{}), kf(0, Rgba{1, 1, 1, 1})});
   e.vec2_params["offset"] = Param<Vec2>::keyframed({kf(10, Vec2{})});
-  ASSERT_EQ(text(e.shift_param_ticks(5)), "ok");
+  ASSERT_EQ(message_of(e.shift_param_ticks(5)), "ok");
   EXPECT_EQ(e.params.at("amount"), Param<float>::constant(0.5F));
   EXPECT_EQ(e.color_params.at("color"), Param<Rgba>::keyframed({kf(0, Rgba{}), kf(5, Rgba{1, 1, 1, 1})}));
   EXPECT_EQ(e.vec2_params.at("offset"), Param<Vec2>::keyframed({kf(15, Vec2{})}));
@@ -443,7 +437,7 @@ TEST(EffectInstanceShift, OverflowAnywhereMovesNothing) {
   const EffectInstance low_before = low;
   EXPECT_FALSE(low.shift_param_ticks(-1));
   EXPECT_EQ(low, low_before);
-  EXPECT_EQ(text(low.shift_param_ticks(1)), "ok");
+  EXPECT_EQ(message_of(low.shift_param_ticks(1)), "ok");
 }
 
 }  // namespace

@@ -6,25 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/generator.hpp"
 
 namespace velmora::models {
 namespace {
 
-// The alternative a record holds; throws (never dereferences null) when it holds another.
-template <typename V, typename H>
-decltype(auto) as(H&& h) {
-  return std::get<V>(std::forward<H>(h).value);
-}
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const Easing kBadEasing = Easing::bezier(1.5F, 0.0F, 0.5F, 1.0F);
-
-std::string message_of(const std::expected<void, ModelError>& r) { return r ? std::string("ok") : r.error().message(); }
+using namespace model_test;
 
 ParamValue scalar(float v) { return ParamValue::scalar(v); }
-ParamValue color(Rgba c) { return ParamValue::color(c); }
+ParamValue color_value(Rgba c) { return ParamValue::color(c); }
 
 // ---------------------------------------------------------------- shapes
 
@@ -53,12 +44,12 @@ TEST(ShapeParams, RefusalsInCheckOrder) {
   };
   const Row rows[] = {
       {Generator::Text{}, ShapeParam::Width, scalar(10), not_shape},
-      {Generator::Lottie{"a", 1, 1}, ShapeParam::Fill, color({}), not_shape},
-      {plain_rectangle(), ShapeParam::InnerRatio, color({}), not_star},  // before the kind
+      {Generator::Lottie{"a", 1, 1}, ShapeParam::Fill, color_value({}), not_shape},
+      {plain_rectangle(), ShapeParam::InnerRatio, color_value({}), not_star},  // before the kind
       {plain_rectangle(), ShapeParam::StrokeColor, scalar(1), no_stroke},
-      {plain_rectangle(), ShapeParam::StrokeWidth, color({}), no_stroke},
+      {plain_rectangle(), ShapeParam::StrokeWidth, color_value({}), no_stroke},
       {plain_rectangle(), ShapeParam::Fill, scalar(1), want_color},
-      {plain_rectangle(), ShapeParam::Width, color({}), want_scalar},
+      {plain_rectangle(), ShapeParam::Width, color_value({}), want_scalar},
       {plain_rectangle(), ShapeParam::Height, ParamValue::vec2({1, 1}), want_scalar},
       {plain_rectangle(), ShapeParam::CornerRadius, ParamValue::rect({}), want_scalar},
       {stroked_star(), ShapeParam::StrokeColor, scalar(1), want_color},
@@ -74,7 +65,7 @@ TEST(ShapeParams, RefusalsInCheckOrder) {
       {stroked_star(), ShapeParam::InnerRatio, scalar(1), "ok"},
       {plain_rectangle(), ShapeParam::Width, scalar(8192), "ok"},
       {plain_rectangle(), ShapeParam::CornerRadius, scalar(8192), "ok"},
-      {plain_rectangle(), ShapeParam::Fill, color({1, 2, 3, 4}), "ok"},
+      {plain_rectangle(), ShapeParam::Fill, color_value({1, 2, 3, 4}), "ok"},
   };
   for (const Row& r : rows) {
     const std::string what = debug_name(r.param).data() + std::string(" = ") + r.value.debug() + " on " + r.g.debug();
@@ -95,8 +86,8 @@ TEST(ShapeParams, SettersWriteTheAddressedField) {
   ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::Height, scalar(200)));
   ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::CornerRadius, scalar(12)));
   ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::InnerRatio, scalar(0.25F)));
-  ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::Fill, color({10, 20, 30, 40})));
-  ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::StrokeColor, color({5, 6, 7, 8})));
+  ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::Fill, color_value({10, 20, 30, 40})));
+  ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::StrokeColor, color_value({5, 6, 7, 8})));
   ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::StrokeWidth, scalar(9)));
   const auto& s = shape_of(g);
   EXPECT_EQ(s.width, Param<float>::constant(300));
@@ -122,8 +113,8 @@ TEST(ShapeParams, KeyframesSetReplaceAndRemove) {
   ASSERT_TRUE(g.set_shape_param_constant(ShapeParam::Width, scalar(70)));
   EXPECT_EQ(shape_of(g).width, Param<float>::constant(70));
 
-  ASSERT_TRUE(g.set_shape_param_keyframe(ShapeParam::StrokeColor, -5, color({1, 1, 1, 1}), Easing::linear()));
-  ASSERT_TRUE(g.set_shape_param_keyframe(ShapeParam::StrokeColor, 5, color({2, 2, 2, 2}), Easing::linear()));
+  ASSERT_TRUE(g.set_shape_param_keyframe(ShapeParam::StrokeColor, -5, color_value({1, 1, 1, 1}), Easing::linear()));
+  ASSERT_TRUE(g.set_shape_param_keyframe(ShapeParam::StrokeColor, 5, color_value({2, 2, 2, 2}), Easing::linear()));
   ASSERT_TRUE(g.remove_shape_param_keyframe(ShapeParam::StrokeColor, -5));
   // Removing the last keyframe leaves its value as the constant.
   ASSERT_TRUE(g.remove_shape_param_keyframe(ShapeParam::StrokeColor, 5));
@@ -154,7 +145,7 @@ TEST(ShapeParams, KeyframeSetterChecksEasingFirst) {
   ASSERT_NE(easing, "ok");
   for (Generator g : {Generator(Generator::Text{}), plain_rectangle()}) {
     const Generator before = g;
-    EXPECT_EQ(message_of(g.set_shape_param_keyframe(ShapeParam::InnerRatio, 0, color({}), kBadEasing)), easing);
+    EXPECT_EQ(message_of(g.set_shape_param_keyframe(ShapeParam::InnerRatio, 0, color_value({}), kBadEasing)), easing);
     EXPECT_EQ(g, before);
   }
 }
@@ -194,7 +185,7 @@ TEST(TextParams, RulesAndRefusals) {
       {bare, TextParam::Size, scalar(std::nextafter(eps, 0.0F)), size},
       {bare, TextParam::Size, scalar(4096), "ok"},
       {bare, TextParam::Size, scalar(std::nextafter(4096.0F, kInf)), size},
-      {bare, TextParam::Size, color({}), want_scalar},
+      {bare, TextParam::Size, color_value({}), want_scalar},
       {bare, TextParam::Fill, scalar(1), want_color},
       {bare, TextParam::Fill, ParamValue::vec2({}), want_color},
       {bare, TextParam::LetterSpacing, scalar(-4096), "ok"},
@@ -203,7 +194,7 @@ TEST(TextParams, RulesAndRefusals) {
       {bare, TextParam::LineSpacing, scalar(100), "ok"},
       {bare, TextParam::LineSpacing, scalar(0),
        "invalid parameter: text line spacing must be in 0.00000011920929..=100"},
-      {bare, TextParam::StrokeWidth, color({}),
+      {bare, TextParam::StrokeWidth, color_value({}),
        "invalid parameter: text has no stroke — set one via SetGenerator first"},
       {bare, TextParam::StrokeColor, scalar(1),
        "invalid parameter: text has no stroke — set one via SetGenerator first"},
@@ -211,9 +202,9 @@ TEST(TextParams, RulesAndRefusals) {
        "invalid parameter: text has no shadow — set one via SetGenerator first"},
       {bare, TextParam::ShadowDistance, scalar(1),
        "invalid parameter: text has no shadow — set one via SetGenerator first"},
-      {bare, TextParam::ShadowColor, color({}),
+      {bare, TextParam::ShadowColor, color_value({}),
        "invalid parameter: text has no shadow — set one via SetGenerator first"},
-      {bare, TextParam::BackgroundColor, color({}),
+      {bare, TextParam::BackgroundColor, color_value({}),
        "invalid parameter: text has no background — set one via SetGenerator first"},
       {bare, TextParam::BackgroundRadius, scalar(0),
        "invalid parameter: text has no background — set one via SetGenerator first"},
@@ -224,7 +215,7 @@ TEST(TextParams, RulesAndRefusals) {
       {full, TextParam::ShadowBlur, scalar(kNaN), "invalid parameter: text shadow blur must be in 0..=1"},
       {full, TextParam::ShadowDistance, scalar(4096), "ok"},
       {full, TextParam::ShadowDistance, scalar(4097), "invalid parameter: text shadow distance must be in 0..=4096"},
-      {full, TextParam::ShadowColor, color({1, 2, 3, 4}), "ok"},
+      {full, TextParam::ShadowColor, color_value({1, 2, 3, 4}), "ok"},
       {full, TextParam::BackgroundColor, scalar(0), want_color},
       {full, TextParam::BackgroundRadius, scalar(1), "ok"},
       {full, TextParam::BackgroundRadius, scalar(1.5F), "invalid parameter: text background radius must be in 0..=1"},
@@ -253,15 +244,15 @@ TEST(TextParams, EveryAddressReachesItsField) {
   Generator g = text_with(true, true, true);
   const Rgba c{11, 22, 33, 44};
   ASSERT_TRUE(g.set_text_param_constant(TextParam::Size, scalar(48)));
-  ASSERT_TRUE(g.set_text_param_constant(TextParam::Fill, color(c)));
+  ASSERT_TRUE(g.set_text_param_constant(TextParam::Fill, color_value(c)));
   ASSERT_TRUE(g.set_text_param_constant(TextParam::LetterSpacing, scalar(-3)));
   ASSERT_TRUE(g.set_text_param_constant(TextParam::LineSpacing, scalar(2)));
   ASSERT_TRUE(g.set_text_param_constant(TextParam::StrokeWidth, scalar(6)));
-  ASSERT_TRUE(g.set_text_param_constant(TextParam::StrokeColor, color(c)));
+  ASSERT_TRUE(g.set_text_param_constant(TextParam::StrokeColor, color_value(c)));
   ASSERT_TRUE(g.set_text_param_constant(TextParam::ShadowBlur, scalar(0.75F)));
   ASSERT_TRUE(g.set_text_param_constant(TextParam::ShadowDistance, scalar(20)));
-  ASSERT_TRUE(g.set_text_param_constant(TextParam::ShadowColor, color(c)));
-  ASSERT_TRUE(g.set_text_param_constant(TextParam::BackgroundColor, color(c)));
+  ASSERT_TRUE(g.set_text_param_constant(TextParam::ShadowColor, color_value(c)));
+  ASSERT_TRUE(g.set_text_param_constant(TextParam::BackgroundColor, color_value(c)));
   ASSERT_TRUE(g.set_text_param_constant(TextParam::BackgroundRadius, scalar(0.125F)));
   const TextStyle& s = style_of(g);
   EXPECT_EQ(s.size, Param<float>::constant(48));
@@ -312,7 +303,7 @@ TEST(TextParams, EasingIsCheckedFirstOnlyByTheKeyframeSetter) {
   EXPECT_EQ(message_of(solid.set_text_param_constant(TextParam::Size, scalar(10))), not_text);
   EXPECT_EQ(message_of(solid.remove_text_param_keyframe(TextParam::Size, 0)), not_text);
   Generator text = text_with(false, false, false);
-  EXPECT_EQ(message_of(text.set_text_param_keyframe(TextParam::StrokeWidth, 0, color({}), kBadEasing)), easing);
+  EXPECT_EQ(message_of(text.set_text_param_keyframe(TextParam::StrokeWidth, 0, color_value({}), kBadEasing)), easing);
 }
 
 TEST(TextParams, SettersLeaveThePresetAlone) {

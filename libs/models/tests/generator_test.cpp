@@ -6,38 +6,18 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
-// The alternative a record holds; throws (never dereferences null) when it holds another.
-template <typename V, typename H>
-decltype(auto) as(H&& h) {
-  return std::get<V>(std::forward<H>(h).value);
-}
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-std::string message_of(const std::expected<void, ModelError>& r) { return r ? std::string("ok") : r.error().message(); }
-
-template <typename T>
-Param<T> keyed(std::initializer_list<std::pair<std::int64_t, T>> kfs) {
-  std::vector<Keyframe<T>> list;
-  for (const auto& [tick, v] : kfs) list.push_back({tick, v, Easing::linear(), std::nullopt});
-  return Param<T>::keyframed(std::move(list));
-}
-
-Generator shape_gen(Shape shape) { return Generator::Shape{.shape = std::move(shape)}; }
+using namespace model_test;
 
 Generator shape_with(void (*edit)(Generator::Shape&), Shape shape = Shape::rectangle()) {
   Generator g = shape_gen(std::move(shape));
   edit(as<Generator::Shape>(g));
   return g;
 }
-
-ShapePathPoint corner_point(float x, float y) { return {{x, y}, {x, y}, {x, y}}; }
 
 const std::string kSize = "invalid parameter: shape size must be positive and at most 8192 reference px";
 
@@ -183,12 +163,6 @@ Generator::Shape keyed_star() {
   s.corner_radius = keyed<float>({{-3, 1.0F}});
   s.stroke = ShapeStroke{keyed<Rgba>({{7, Rgba{}}}), keyed<float>({{8, 2.0F}})};
   return s;
-}
-
-std::vector<std::int64_t> ticks_of(const auto& param) {
-  std::vector<std::int64_t> out;
-  for (const auto& kf : param.keyframes()) out.push_back(kf.tick);
-  return out;
 }
 
 TEST(Generator, ShiftMovesEveryShapeKeyframe) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "json/param_json_test_support.hpp"
 #include "json_forms.hpp"
 
 namespace velmora::models {
@@ -20,13 +21,9 @@ using core::Rational;
 using core::RationalTime;
 using core::TimeRange;
 
-json::Value parse(std::string_view text) {
-  auto v = json::parse(text);
-  EXPECT_TRUE(v.has_value()) << text << ": " << (v ? "" : v.error().text());
-  return v ? std::move(*v) : json::Value();
-}
+using json_test::parse;
 
-std::string written(const std::function<void(json::Writer&)>& write) {
+std::string written_by(const std::function<void(json::Writer&)>& write) {
   std::string out;
   json::Writer w(out);
   write(w);
@@ -51,19 +48,19 @@ using RefusedId = Id<RefusedIdTag>;
 // ---- Time values ----
 
 TEST(TimeJson, WritesEveryKeyInOrderOneMemberPerLine) {
-  EXPECT_EQ(written([](json::Writer& w) { write_rational(w, {30, 1}); }), "{\n  \"num\": 30,\n  \"den\": 1\n}");
-  EXPECT_EQ(written([](json::Writer& w) {
+  EXPECT_EQ(written_by([](json::Writer& w) { write_rational(w, {30, 1}); }), "{\n  \"num\": 30,\n  \"den\": 1\n}");
+  EXPECT_EQ(written_by([](json::Writer& w) {
               write_rational_time(w, {-48, {24000, 1001}});
             }),
             "{\n  \"value\": -48,\n  \"rate\": {\n    \"num\": 24000,\n    \"den\": 1001\n  }\n}");
-  EXPECT_EQ(written([](json::Writer& w) {
+  EXPECT_EQ(written_by([](json::Writer& w) {
               write_time_range(w, {{0, {30, 1}}, {90, {30, 1}}});
             }),
             "{\n"
             "  \"start\": {\n    \"value\": 0,\n    \"rate\": {\n      \"num\": 30,\n      \"den\": 1\n    }\n  },\n"
             "  \"duration\": {\n    \"value\": 90,\n    \"rate\": {\n      \"num\": 30,\n      \"den\": 1\n    }\n  }\n"
             "}");
-  EXPECT_EQ(written([](json::Writer& w) { write_optional_rational_time(w, std::nullopt); }), "null");
+  EXPECT_EQ(written_by([](json::Writer& w) { write_optional_rational_time(w, std::nullopt); }), "null");
 }
 
 TEST(TimeJson, ExtremeValuesRoundTrip) {
@@ -77,7 +74,7 @@ TEST(TimeJson, ExtremeValuesRoundTrip) {
       {{-1, {-1, -1}}, {7, {48000, 1}}},
   };
   for (const TimeRange& r : ranges) {
-    const std::string text = written([&](json::Writer& w) { write_time_range(w, r); });
+    const std::string text = written_by([&](json::Writer& w) { write_time_range(w, r); });
     auto back = read_time_range(parse(text));
     ASSERT_TRUE(back.has_value()) << text << ": " << back.error().message();
     EXPECT_EQ(*back, r) << text;
@@ -217,7 +214,7 @@ TEST(IdJson, LargestIdSaturatesTheCounter) {
   ASSERT_TRUE(id.has_value());
   EXPECT_EQ(id->value(), top);
   EXPECT_EQ(TopId::counter().load(), top);
-  EXPECT_EQ(written([](json::Writer& w) { write_id(w, TopId(top)); }), "18446744073709551615");
+  EXPECT_EQ(written_by([](json::Writer& w) { write_id(w, TopId(top)); }), "18446744073709551615");
 }
 
 TEST(IdJson, RefusalsLeaveTheCounterAlone) {
@@ -257,7 +254,7 @@ json::Result<ScalarParams> read_params(const json::Value& v) {
 
 TEST(SortedMapJson, WritesPairsSortedNumericallyInTheDocumentLayout) {
   const ClipIndex index = {{ClipId(10), TrackId(1)}, {ClipId(2), TrackId(1)}};
-  EXPECT_EQ(written([&](json::Writer& w) {
+  EXPECT_EQ(written_by([&](json::Writer& w) {
               w.begin_object();
               w.key("clip_index");
               sorted_map::serialize(w, index, write_track);
@@ -269,19 +266,19 @@ TEST(SortedMapJson, WritesPairsSortedNumericallyInTheDocumentLayout) {
                           {ClipId(10), TrackId(1)},
                           {ClipId(9), TrackId(3)},
                           {ClipId(2), TrackId(2)}};
-  json::Value tree = parse(written([&](json::Writer& w) { sorted_map::serialize(w, many, write_track); }));
+  json::Value tree = parse(written_by([&](json::Writer& w) { sorted_map::serialize(w, many, write_track); }));
   EXPECT_EQ(tree, parse("[[2, 2], [9, 3], [10, 1], [18446744073709551615, 4]]"));
 }
 
 TEST(SortedMapJson, NameKeysSortByUnsignedBytes) {
   const std::unordered_map<std::string, float> params = {
       {"b", 1.0F}, {"B", 2.0F}, {"ab", 3.0F}, {"a", 4.0F}, {"\xC3\xA9", 5.0F}};
-  const json::Value tree = parse(written([&](json::Writer& w) { sorted_map::serialize(w, params, write_f32); }));
+  const json::Value tree = parse(written_by([&](json::Writer& w) { sorted_map::serialize(w, params, write_f32); }));
   EXPECT_EQ(tree, parse(R"([["B", 2.0], ["a", 4.0], ["ab", 3.0], ["b", 1.0], ["é", 5.0]])"));
 }
 
 TEST(SortedMapJson, EmptyMapsAndRoundTrips) {
-  EXPECT_EQ(written([](json::Writer& w) { sorted_map::serialize(w, ClipIndex{}, write_track); }), "[]");
+  EXPECT_EQ(written_by([](json::Writer& w) { sorted_map::serialize(w, ClipIndex{}, write_track); }), "[]");
   auto empty = read_clip_index(parse("[]"));
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->empty());
@@ -289,11 +286,11 @@ TEST(SortedMapJson, EmptyMapsAndRoundTrips) {
   // Pairs in any order come back sorted, and a second write is identical.
   auto read = read_params(parse(R"([["zoom", 0.5], ["Amount", 1], ["a", -0.25]])"));
   ASSERT_TRUE(read.has_value());
-  const std::string first = written([&](json::Writer& w) { sorted_map::serialize(w, *read, write_f32); });
+  const std::string first = written_by([&](json::Writer& w) { sorted_map::serialize(w, *read, write_f32); });
   auto again = read_params(parse(first));
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, *read);
-  EXPECT_EQ(written([&](json::Writer& w) { sorted_map::serialize(w, *again, write_f32); }), first);
+  EXPECT_EQ(written_by([&](json::Writer& w) { sorted_map::serialize(w, *again, write_f32); }), first);
   EXPECT_EQ(parse(first), parse(R"([["Amount", 1.0], ["a", -0.25], ["zoom", 0.5]])"));
 }
 

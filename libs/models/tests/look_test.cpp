@@ -10,23 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/look.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-// "" for success, otherwise the user-visible text.
-std::string msg(const std::expected<void, ModelError>& r) { return r ? std::string() : r.error().message(); }
-
-Param<float> keyed(std::vector<std::pair<std::int64_t, float>> points) {
-  std::vector<Keyframe<float>> ks;
-  for (auto [tick, v] : points) ks.push_back({tick, v, Easing::linear(), std::nullopt});
-  return Param<float>::keyframed(std::move(ks));
-}
+using namespace model_test;
 
 TEST(BlendMode, CatalogueInPickerOrder) {
   struct Row {
@@ -142,7 +132,7 @@ TEST(ColorAdjustments, ValidateReportsFirstFailureInDeclarationOrder) {
   for (const auto& c : cases) {
     ColorAdjustments a;
     c.edit(a);
-    EXPECT_EQ(msg(a.validate()), c.expected) << c.what;
+    EXPECT_EQ(error_of(a.validate()), c.expected) << c.what;
   }
 }
 
@@ -170,7 +160,7 @@ TEST(ColorAdjustments, ChannelAddressesReachTheNamedFieldWithItsBounds) {
     Param<float>* p = a.channel(c.param);
     ASSERT_NE(p, nullptr) << c.name;
     p->set_constant(7.0F);
-    EXPECT_EQ(msg(a.validate()), fmt::format("invalid parameter: {} = 7 out of range {}", c.name, c.bounds));
+    EXPECT_EQ(error_of(a.validate()), fmt::format("invalid parameter: {} = 7 out of range {}", c.name, c.bounds));
   }
   const ColorAdjustments a;
   for (LookParam other :
@@ -208,7 +198,7 @@ TEST(Filter, Validate) {
       {{"noir", keyed({{0, 0.5F}, {5, kInf}})}, "invalid parameter: filter intensity = inf out of range [0, 1]"},
       {{"nope", Param<float>::constant(9.0F)}, "invalid parameter: unknown filter 'nope'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(msg(c.filter.validate()), c.expected) << c.filter.debug();
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.filter.validate()), c.expected) << c.filter.debug();
   EXPECT_EQ(Filter{"vivid"}.intensity, Param<float>::constant(0.8F));
 }
 
@@ -229,7 +219,7 @@ TEST(Lut, ValidateRefusesOnlyBlankPaths) {
   };
   for (const auto& c : cases) {
     const Lut lut{c.path, Param<float>::constant(c.intensity)};
-    EXPECT_EQ(msg(lut.validate()), c.expected) << lut.debug();
+    EXPECT_EQ(error_of(lut.validate()), c.expected) << lut.debug();
     EXPECT_EQ(lut.path, c.path);
   }
 }

@@ -7,25 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/mask.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-std::string msg(const std::expected<void, ModelError>& r) { return r ? std::string() : r.error().message(); }
-
-template <typename T>
-Param<T> keyed(std::vector<std::pair<std::int64_t, T>> points) {
-  std::vector<Keyframe<T>> ks;
-  for (auto [tick, v] : points) ks.push_back({tick, v, Easing::linear(), std::nullopt});
-  return Param<T>::keyframed(std::move(ks));
-}
-
-const Easing kBadEasing = Easing::bezier(1.5F, 0.0F, 0.5F, 1.0F);
+using namespace model_test;
 
 TEST(MaskKind, CatalogueInPickerOrder) {
   struct Row {
@@ -129,19 +117,19 @@ TEST(Mask, Validate) {
     for (const auto& c : cases) {
       Mask m(kind);
       c.edit(m);
-      EXPECT_EQ(msg(m.validate()), c.expected) << c.what;
+      EXPECT_EQ(error_of(m.validate()), c.expected) << c.what;
     }
   }
 }
 
 TEST(Mask, CheckHelpersNameTheAddress) {
-  EXPECT_EQ(msg(validate_mask_value(LookParam::MaskCenter, 0.0F)),
+  EXPECT_EQ(error_of(validate_mask_value(LookParam::MaskCenter, 0.0F)),
             "invalid parameter: look parameter MaskCenter is not a scalar");
-  EXPECT_EQ(msg(validate_mask_value(LookParam::MaskRoundness, kNaN)),
+  EXPECT_EQ(error_of(validate_mask_value(LookParam::MaskRoundness, kNaN)),
             "invalid parameter: look parameter MaskRoundness = NaN is out of range");
-  EXPECT_EQ(msg(validate_mask_vec2(LookParam::MaskFeather, {})),
+  EXPECT_EQ(error_of(validate_mask_vec2(LookParam::MaskFeather, {})),
             "invalid parameter: look parameter MaskFeather is not a vec2");
-  EXPECT_EQ(msg(validate_mask_vec2(LookParam::MaskSize, {1.0F, -1.0F})),
+  EXPECT_EQ(error_of(validate_mask_vec2(LookParam::MaskSize, {1.0F, -1.0F})),
             "invalid parameter: mask size = [1, -1] must be finite and > 0");
 
   std::optional<Mask> none;
@@ -189,11 +177,11 @@ TEST(Mask, SettersCheckKindThenRangeThenMask) {
                               : set_mask_param_constant(mask, c.param, c.value);
       const std::string where = fmt::format("{} {} keyframe={}", debug_name(c.param), c.value.debug(), keyframe);
       if (!c.expected.empty()) {
-        EXPECT_EQ(msg(r), "invalid parameter: " + c.expected) << where;
+        EXPECT_EQ(error_of(r), "invalid parameter: " + c.expected) << where;
         EXPECT_EQ(mask, before) << where;
         continue;
       }
-      ASSERT_TRUE(r) << where << ": " << msg(r);
+      ASSERT_TRUE(r) << where << ": " << error_of(r);
       const Param<float>* scalar = c.param == LookParam::MaskRotation ? &mask->rotation : nullptr;
       const Param<Vec2>* vec = c.param == LookParam::MaskCenter ? &mask->center
                                : c.param == LookParam::MaskSize ? &mask->size
@@ -247,20 +235,21 @@ TEST(Mask, KeyframeEditsKeepTickOrder) {
 
 TEST(Mask, RemoveKeyframe) {
   std::optional<Mask> none;
-  EXPECT_EQ(msg(remove_mask_param_keyframe(none, LookParam::MaskRotation, 12)), "invalid parameter: clip has no mask");
-  EXPECT_EQ(msg(remove_mask_param_keyframe(none, LookParam::MaskSize, 12)), "invalid parameter: clip has no mask");
-  EXPECT_EQ(msg(remove_mask_param_keyframe(none, LookParam::ChromaShadow, 12)),
+  EXPECT_EQ(error_of(remove_mask_param_keyframe(none, LookParam::MaskRotation, 12)),
+            "invalid parameter: clip has no mask");
+  EXPECT_EQ(error_of(remove_mask_param_keyframe(none, LookParam::MaskSize, 12)), "invalid parameter: clip has no mask");
+  EXPECT_EQ(error_of(remove_mask_param_keyframe(none, LookParam::ChromaShadow, 12)),
             "invalid parameter: look parameter ChromaShadow is not a mask property");
 
   std::optional<Mask> mask(Mask(MaskKind::Star));
-  EXPECT_EQ(msg(remove_mask_param_keyframe(mask, LookParam::MaskRotation, 12)),
+  EXPECT_EQ(error_of(remove_mask_param_keyframe(mask, LookParam::MaskRotation, 12)),
             "invalid parameter: no MaskRotation keyframe at tick 12");
   mask->rotation = keyed<float>({{0, 10.0F}, {24, 90.0F}});
   mask->size = keyed<Vec2>({{-3, {2.0F, 2.0F}}});
   const std::optional<Mask> before = mask;
-  EXPECT_EQ(msg(remove_mask_param_keyframe(mask, LookParam::MaskRotation, 12)),
+  EXPECT_EQ(error_of(remove_mask_param_keyframe(mask, LookParam::MaskRotation, 12)),
             "invalid parameter: no MaskRotation keyframe at tick 12");
-  EXPECT_EQ(msg(remove_mask_param_keyframe(mask, LookParam::MaskSize, -4)),
+  EXPECT_EQ(error_of(remove_mask_param_keyframe(mask, LookParam::MaskSize, -4)),
             "invalid parameter: no MaskSize keyframe at tick -4");
   EXPECT_EQ(mask, before);
 
@@ -294,7 +283,7 @@ TEST(Mask, RemovingTheLastKeyframeKeepsTheConstantInRange) {
 
   // A refused removal leaves an out-of-range constant (as read from a file) alone.
   mask->feather.set_constant(1.5F);
-  EXPECT_EQ(msg(remove_mask_param_keyframe(mask, LookParam::MaskFeather, 0)),
+  EXPECT_EQ(error_of(remove_mask_param_keyframe(mask, LookParam::MaskFeather, 0)),
             "invalid parameter: no MaskFeather keyframe at tick 0");
   EXPECT_EQ(mask->feather, Param<float>::constant(1.5F));
 }
@@ -324,7 +313,7 @@ TEST(Mask, ShiftIsAllOrNothing) {
   m.feather = keyed<float>({{50, 0.5F}});
   m.roundness = keyed<float>({{kMax - 1, 0.5F}});
   const Mask before = m;
-  EXPECT_EQ(msg(m.shift_ticks(2)), "time arithmetic overflow");
+  EXPECT_EQ(error_of(m.shift_ticks(2)), "time arithmetic overflow");
   EXPECT_EQ(m, before);
   ASSERT_TRUE(m.shift_ticks(-30));
   EXPECT_EQ(m.feather, keyed<float>({{20, 0.5F}}));

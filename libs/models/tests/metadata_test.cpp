@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/param_json_test_support.hpp"
 #include "velmora/models/metadata.hpp"
 
 namespace velmora::models {
@@ -10,13 +11,9 @@ namespace {
 
 namespace json = core::json;
 
-json::Value parse(std::string_view text) {
-  auto v = json::parse(text);
-  EXPECT_TRUE(v.has_value()) << text;
-  return v ? std::move(*v) : json::Value();
-}
+using json_test::parse;
 
-std::string written(const ProjectMetadata& m) {
+std::string written_metadata(const ProjectMetadata& m) {
   std::string out;
   json::Writer w(out);
   write_metadata(w, m);
@@ -25,12 +22,12 @@ std::string written(const ProjectMetadata& m) {
 }
 
 TEST(MetadataJson, WritesOnlyWhatIsSetInDeclarationOrder) {
-  EXPECT_EQ(written({}), "{}");
-  EXPECT_EQ(written({"A trip", "Ana", "Keep cuts short"}),
+  EXPECT_EQ(written_metadata({}), "{}");
+  EXPECT_EQ(written_metadata({"A trip", "Ana", "Keep cuts short"}),
             "{\n  \"description\": \"A trip\",\n  \"author\": \"Ana\",\n  \"agent_rules\": \"Keep cuts short\"\n}");
-  EXPECT_EQ(written({"", std::nullopt, "r"}), "{\n  \"agent_rules\": \"r\"\n}");
+  EXPECT_EQ(written_metadata({"", std::nullopt, "r"}), "{\n  \"agent_rules\": \"r\"\n}");
   // An author set to the empty text is still set.
-  EXPECT_EQ(written({"", std::string(), ""}), "{\n  \"author\": \"\"\n}");
+  EXPECT_EQ(written_metadata({"", std::string(), ""}), "{\n  \"author\": \"\"\n}");
 }
 
 TEST(MetadataJson, RoundTrips) {
@@ -42,7 +39,7 @@ TEST(MetadataJson, RoundTrips) {
       {"line\nbreak \"quoted\" \\ tab\t", "\x1b", "é ☃"},
   };
   for (const ProjectMetadata& m : records) {
-    const std::string text = written(m);
+    const std::string text = written_metadata(m);
     auto back = read_metadata(parse(text));
     ASSERT_TRUE(back.has_value()) << text << ": " << back.error().message();
     EXPECT_EQ(*back, m) << text;

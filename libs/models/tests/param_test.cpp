@@ -8,23 +8,12 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr double kNaN64 = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf64 = std::numeric_limits<double>::infinity();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-template <typename T>
-Keyframe<T> kf(std::int64_t tick, T value, Easing easing = Easing::linear(),
-               std::optional<SpatialTangents> tangents = std::nullopt) {
-  return {tick, value, easing, tangents};
-}
-
-std::string error_text(const std::expected<void, ModelError>& r) { return r ? "ok" : r.error().message(); }
+using namespace model_test;
 
 TEST(ParamSampling, ConstantAndSingleKeyframeHoldEverywhere) {
   const auto constant = Param<float>::constant(3.5F);
@@ -208,7 +197,7 @@ TEST(ParamEditing, SetKeyframeTangents) {
     auto p =
         Param<Vec2>::keyframed({kf(0, Vec2{}), kf(10, Vec2{1, 1}, Easing::ease_in(), SpatialTangents{Vec2{1, 1}, {}})});
     const auto before = p;
-    EXPECT_EQ(error_text(p.set_keyframe_tangents(c.tick, c.tangents)), c.text) << c.tick;
+    EXPECT_EQ(message_of(p.set_keyframe_tangents(c.tick, c.tangents)), c.text) << c.tick;
     if (std::string(c.text) == "ok") {
       EXPECT_EQ(p.keyframes()[1], kf(10, Vec2{1, 1}, Easing::ease_in(), c.tangents));
     } else {
@@ -216,18 +205,18 @@ TEST(ParamEditing, SetKeyframeTangents) {
     }
     // The component check on its own reports the same text.
     if (c.tick == 10 && c.tangents) {
-      EXPECT_EQ(error_text(c.tangents->validate()), c.text);
+      EXPECT_EQ(message_of(c.tangents->validate()), c.text);
     }
   }
   auto constant = Param<Vec2>::constant(Vec2{});
-  EXPECT_EQ(error_text(constant.set_keyframe_tangents(0, std::nullopt)),
+  EXPECT_EQ(message_of(constant.set_keyframe_tangents(0, std::nullopt)),
             "invalid parameter: no keyframe at 0 to set tangents");
 }
 
 TEST(ParamEditing, ShiftTicksIsAllOrNothing) {
   auto p = Param<float>::keyframed({kf(-10, 1.0F), kf(0, 2.0F), kf(kMax - 5, 3.0F)});
   const auto before = p;
-  EXPECT_EQ(error_text(p.shift_ticks(6)), "time arithmetic overflow");
+  EXPECT_EQ(message_of(p.shift_ticks(6)), "time arithmetic overflow");
   EXPECT_TRUE(p.shift_ticks(6).error().is<model_error::TimeOverflow>());
   EXPECT_EQ(p, before);  // the first keyframes did not move either
   ASSERT_TRUE(p.shift_ticks(5));
@@ -263,12 +252,12 @@ TEST(ParamValidation, ValidateShape) {
       {Param<Vec2>::keyframed({kf(0, Vec2{}, Easing::linear(), bad_tangents), kf(5, Vec2{}, bad_easing)}),
        "invalid parameter: spatial tangent component 4.5 must be finite and within \u00b14.0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_text(c.param.validate_shape()), c.text) << c.param.debug();
+  for (const Case& c : cases) EXPECT_EQ(message_of(c.param.validate_shape()), c.text) << c.param.debug();
 
   // Other value types carry tangents and easings too, and are checked alike.
-  EXPECT_EQ(error_text(Param<Rgba>::keyframed({kf(0, Rgba{}, Easing::linear(), bad_tangents)}).validate_shape()),
+  EXPECT_EQ(message_of(Param<Rgba>::keyframed({kf(0, Rgba{}, Easing::linear(), bad_tangents)}).validate_shape()),
             "invalid parameter: spatial tangent component 4.5 must be finite and within \u00b14.0");
-  EXPECT_EQ(error_text(Param<float>::keyframed({kf(3, 1.0F), kf(2, 1.0F)}).validate_shape()), kSorted);
+  EXPECT_EQ(message_of(Param<float>::keyframed({kf(3, 1.0F), kf(2, 1.0F)}).validate_shape()), kSorted);
 }
 
 TEST(ParamValidation, ForEachValueStopsAtTheFirstError) {
@@ -279,7 +268,7 @@ TEST(ParamValidation, ForEachValueStopsAtTheFirstError) {
     return {};
   };
   const auto p = Param<float>::keyframed({kf(0, 0.5F), kf(1, 2.0F), kf(2, 3.0F)});
-  EXPECT_EQ(error_text(p.for_each_value(check)), "invalid parameter: opacity = 2.000000");
+  EXPECT_EQ(message_of(p.for_each_value(check)), "invalid parameter: opacity = 2.000000");
   EXPECT_EQ(seen, (std::vector<float>{0.5F, 2.0F}));
 
   seen.clear();
@@ -367,7 +356,7 @@ TEST(ParamHostileLists, EditingNeverFails) {
 
   auto empty = Param<float>::keyframed({});
   EXPECT_FALSE(empty.remove_keyframe(0));
-  EXPECT_EQ(error_text(empty.apply_easing_preset(0, PiecewiseEasingPreset::BackOut)),
+  EXPECT_EQ(message_of(empty.apply_easing_preset(0, PiecewiseEasingPreset::BackOut)),
             "invalid parameter: no keyframe at tick 0 for easing preset");
   empty.set_keyframe(3, 1.0F, Easing::linear());
   EXPECT_EQ(empty, Param<float>::keyframed({kf(3, 1.0F)}));

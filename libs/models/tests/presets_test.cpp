@@ -7,29 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/param.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 using P = PiecewiseEasingPreset;
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-template <typename T>
-Keyframe<T> kf(std::int64_t tick, T value, Easing easing = Easing::linear(),
-               std::optional<SpatialTangents> tangents = std::nullopt) {
-  return {tick, value, easing, tangents};
-}
-
-template <typename T>
-std::vector<std::int64_t> ticks_of(const Param<T>& p) {
-  std::vector<std::int64_t> out;
-  for (const auto& k : p.keyframes()) out.push_back(k.tick);
-  return out;
-}
-
-std::string error_text(const std::expected<void, ModelError>& r) { return r ? "ok" : r.error().message(); }
 
 TEST(PresetTables, RowsRunFromStartToEnd) {
   struct Case {
@@ -160,7 +146,7 @@ TEST(ApplyEasingPreset, Errors) {
   };
   for (const Case& c : cases) {
     Param<float> p = c.param;
-    EXPECT_EQ(error_text(p.apply_easing_preset(c.tick, P::BounceOut)), c.text);
+    EXPECT_EQ(message_of(p.apply_easing_preset(c.tick, P::BounceOut)), c.text);
     EXPECT_EQ(p, c.param);
   }
 }

@@ -3,19 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k24{24, 1};
-
-core::TimeRange span(std::int64_t start, std::int64_t duration) { return {{start, k24}, {duration, k24}}; }
-
-template <typename T>
-std::string err(const std::expected<T, ModelError>& r) {
-  return r ? std::string("ok") : r.error().message();
-}
+using namespace model_test;
 
 // Video 1: a media clip (10); Audio 2: a media clip (12); Text 3: a text clip (13).
 class EffectChainTest : public ::testing::Test {
@@ -54,9 +48,9 @@ TEST_F(EffectChainTest, AddAppendsCatalogueEffects) {
 
   const Project before = p;
   // The id is checked before the clip; ids compare byte for byte.
-  EXPECT_EQ(err(p.add_effect(missing, "Glow")), "invalid parameter: unknown effect 'Glow'");
-  EXPECT_EQ(err(p.add_effect(missing, "glow")), "unknown clip: ClipId#999");
-  EXPECT_EQ(err(p.add_effect(audio, "glow")), "track TrackId#2 (Audio) cannot hold this clip");
+  EXPECT_EQ(message_of(p.add_effect(missing, "Glow")), "invalid parameter: unknown effect 'Glow'");
+  EXPECT_EQ(message_of(p.add_effect(missing, "glow")), "unknown clip: ClipId#999");
+  EXPECT_EQ(message_of(p.add_effect(audio, "glow")), "track TrackId#2 (Audio) cannot hold this clip");
   EXPECT_EQ(p, before);
 }
 
@@ -74,28 +68,30 @@ TEST_F(EffectChainTest, MoveTakesOutAndPutsBack) {
   for (const Case& c : cases) {
     p.timeline.clip_mut(video)->effects = {EffectInstance::make("glow"), EffectInstance::make("grain"),
                                            EffectInstance::make("mirror")};
-    ASSERT_EQ(err(p.move_effect(video, c.from, c.to)), "ok");
+    ASSERT_EQ(message_of(p.move_effect(video, c.from, c.to)), "ok");
     EXPECT_EQ(chain(video), c.expected);
   }
   const Project before = p;
-  EXPECT_EQ(err(p.move_effect(video, 3, 0)), "invalid parameter: effect from index 3 out of range for chain length 3");
-  EXPECT_EQ(err(p.move_effect(video, 0, 3)), "invalid parameter: effect to index 3 out of range for chain length 3");
-  EXPECT_EQ(err(p.move_effect(missing, 0, 0)), "unknown clip: ClipId#999");
+  EXPECT_EQ(message_of(p.move_effect(video, 3, 0)),
+            "invalid parameter: effect from index 3 out of range for chain length 3");
+  EXPECT_EQ(message_of(p.move_effect(video, 0, 3)),
+            "invalid parameter: effect to index 3 out of range for chain length 3");
+  EXPECT_EQ(message_of(p.move_effect(missing, 0, 0)), "unknown clip: ClipId#999");
   EXPECT_EQ(p, before);
 }
 
 TEST_F(EffectChainTest, RemoveDropsOneEffect) {
-  EXPECT_EQ(err(p.remove_effect(video, 0)), "invalid parameter: effect index 0 out of range");
+  EXPECT_EQ(message_of(p.remove_effect(video, 0)), "invalid parameter: effect index 0 out of range");
   p.timeline.clip_mut(video)->effects = {EffectInstance::make("glow"), EffectInstance::make("grain"),
                                          EffectInstance::make("mirror")};
-  ASSERT_EQ(err(p.remove_effect(video, 1)), "ok");
+  ASSERT_EQ(message_of(p.remove_effect(video, 1)), "ok");
   EXPECT_EQ(chain(video), (Chain{"glow", "mirror"}));
-  EXPECT_EQ(err(p.remove_effect(missing, 0)), "unknown clip: ClipId#999");
+  EXPECT_EQ(message_of(p.remove_effect(missing, 0)), "unknown clip: ClipId#999");
   // Effects already on a clip are edited wherever it sits, Audio tracks too.
   p.timeline.clip_mut(audio)->effects = {EffectInstance::make("glow"), EffectInstance::make("grain")};
-  ASSERT_EQ(err(p.move_effect(audio, 0, 1)), "ok");
-  ASSERT_EQ(err(p.set_effect_param(audio, 1, 0, 0.5F)), "ok");
-  ASSERT_EQ(err(p.remove_effect(audio, 0)), "ok");
+  ASSERT_EQ(message_of(p.move_effect(audio, 0, 1)), "ok");
+  ASSERT_EQ(message_of(p.set_effect_param(audio, 1, 0, 0.5F)), "ok");
+  ASSERT_EQ(message_of(p.remove_effect(audio, 0)), "ok");
   EXPECT_EQ(chain(audio), (Chain{"glow"}));
 }
 
@@ -104,10 +100,10 @@ TEST_F(EffectChainTest, SetParamWritesAScalarConstant) {
   EffectInstance& blur = p.timeline.clip_mut(video)->effects[1];
   blur.params["radius"] = Param<float>::keyframed({{0, 1.0F, {}, std::nullopt}, {5, 2.0F, {}, std::nullopt}});
   // Bounds are inclusive; a constant replaces the keyframes.
-  ASSERT_EQ(err(p.set_effect_param(video, 1, 0, 64.0F)), "ok");
+  ASSERT_EQ(message_of(p.set_effect_param(video, 1, 0, 64.0F)), "ok");
   EXPECT_EQ(blur.params.at("radius"), Param<float>::constant(64.0F));
-  ASSERT_EQ(err(p.set_effect_param(video, 1, 0, 0.0F)), "ok");
-  ASSERT_EQ(err(p.set_effect_param(video, 0, 2, 1.0F)), "ok");
+  ASSERT_EQ(message_of(p.set_effect_param(video, 1, 0, 0.0F)), "ok");
+  ASSERT_EQ(message_of(p.set_effect_param(video, 0, 2, 1.0F)), "ok");
   EXPECT_EQ(p.timeline.clip(video)->effects[0].params.at("amount"), Param<float>::constant(1.0F));
 
   const Project before = p;
@@ -129,11 +125,11 @@ TEST_F(EffectChainTest, SetParamWritesAScalarConstant) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(err(p.set_effect_param(c.clip, c.effect, c.param, c.value)), c.expected);
+    EXPECT_EQ(message_of(p.set_effect_param(c.clip, c.effect, c.param, c.value)), c.expected);
   }
   // An unknown id as read from a file is reported by the effect itself.
   p.timeline.clip_mut(video)->effects.push_back(EffectInstance::make("retro"));
-  EXPECT_EQ(err(p.set_effect_param(video, 2, 0, 0)), "invalid parameter: unknown effect 'retro'");
+  EXPECT_EQ(message_of(p.set_effect_param(video, 2, 0, 0)), "invalid parameter: unknown effect 'retro'");
   p.timeline.clip_mut(video)->effects.pop_back();
   EXPECT_EQ(p, before);
 }

@@ -1,16 +1,13 @@
 #include "project_file_test_support.hpp"
 
 #include <utility>
+#include "model_test_support.hpp"
 
 namespace velmora::models::file_test {
 
 namespace {
 
-template <typename T>
-T must(std::expected<T, ModelError> r) {
-  if (!r) throw std::runtime_error(r.error().message());
-  return std::move(*r);
-}
+using model_test::must;
 
 }  // namespace
 

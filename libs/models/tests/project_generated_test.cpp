@@ -6,21 +6,17 @@
 #include <variant>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "project_generated_helpers.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k24{24, 1};
+using namespace model_test;
+
 constexpr TrackKind kKinds[] = {TrackKind::Video,  TrackKind::Audio,  TrackKind::Text,      TrackKind::Sticker,
                                 TrackKind::Effect, TrackKind::Filter, TrackKind::Adjustment};
-
-core::TimeRange span(std::int64_t start, std::int64_t duration, core::Rational rate = k24) {
-  return {{start, rate}, {duration, rate}};
-}
-
-std::string message_of(const auto& result) { return result ? std::string("ok") : result.error().message(); }
 
 Generator text_gen(std::string words = "Hello") { return Generator::Text{std::move(words), TextStyle{}}; }
 Generator text_with_preset(std::string preset) {
@@ -28,10 +24,6 @@ Generator text_with_preset(std::string preset) {
   style.effect_preset = std::move(preset);
   return Generator::Text{"Hello", std::move(style)};
 }
-const Generator::Text& text_of(const Clip& clip) {
-  return std::get<Generator::Text>(std::get<ClipSource::Generated>(clip.content.value).generator.value);
-}
-Generator shape_gen(Shape shape) { return Generator::Shape{std::move(shape)}; }
 Generator sticker_gen(std::string asset) { return Generator::Sticker{std::move(asset)}; }
 Generator lottie_gen() { return Generator::Lottie{"anim.json", 512, 512}; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "project_params_helpers.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/project_file.hpp"
@@ -16,24 +17,9 @@
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k24{24, 1};
+using namespace model_test;
 
-core::TimeRange span(std::int64_t start, std::int64_t duration) { return {{start, k24}, {duration, k24}}; }
-core::RationalTime at24(std::int64_t v) { return {v, k24}; }
-
-template <typename T>
-std::string err(const std::expected<T, ModelError>& r) {
-  return r ? std::string("ok") : r.error().message();
-}
-
-template <typename T>
-Param<T> keyed(std::vector<std::pair<std::int64_t, T>> points) {
-  std::vector<Keyframe<T>> ks;
-  for (const auto& [t, v] : points) ks.push_back({t, v, Easing::linear(), std::nullopt});
-  return Param<T>::keyframed(std::move(ks));
-}
-
-const Generator::Shape& shape_gen(const Clip& c) {
+const Generator::Shape& clip_shape(const Clip& c) {
   return std::get<Generator::Shape>(std::get<ClipSource::Generated>(c.content.value).generator.value);
 }
 const TextStyle& text_style(const Clip& c) {
@@ -84,23 +70,25 @@ using V = ParamValue;
 using CP = ClipParam;
 
 TEST_F(ParamEditTest, KeyframeTickLiesOnTheClipsOwnFrames) {
-  EXPECT_EQ(p.keyframe_tick(video, at24(10)), 0);
-  EXPECT_EQ(p.keyframe_tick(video, at24(29)), 19);
-  EXPECT_EQ(err(p.keyframe_tick(video, at24(30))), "invalid parameter: keyframe position 30 is outside clip ClipId#10");
-  EXPECT_EQ(err(p.keyframe_tick(video, at24(9))), "invalid parameter: keyframe position 9 is outside clip ClipId#10");
-  EXPECT_EQ(err(p.keyframe_tick(missing, core::RationalTime{10, {48, 2}})),
+  EXPECT_EQ(p.keyframe_tick(video, at(10)), 0);
+  EXPECT_EQ(p.keyframe_tick(video, at(29)), 19);
+  EXPECT_EQ(message_of(p.keyframe_tick(video, at(30))),
+            "invalid parameter: keyframe position 30 is outside clip ClipId#10");
+  EXPECT_EQ(message_of(p.keyframe_tick(video, at(9))),
+            "invalid parameter: keyframe position 9 is outside clip ClipId#10");
+  EXPECT_EQ(message_of(p.keyframe_tick(missing, core::RationalTime{10, {48, 2}})),
             "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 48, den: 2 }");
-  EXPECT_EQ(err(p.keyframe_tick(missing, at24(10))), "unknown clip: ClipId#999");
+  EXPECT_EQ(message_of(p.keyframe_tick(missing, at(10))), "unknown clip: ClipId#999");
   // A clip placed at another rate (only as read from a file) is refused.
   p.timeline.add_track(Track::make(TrackId(5), TrackKind::Video, "V2"));
   add(5, Clip(ClipId(20), ClipSource::Media{MediaId(1), span(0, 5)}, {{0, {30, 1}}, {5, {30, 1}}}));
-  EXPECT_EQ(err(p.keyframe_tick(ClipId(20), at24(1))),
+  EXPECT_EQ(message_of(p.keyframe_tick(ClipId(20), at(1))),
             "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }");
   // A clip at the end of the tick range does not wrap.
   constexpr std::int64_t big = std::numeric_limits<std::int64_t>::max();
   p.timeline.add_track(Track::make(TrackId(6), TrackKind::Video, "V3"));
   add(6, Clip(ClipId(21), ClipSource::Media{MediaId(1), span(0, 5)}, span(big - 2, 10)));
-  EXPECT_EQ(p.keyframe_tick(ClipId(21), at24(big)), 2);
+  EXPECT_EQ(p.keyframe_tick(ClipId(21), at(big)), 2);
 }
 
 struct ConstantCase {
@@ -148,7 +136,7 @@ TEST_F(ParamEditTest, ConstantsReachTheRecordThatHoldsEachAddress) {
       {"effect scalar", video, CP::effect(1, 1), V::scalar(4),
        [](const Clip& c) { return c.effects[1].params.at("intensity") == Param<float>::constant(4); }},
       {"shape", shape, CP::shape(ShapeParam::Width), V::scalar(100),
-       [](const Clip& c) { return shape_gen(c).width == Param<float>::constant(100); }},
+       [](const Clip& c) { return clip_shape(c).width == Param<float>::constant(100); }},
       {"text", text, CP::text(TextParam::Fill), V::color({9, 9, 9, 9}),
        [](const Clip& c) {
          return text_style(c).fill == Param<Rgba>::constant({9, 9, 9, 9});
@@ -174,7 +162,7 @@ TEST_F(ParamEditTest, ConstantsReachTheRecordThatHoldsEachAddress) {
   };
   for (const ConstantCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(err(p.set_param_constant(c.clip, c.param, c.value)), "ok");
+    EXPECT_EQ(message_of(p.set_param_constant(c.clip, c.param, c.value)), "ok");
     EXPECT_TRUE(c.stored(clip(c.clip)));
   }
 }
@@ -243,7 +231,7 @@ TEST_F(ParamEditTest, ConstantRefusalsInCheckOrder) {
   const Project before = p;
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(err(p.set_param_constant(c.clip, c.param, c.value)), c.expected);
+    EXPECT_EQ(message_of(p.set_param_constant(c.clip, c.param, c.value)), c.expected);
   }
   EXPECT_EQ(p, before);
 }
@@ -253,30 +241,32 @@ TEST_F(ParamEditTest, KeyframeRefusalsInCheckOrder) {
   const char* bad_easing = "invalid parameter: bezier easing x control points must be in 0..=1";
   const Project before = p;
   // Crop, volume and pan test the easing, then the value, before the clip.
-  EXPECT_EQ(err(p.set_param_keyframe(missing, CP::crop(), at24(0), V::rect({}), bad)), bad_easing);
-  EXPECT_EQ(err(p.set_param_keyframe(missing, CP::pan(), at24(0), V::scalar(2), bad)), bad_easing);
-  EXPECT_EQ(err(p.set_param_keyframe(missing, CP::pan(), at24(0), V::scalar(2), {})),
+  EXPECT_EQ(message_of(p.set_param_keyframe(missing, CP::crop(), at(0), V::rect({}), bad)), bad_easing);
+  EXPECT_EQ(message_of(p.set_param_keyframe(missing, CP::pan(), at(0), V::scalar(2), bad)), bad_easing);
+  EXPECT_EQ(message_of(p.set_param_keyframe(missing, CP::pan(), at(0), V::scalar(2), {})),
             "invalid parameter: pan must be between -1 and 1");
   // Crop tests its target before the time.
-  EXPECT_EQ(err(p.set_param_keyframe(audio, CP::crop(), at24(99), V::rect({}), {})),
+  EXPECT_EQ(message_of(p.set_param_keyframe(audio, CP::crop(), at(99), V::rect({}), {})),
             "track TrackId#2 (Audio) cannot hold this clip");
-  EXPECT_EQ(err(p.set_param_keyframe(video, CP::crop(), at24(30), V::rect({}), {})),
+  EXPECT_EQ(message_of(p.set_param_keyframe(video, CP::crop(), at(30), V::rect({}), {})),
             "invalid parameter: keyframe position 30 is outside clip ClipId#10");
-  EXPECT_EQ(err(p.set_param_keyframe(text, CP::volume(), at24(99), V::scalar(1), {})),
+  EXPECT_EQ(message_of(p.set_param_keyframe(text, CP::volume(), at(99), V::scalar(1), {})),
             "invalid parameter: audio parameters require a media-backed clip");
   // Other addresses: clip, time, then the owner (which checks the easing).
-  EXPECT_EQ(err(p.set_param_keyframe(missing, CP::opacity(), at24(0), V::scalar(1), bad)), "unknown clip: ClipId#999");
-  EXPECT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(5), V::scalar(1), bad)),
+  EXPECT_EQ(message_of(p.set_param_keyframe(missing, CP::opacity(), at(0), V::scalar(1), bad)),
+            "unknown clip: ClipId#999");
+  EXPECT_EQ(message_of(p.set_param_keyframe(video, CP::opacity(), at(5), V::scalar(1), bad)),
             "invalid parameter: keyframe position 5 is outside clip ClipId#10");
-  EXPECT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(15), V::scalar(2), bad)), bad_easing);
-  EXPECT_EQ(err(p.set_param_keyframe(video, CP::look(LookParam::AdjustHue), at24(15), V::scalar(2), bad)), bad_easing);
-  EXPECT_EQ(err(p.set_param_keyframe(video, CP::speed(), at24(15), V::scalar(2), {})),
+  EXPECT_EQ(message_of(p.set_param_keyframe(video, CP::opacity(), at(15), V::scalar(2), bad)), bad_easing);
+  EXPECT_EQ(message_of(p.set_param_keyframe(video, CP::look(LookParam::AdjustHue), at(15), V::scalar(2), bad)),
+            bad_easing);
+  EXPECT_EQ(message_of(p.set_param_keyframe(video, CP::speed(), at(15), V::scalar(2), {})),
             "invalid parameter: parameter is not a clip transform property");
   // Tangents are tested before anything else, the clip included.
   const SpatialTangents wild{{0, 5}, {0, 0}};
-  EXPECT_EQ(err(p.set_param_keyframe(missing, CP::anchor_point(), at24(0), V::vec2({}), {}, SpatialTangents{})),
+  EXPECT_EQ(message_of(p.set_param_keyframe(missing, CP::anchor_point(), at(0), V::vec2({}), {}, SpatialTangents{})),
             "invalid parameter: spatial tangents are only supported on position");
-  EXPECT_EQ(err(p.set_param_keyframe(missing, CP::position(), at24(0), V::vec2({}), {}, wild)),
+  EXPECT_EQ(message_of(p.set_param_keyframe(missing, CP::position(), at(0), V::vec2({}), {}, wild)),
             "invalid parameter: spatial tangent component 5 must be finite and within ±4.0");
   EXPECT_EQ(p, before);
 }
@@ -318,55 +308,55 @@ TEST_F(ParamEditTest, KeyframesAreSetAndRemovedThroughEveryFamily) {
   };
   for (const KeyframeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(err(p.set_param_keyframe(c.clip, c.param, at24(15), c.value, Easing::ease_in())), "ok");
-    ASSERT_EQ(err(p.set_param_keyframe(c.clip, c.param, at24(29), c.value, Easing::ease_in())), "ok");
+    ASSERT_EQ(message_of(p.set_param_keyframe(c.clip, c.param, at(15), c.value, Easing::ease_in())), "ok");
+    ASSERT_EQ(message_of(p.set_param_keyframe(c.clip, c.param, at(29), c.value, Easing::ease_in())), "ok");
     EXPECT_EQ(c.keyframes(clip(c.clip)), 2U);
     const Project keyed_state = p;
-    EXPECT_EQ(err(p.remove_param_keyframe(c.clip, c.param, at24(17))), c.missing_removal);
+    EXPECT_EQ(message_of(p.remove_param_keyframe(c.clip, c.param, at(17))), c.missing_removal);
     EXPECT_EQ(p, keyed_state);
-    ASSERT_EQ(err(p.remove_param_keyframe(c.clip, c.param, at24(15))), "ok");
-    ASSERT_EQ(err(p.remove_param_keyframe(c.clip, c.param, at24(29))), "ok");
+    ASSERT_EQ(message_of(p.remove_param_keyframe(c.clip, c.param, at(15))), "ok");
+    ASSERT_EQ(message_of(p.remove_param_keyframe(c.clip, c.param, at(29))), "ok");
     EXPECT_EQ(c.keyframes(clip(c.clip)), 0U);  // constant at the last value
   }
   // Generated content: shape and text keyframes (clips at 0..20).
-  ASSERT_EQ(err(p.set_param_keyframe(shape, CP::shape(ShapeParam::Height), at24(3), V::scalar(50), {})), "ok");
-  EXPECT_EQ(err(p.remove_param_keyframe(shape, CP::shape(ShapeParam::Height), at24(4))),
+  ASSERT_EQ(message_of(p.set_param_keyframe(shape, CP::shape(ShapeParam::Height), at(3), V::scalar(50), {})), "ok");
+  EXPECT_EQ(message_of(p.remove_param_keyframe(shape, CP::shape(ShapeParam::Height), at(4))),
             "invalid parameter: no Height keyframe at tick 4");
-  ASSERT_EQ(err(p.set_param_keyframe(text, CP::text(TextParam::LetterSpacing), at24(3), V::scalar(5), {})), "ok");
+  ASSERT_EQ(message_of(p.set_param_keyframe(text, CP::text(TextParam::LetterSpacing), at(3), V::scalar(5), {})), "ok");
   EXPECT_EQ(text_style(clip(text)).letter_spacing.keyframes().size(), 1U);
-  ASSERT_EQ(err(p.remove_param_keyframe(text, CP::text(TextParam::LetterSpacing), at24(3))), "ok");
-  EXPECT_EQ(err(p.remove_param_keyframe(audio, CP::style(StyleParam::GlowRadius), at24(3))),
+  ASSERT_EQ(message_of(p.remove_param_keyframe(text, CP::text(TextParam::LetterSpacing), at(3))), "ok");
+  EXPECT_EQ(message_of(p.remove_param_keyframe(audio, CP::style(StyleParam::GlowRadius), at(3))),
             "track TrackId#2 (Audio) cannot hold this clip");
-  EXPECT_EQ(err(p.remove_param_keyframe(text, CP::volume(), at24(3))),
+  EXPECT_EQ(message_of(p.remove_param_keyframe(text, CP::volume(), at(3))),
             "invalid parameter: audio parameters require a media-backed clip");
-  EXPECT_EQ(err(p.remove_param_keyframe(video, CP::speed(), at24(15))),
+  EXPECT_EQ(message_of(p.remove_param_keyframe(video, CP::speed(), at(15))),
             "invalid parameter: parameter is not a clip transform property");
 }
 
 TEST_F(ParamEditTest, ConstantAndKeyframeReplaceEachOther) {
   // A keyframe on a constant leaves that one keyframe; the old constant goes.
-  ASSERT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(14), V::scalar(0.5F), Easing::hold())), "ok");
+  ASSERT_EQ(message_of(p.set_param_keyframe(video, CP::opacity(), at(14), V::scalar(0.5F), Easing::hold())), "ok");
   EXPECT_EQ(clip(video).transform.opacity, Param<float>::keyframed({{4, 0.5F, Easing::hold(), std::nullopt}}));
   // The same tick again replaces value and easing.
-  ASSERT_EQ(err(p.set_param_keyframe(video, CP::opacity(), at24(14), V::scalar(0.25F), {})), "ok");
+  ASSERT_EQ(message_of(p.set_param_keyframe(video, CP::opacity(), at(14), V::scalar(0.25F), {})), "ok");
   EXPECT_EQ(clip(video).transform.opacity, Param<float>::keyframed({{4, 0.25F, {}, std::nullopt}}));
   // Removing the only keyframe freezes it as a constant.
-  ASSERT_EQ(err(p.remove_param_keyframe(video, CP::opacity(), at24(14))), "ok");
+  ASSERT_EQ(message_of(p.remove_param_keyframe(video, CP::opacity(), at(14))), "ok");
   EXPECT_EQ(clip(video).transform.opacity, Param<float>::constant(0.25F));
   // A constant drops every keyframe.
   mut(video).adjust.hue = keyed<float>({{0, 0.1F}, {5, 0.2F}});
-  ASSERT_EQ(err(p.set_param_constant(video, CP::look(LookParam::AdjustHue), V::scalar(0.3F))), "ok");
+  ASSERT_EQ(message_of(p.set_param_constant(video, CP::look(LookParam::AdjustHue), V::scalar(0.3F))), "ok");
   EXPECT_EQ(clip(video).adjust.hue, Param<float>::constant(0.3F));
 }
 
 TEST_F(ParamEditTest, PositionTangentsFollowTheCall) {
   const SpatialTangents t1{{1, 0}, {0, -1}};
   const SpatialTangents t2{{-4, 4}, {0, 0}};
-  ASSERT_EQ(err(p.set_param_keyframe(video, CP::position(), at24(10), V::vec2({0, 0}), {}, t1)), "ok");
+  ASSERT_EQ(message_of(p.set_param_keyframe(video, CP::position(), at(10), V::vec2({0, 0}), {}, t1)), "ok");
   EXPECT_EQ(first_tangents(clip(video).transform.position), t1);
-  ASSERT_EQ(err(p.set_param_keyframe(video, CP::position(), at24(10), V::vec2({1, 0}), {}, t2)), "ok");
+  ASSERT_EQ(message_of(p.set_param_keyframe(video, CP::position(), at(10), V::vec2({1, 0}), {}, t2)), "ok");
   EXPECT_EQ(first_tangents(clip(video).transform.position), t2);
-  ASSERT_EQ(err(p.set_param_keyframe(video, CP::position(), at24(10), V::vec2({1, 0}), {})), "ok");
+  ASSERT_EQ(message_of(p.set_param_keyframe(video, CP::position(), at(10), V::vec2({1, 0}), {})), "ok");
   EXPECT_FALSE(first_tangents(clip(video).transform.position));
 }
 
@@ -376,34 +366,35 @@ TEST_F(ParamEditTest, EasingPresetRefusalsInCheckOrder) {
   const char* rate = "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 48, den: 2 }";
   const Project before = p;
   // Crop and colours before anything else.
-  EXPECT_EQ(err(p.apply_easing_preset(missing, CP::crop(), odd_rate, preset)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(missing, CP::crop(), odd_rate, preset)),
             "invalid parameter: easing presets are not supported on crop (no safe extrapolation)");
   for (const ClipParam& colour :
        {CP::shape(ShapeParam::StrokeColor), CP::text(TextParam::BackgroundColor), CP::style(StyleParam::GlowColor)}) {
-    EXPECT_EQ(err(p.apply_easing_preset(missing, colour, odd_rate, preset)),
+    EXPECT_EQ(message_of(p.apply_easing_preset(missing, colour, odd_rate, preset)),
               "invalid parameter: easing presets are not supported on color parameters");
   }
   // Then the time, before the target: an unknown clip at another rate
   // reports the rate.
-  EXPECT_EQ(err(p.apply_easing_preset(missing, CP::opacity(), odd_rate, preset)), rate);
-  EXPECT_EQ(err(p.apply_easing_preset(missing, CP::speed(), odd_rate, preset)), rate);
-  EXPECT_EQ(err(p.set_param_keyframe(missing, CP::opacity(), odd_rate, V::scalar(1), {})), "unknown clip: ClipId#999");
+  EXPECT_EQ(message_of(p.apply_easing_preset(missing, CP::opacity(), odd_rate, preset)), rate);
+  EXPECT_EQ(message_of(p.apply_easing_preset(missing, CP::speed(), odd_rate, preset)), rate);
+  EXPECT_EQ(message_of(p.set_param_keyframe(missing, CP::opacity(), odd_rate, V::scalar(1), {})),
+            "unknown clip: ClipId#999");
   for (const ClipParam& other :
        {CP::speed(), CP::effect(0, 2), CP::shape(ShapeParam::Width), CP::text(TextParam::Size)}) {
-    EXPECT_EQ(err(p.apply_easing_preset(video, other, at24(10), preset)),
+    EXPECT_EQ(message_of(p.apply_easing_preset(video, other, at(10), preset)),
               "invalid parameter: easing presets are not supported on this parameter");
   }
-  EXPECT_EQ(err(p.apply_easing_preset(audio, CP::opacity(), at24(0), preset)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(audio, CP::opacity(), at(0), preset)),
             "track TrackId#2 (Audio) cannot hold this clip");
-  EXPECT_EQ(err(p.apply_easing_preset(text, CP::pan(), at24(0), preset)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(text, CP::pan(), at(0), preset)),
             "invalid parameter: audio parameters require a media-backed clip");
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::rotation(), at24(10), preset)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(video, CP::rotation(), at(10), preset)),
             "invalid parameter: easing preset requires a keyframed parameter");
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::style(StyleParam::GlowRadius), at24(10), preset)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(video, CP::style(StyleParam::GlowRadius), at(10), preset)),
             "invalid parameter: clip has no glow layer style");
-  EXPECT_EQ(err(p.apply_easing_preset(text, CP::look(LookParam::MaskSize), at24(0), preset)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(text, CP::look(LookParam::MaskSize), at(0), preset)),
             "invalid parameter: clip has no mask");
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::LutIntensity), at24(10), preset)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(video, CP::look(LookParam::LutIntensity), at(10), preset)),
             "invalid parameter: LUT is not enabled on this clip");
   EXPECT_EQ(p, before);
 }
@@ -416,7 +407,7 @@ TEST_F(ParamEditTest, EasingPresetsExpandASegment) {
   mut(video).mask->center = keyed<Vec2>({{0, {0, 0}}, {19, {1, 1}}});
   mut(video).styles.shadow->offset = keyed<Vec2>({{0, {0, 0}}, {19, {10, 10}}});
 
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::rotation(), at24(10), bounce)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::rotation(), at(10), bounce)), "ok");
   const auto rot = clip(video).transform.rotation.keyframes();
   ASSERT_EQ(rot.size(), 8U);  // one per row of the preset
   EXPECT_EQ(rot.front().tick, 0);
@@ -426,19 +417,19 @@ TEST_F(ParamEditTest, EasingPresetsExpandASegment) {
 
   // A segment of 7 ticks or fewer stays; the last keyframe has no segment.
   const Param<float> volume = clip(video).volume;
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(10), bounce)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::volume(), at(10), bounce)), "ok");
   EXPECT_EQ(clip(video).volume, volume);
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(29), bounce)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(video, CP::volume(), at(29), bounce)),
             "invalid parameter: easing preset requires a following keyframe on the segment");
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(11), bounce)),
+  EXPECT_EQ(message_of(p.apply_easing_preset(video, CP::volume(), at(11), bounce)),
             "invalid parameter: no keyframe at tick 1 for easing preset");
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(17), bounce)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::volume(), at(17), bounce)), "ok");
   EXPECT_EQ(clip(video).volume.keyframes().size(), 9U);
 
   for (const ClipParam& param :
        {CP::look(LookParam::AdjustHue), CP::look(LookParam::MaskCenter), CP::style(StyleParam::ShadowOffset)}) {
     SCOPED_TRACE(param.debug());
-    ASSERT_EQ(err(p.apply_easing_preset(video, param, at24(10), PiecewiseEasingPreset::BackOut)), "ok");
+    ASSERT_EQ(message_of(p.apply_easing_preset(video, param, at(10), PiecewiseEasingPreset::BackOut)), "ok");
   }
   EXPECT_EQ(clip(video).adjust.hue.keyframes().size(), 3U);
   EXPECT_EQ(clip(video).mask->center.keyframes().size(), 3U);
@@ -453,9 +444,9 @@ TEST_F(ParamEditTest, OvershootingPresetsAreStoredAsComputedAndSampledInRange) {
   mut(video).transform.scale = keyed<Scale2>({{0, {1, 1}}, {19, {0.1F, 0.1F}}});
   mut(video).volume = keyed<float>({{0, 1.0F}, {19, 0.0F}});
   const auto back = PiecewiseEasingPreset::BackOut;
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::opacity(), at24(10), back)), "ok");
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::scale(), at24(10), PiecewiseEasingPreset::ElasticOut)), "ok");
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(10), back)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::opacity(), at(10), back)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::scale(), at(10), PiecewiseEasingPreset::ElasticOut)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::volume(), at(10), back)), "ok");
 
   // Back-out's middle row sits at 0.6 of the 19 ticks (11.4, so 11).
   const auto opacity = clip(video).transform.opacity.keyframes();
@@ -490,9 +481,9 @@ TEST_F(ParamEditTest, OvershootingPresetKeyframesSaveAndLoadBackIdentically) {
   mut(video).transform.scale = keyed<Scale2>({{0, {1, 1}}, {19, {0.1F, 0.1F}}});
   mut(video).volume = keyed<float>({{0, 1.0F}, {19, 0.0F}});
   const auto elastic = PiecewiseEasingPreset::ElasticOut;
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::opacity(), at24(10), elastic)), "ok");
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::scale(), at24(10), elastic)), "ok");
-  ASSERT_EQ(err(p.apply_easing_preset(video, CP::volume(), at24(10), PiecewiseEasingPreset::BackOut)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::opacity(), at(10), elastic)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::scale(), at(10), elastic)), "ok");
+  ASSERT_EQ(message_of(p.apply_easing_preset(video, CP::volume(), at(10), PiecewiseEasingPreset::BackOut)), "ok");
 
   const test_support::TempDir dir;
   const auto path = dir / "overshoot.velmora";
@@ -586,7 +577,7 @@ TEST_F(ParamEditTest, OvershootingPresetsOnLooksMasksAndStylesAreStoredAsCompute
   for (const OvershootCase& c : overshoot_cases()) {
     SCOPED_TRACE(c.what);
     c.keyframe(mut(video));
-    ASSERT_EQ(err(p.apply_easing_preset(video, c.param, at24(10), c.preset)), "ok");
+    ASSERT_EQ(message_of(p.apply_easing_preset(video, c.param, at(10), c.preset)), "ok");
     EXPECT_FLOAT_EQ(c.value_at(clip(video), c.tick), c.expected);
     const Project before = p;
     EXPECT_EQ(set_records_whole(p, video), "ok");
@@ -596,12 +587,12 @@ TEST_F(ParamEditTest, OvershootingPresetsOnLooksMasksAndStylesAreStoredAsCompute
   // A bounce never passes its end values, and is stored as before.
   mut(video).adjust.tint = keyed<float>({{0, 0.0F}, {19, 1.0F}});
   const auto bounce = PiecewiseEasingPreset::BounceOut;
-  EXPECT_EQ(err(p.apply_easing_preset(video, CP::look(LookParam::AdjustTint), at24(10), bounce)), "ok");
+  EXPECT_EQ(message_of(p.apply_easing_preset(video, CP::look(LookParam::AdjustTint), at(10), bounce)), "ok");
   EXPECT_EQ(clip(video).adjust.tint.keyframes().size(), 8U);
   // A constant out of range is refused as before.
   Mask mask = *clip(video).mask;
   mask.feather.set_constant(1.25F);
-  EXPECT_EQ(err(p.set_clip_mask(video, mask)), "invalid parameter: mask feather = 1.25 out of range [0, 1]");
+  EXPECT_EQ(message_of(p.set_clip_mask(video, mask)), "invalid parameter: mask feather = 1.25 out of range [0, 1]");
 }
 
 // Removing the keyframes down to an overshoot, then that one, leaves a
@@ -610,9 +601,9 @@ TEST_F(ParamEditTest, RemovingKeyframesDownToAnOvershootKeepsTheConstantInRange)
   for (const OvershootCase& c : overshoot_cases()) {
     SCOPED_TRACE(c.what);
     c.keyframe(mut(video));
-    ASSERT_EQ(err(p.apply_easing_preset(video, c.param, at24(10), c.preset)), "ok");
+    ASSERT_EQ(message_of(p.apply_easing_preset(video, c.param, at(10), c.preset)), "ok");
     for (const std::int64_t tick : {std::int64_t{0}, std::int64_t{19}, c.tick}) {
-      ASSERT_EQ(err(p.remove_param_keyframe(video, c.param, at24(10 + tick))), "ok");
+      ASSERT_EQ(message_of(p.remove_param_keyframe(video, c.param, at(10 + tick))), "ok");
     }
   }
   const Clip& c = clip(video);
@@ -636,7 +627,7 @@ TEST_F(ParamEditTest, OvershootingLookMaskAndStyleKeyframesSaveAndLoadBackIdenti
     SCOPED_TRACE(c.what);
     p = fresh;
     c.keyframe(mut(video));
-    ASSERT_EQ(err(p.apply_easing_preset(video, c.param, at24(10), c.preset)), "ok");
+    ASSERT_EQ(message_of(p.apply_easing_preset(video, c.param, at(10), c.preset)), "ok");
     const auto path = dir / "overshoot.velmora";
     ASSERT_TRUE(project_file::save_to_file(p, path));
     auto back = project_file::load_from_file(path);
@@ -675,42 +666,43 @@ TEST_F(ParamEditTest, SetTransformWritesConstantsOrKeysAtAClampedTick) {
   t.opacity = 0.5F;
   mut(video).transform.rotation = keyed<float>({{5, 0.0F}});
   // With a time: constants take the value, keyframed properties get a key.
-  ASSERT_EQ(err(p.set_transform(video, t, at24(0))), "ok");  // before the clip: tick 0
-  ASSERT_EQ(err(p.set_transform(video, t, at24(99))), "ok");  // after it: tick 19
+  ASSERT_EQ(message_of(p.set_transform(video, t, at(0))), "ok");  // before the clip: tick 0
+  ASSERT_EQ(message_of(p.set_transform(video, t, at(99))), "ok");  // after it: tick 19
   EXPECT_EQ(clip(video).transform.position, Param<Vec2>::constant({0.1F, 0.2F}));
   EXPECT_EQ(clip(video).transform.opacity, Param<float>::constant(0.5F));
   EXPECT_EQ(clip(video).transform.rotation, keyed<float>({{0, 45.0F}, {5, 0.0F}, {19, 45.0F}}));
   // Without one, every keyframe goes.
-  ASSERT_EQ(err(p.set_transform(video, t, std::nullopt)), "ok");
+  ASSERT_EQ(message_of(p.set_transform(video, t, std::nullopt)), "ok");
   EXPECT_EQ(clip(video).transform.rotation, Param<float>::constant(45.0F));
 
   const Project before = p;
   ClipTransform bad = t;
   bad.scale = {0, 1};
-  EXPECT_EQ(err(p.set_transform(missing, bad, {})), "invalid transform: scale must be positive");
+  EXPECT_EQ(message_of(p.set_transform(missing, bad, {})), "invalid transform: scale must be positive");
   bad = t;
   bad.opacity = 2;
-  EXPECT_EQ(err(p.set_transform(missing, bad, {})), "invalid transform: opacity must be in 0..=1");
-  EXPECT_EQ(err(p.set_transform(audio, t, {})), "track TrackId#2 (Audio) cannot hold this clip");
-  EXPECT_EQ(err(p.set_transform(video, t, core::RationalTime{0, {30, 1}})),
+  EXPECT_EQ(message_of(p.set_transform(missing, bad, {})), "invalid transform: opacity must be in 0..=1");
+  EXPECT_EQ(message_of(p.set_transform(audio, t, {})), "track TrackId#2 (Audio) cannot hold this clip");
+  EXPECT_EQ(message_of(p.set_transform(video, t, core::RationalTime{0, {30, 1}})),
             "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }");
   EXPECT_EQ(p, before);
 }
 
 TEST(ParamEditHelpers, LookRoutingRefusesMaskAddresses) {
-  EXPECT_EQ(err(params::validate_look_value(LookParam::MaskRotation, 0)),
+  EXPECT_EQ(message_of(params::validate_look_value(LookParam::MaskRotation, 0)),
             "invalid parameter: look parameter MaskRotation is routed through the mask param helpers");
-  EXPECT_EQ(err(params::validate_look_value(LookParam::AdjustHue, -1)), "ok");
-  EXPECT_EQ(err(params::validate_look_value(LookParam::ChromaShadow, -0.01F)),
+  EXPECT_EQ(message_of(params::validate_look_value(LookParam::AdjustHue, -1)), "ok");
+  EXPECT_EQ(message_of(params::validate_look_value(LookParam::ChromaShadow, -0.01F)),
             "invalid parameter: look parameter ChromaShadow = -0.01 is out of range");
   Clip c(ClipId(1), ClipSource::Media{MediaId(1), span(0, 5)}, span(0, 5));
-  EXPECT_EQ(err(params::look_param_mut(c, LookParam::MaskSize)),
+  EXPECT_EQ(message_of(params::look_param_mut(c, LookParam::MaskSize)),
             "invalid parameter: look parameter MaskSize is routed through the mask param helpers");
   EXPECT_EQ(params::look_param_mut(c, LookParam::AdjustShadows).value(), &c.adjust.shadows);
   std::optional<Mask> mask = Mask(MaskKind::Star);
-  EXPECT_EQ(err(params::apply_mask_easing_preset(mask, LookParam::FilterIntensity, 0, PiecewiseEasingPreset::BackOut)),
-            "invalid parameter: look parameter FilterIntensity is not a mask geometry param");
-  EXPECT_EQ(err(helpers::scalar_param(ParamValue::rect({}))), "invalid parameter: expected a scalar value");
+  EXPECT_EQ(
+      message_of(params::apply_mask_easing_preset(mask, LookParam::FilterIntensity, 0, PiecewiseEasingPreset::BackOut)),
+      "invalid parameter: look parameter FilterIntensity is not a mask geometry param");
+  EXPECT_EQ(message_of(helpers::scalar_param(ParamValue::rect({}))), "invalid parameter: expected a scalar value");
 }
 
 }  // namespace

@@ -10,36 +10,21 @@
 
 #include <fmt/format.h>
 
+#include "model_test_support.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 using core::Rational;
 using core::RationalTime;
 using core::TimeRange;
 
-constexpr Rational k24{24, 1};
-constexpr Rational k25{25, 1};
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-TimeRange span(std::int64_t start, std::int64_t duration, Rational rate = k24) {
-  return {{start, rate}, {duration, rate}};
-}
-RationalTime at(std::int64_t value, Rational rate = k24) { return {value, rate}; }
-
-// The display text of a refusal, or "" when the operation succeeded.
-template <typename R>
-std::string error_of(const std::expected<R, ModelError>& r) {
-  return r ? std::string() : r.error().message();
-}
-
 std::string rate_text(Rational expected, Rational got) {
   return fmt::format("rate mismatch: expected {}, got {}", expected.debug(), got.debug());
 }
-const std::string kInvalidRange = "invalid time range (negative or zero duration where positive required)";
-const std::string kOutOfBounds = "source range is outside the media bounds";
 
 class PlacementTest : public ::testing::Test {
  protected:
@@ -99,15 +84,15 @@ class PlacementTest : public ::testing::Test {
 using Layout = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
 // A refusal: the operation, run on the fixture's project, and its exact text.
-struct Refusal {
+struct PlacementRefusal {
   std::string name;
   std::function<std::string(PlacementTest&)> run;
   std::function<std::string(PlacementTest&)> message;
 };
 
 // Runs each case on the fixture and checks the text and that nothing changed.
-void expect_refusals(PlacementTest& f, Project& p, const std::vector<Refusal>& cases) {
-  for (const Refusal& r : cases) {
+void expect_placement_refusals(PlacementTest& f, Project& p, const std::vector<PlacementRefusal>& cases) {
+  for (const PlacementRefusal& r : cases) {
     SCOPED_TRACE(r.name);
     const Project before = p;
     const std::string expected = r.message(f);
@@ -132,7 +117,7 @@ TEST_F(PlacementTest, AddClipRefusals) {
   const MediaId missing(std::numeric_limits<std::uint64_t>::max() - 7);
   const TrackId no_track(std::numeric_limits<std::uint64_t>::max() - 3);
   using F = PlacementTest;
-  const std::vector<Refusal> cases = {
+  const std::vector<PlacementRefusal> cases = {
       {"unknown media", [&](F&) { return error_of(p.add_clip(video, missing, span(0, 5), at(0))); },
        [&](F&) { return fmt::format("unknown media: {}", missing); }},
       // The source's rate is tested before the start's, even when both are off.
@@ -159,7 +144,7 @@ TEST_F(PlacementTest, AddClipRefusals) {
       {"overlap at the last tick", [&](F&) { return error_of(p.add_clip(video, film, span(0, 5), at(109))); },
        [&](F&) { return fmt::format("clip overlaps an existing clip on {}", video); }},
   };
-  expect_refusals(*this, p, cases);
+  expect_placement_refusals(*this, p, cases);
 }
 
 TEST_F(PlacementTest, AddClipSourceBounds) {
@@ -276,7 +261,7 @@ TEST_F(PlacementTest, MoveClipRefusals) {
   const ClipId gone(kMax - 11);
   const TrackId no_track(kMax - 12);
   using F = PlacementTest;
-  const std::vector<Refusal> cases = {
+  const std::vector<PlacementRefusal> cases = {
       {"start rate", [&](F&) { return error_of(p.move_clip(gone, no_track, at(-5, k25))); },
        [](F&) { return rate_text(k24, k25); }},
       {"negative start", [&](F&) { return error_of(p.move_clip(gone, no_track, at(-1))); },
@@ -294,7 +279,7 @@ TEST_F(PlacementTest, MoveClipRefusals) {
       {"rate of the target's clips", [&](F&) { return error_of(p.move_clip(a, odd, at(0))); },
        [](F&) { return rate_text(k24, k25); }},
   };
-  expect_refusals(*this, p, cases);
+  expect_placement_refusals(*this, p, cases);
 }
 
 TEST_F(PlacementTest, MoveClipWithAStaleIndexEntryIsUnknown) {
@@ -355,7 +340,7 @@ TEST_F(PlacementTest, ShiftClipsRefusals) {
   put(video, 0, 10);
   const TrackId no_track(kMax - 21);
   using F = PlacementTest;
-  const std::vector<Refusal> cases = {
+  const std::vector<PlacementRefusal> cases = {
       {"at rate", [&](F&) { return error_of(p.shift_clips(no_track, at(0, k25), at(0, k25))); },
        [](F&) { return rate_text(k24, k25); }},
       {"delta rate", [&](F&) { return error_of(p.shift_clips(no_track, at(0), at(3, k25))); },
@@ -367,7 +352,7 @@ TEST_F(PlacementTest, ShiftClipsRefusals) {
       {"unknown track", [&](F&) { return error_of(p.shift_clips(no_track, at(0), at(3))); },
        [&](F&) { return fmt::format("unknown track: {}", no_track); }},
   };
-  expect_refusals(*this, p, cases);
+  expect_placement_refusals(*this, p, cases);
 }
 
 TEST_F(PlacementTest, ShiftClipsTestsEveryClipBeforeMovingAny) {
@@ -423,7 +408,7 @@ TEST_F(PlacementTest, ShiftClipsByRefusalsChangeNothing) {
     return [this, on, shifts](F&) { return error_of(p.shift_clips_by(on, shifts)); };
   };
   const auto refusal_text = [](std::string t) { return [t](F&) { return t; }; };
-  const std::vector<Refusal> cases = {
+  const std::vector<PlacementRefusal> cases = {
       {"unknown track", run(no_track, {{a, at(1)}}), refusal_text(fmt::format("unknown track: {}", no_track))},
       {"nothing listed", run(video, {}), refusal_text(kInvalidRange)},
       {"delta at another rate", run(video, {{b, at(-2)}, {c, at(1, k25)}}), refusal_text(rate_text(k24, k25))},
@@ -438,7 +423,7 @@ TEST_F(PlacementTest, ShiftClipsByRefusalsChangeNothing) {
       {"one of several onto the clip before it", run(video, {{c, at(5)}, {b, at(-11)}}), refusal_text(overlap)},
       {"past the end of time", run(video, {{c, at(kMax - 39)}}), refusal_text("time arithmetic overflow")},
   };
-  expect_refusals(*this, p, cases);
+  expect_placement_refusals(*this, p, cases);
 }
 
 // ---- ripple delete ----
@@ -539,7 +524,7 @@ TEST_F(PlacementTest, DuplicateClipRefusals) {
   const ClipId gone(kMax - 51);
   const TrackId no_track(kMax - 52);
   using F = PlacementTest;
-  const std::vector<Refusal> cases = {
+  const std::vector<PlacementRefusal> cases = {
       {"start rate", [&](F&) { return error_of(p.duplicate_clip(gone, no_track, at(-1, k25))); },
        [](F&) { return rate_text(k24, k25); }},
       {"negative start", [&](F&) { return error_of(p.duplicate_clip(gone, no_track, at(-1))); },
@@ -554,7 +539,7 @@ TEST_F(PlacementTest, DuplicateClipRefusals) {
       {"onto the original", [&](F&) { return error_of(p.duplicate_clip(a, video, at(19))); },
        [&](F&) { return fmt::format("clip overlaps an existing clip on {}", video); }},
   };
-  expect_refusals(*this, p, cases);
+  expect_placement_refusals(*this, p, cases);
 }
 
 // ---- set media ----
@@ -587,7 +572,7 @@ TEST_F(PlacementTest, SetClipMediaRefusals) {
   const ClipId gone(kMax - 62);
   const MediaId missing(kMax - 63);
   using F = PlacementTest;
-  const std::vector<Refusal> cases = {
+  const std::vector<PlacementRefusal> cases = {
       {"unknown clip", [&](F&) { return error_of(p.set_clip_media(gone, missing, span(0, 0, k25))); },
        [&](F&) { return fmt::format("unknown clip: {}", gone); }},
       {"missing track", [&](F&) { return error_of(p.set_clip_media(stale, missing, span(0, 0))); },
@@ -607,7 +592,7 @@ TEST_F(PlacementTest, SetClipMediaRefusals) {
       {"sticker track", [&](F&) { return error_of(p.set_clip_media(misplaced, film, span(0, 5))); },
        [&](F&) { return fmt::format("track {} (Sticker) cannot hold this clip", stickers); }},
   };
-  expect_refusals(*this, p, cases);
+  expect_placement_refusals(*this, p, cases);
 }
 
 }  // namespace

@@ -7,25 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/retiming.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k24{24, 1};
-
-core::TimeRange span(std::int64_t start, std::int64_t duration, core::Rational rate = k24) {
-  return {{start, rate}, {duration, rate}};
-}
-
-Param<float> ramp(std::vector<std::pair<std::int64_t, float>> keys) {
-  std::vector<Keyframe<float>> ks;
-  for (auto [t, v] : keys) ks.push_back({t, v, Easing::linear(), std::nullopt});
-  return Param<float>::keyframed(std::move(ks));
-}
-
-std::string message_of(const auto& result) { return result ? std::string("ok") : result.error().message(); }
+using namespace model_test;
 
 class RetimingTest : public ::testing::Test {
  protected:
@@ -99,9 +88,9 @@ TEST_F(RetimingTest, RampedLengthIsSourceOverMeanSpeedRounded) {
       {1, 1, Param<float>::constant(1.5F), 100, 67},   // rounded, where speed 3/2 truncates to 66
       {1, 1, Param<float>::constant(2.0F), 100, 50},   // like speed 2/1
       {1, 1, Param<float>::constant(4.0F), 10, 3},     // 2.5 rounds away from zero
-      {1, 1, ramp({{0, 1.0F}, {1000, 3.0F}}), 100, 50},  // mean speed 2
-      {3, 2, ramp({{0, 1.0F}, {1000, 3.0F}}), 100, 33},  // 100 / 3
-      {1, 1, ramp({{500, 0.5F}}), 100, 200},            // one keyframe holds its value
+      {1, 1, keyed({{0, 1.0F}, {1000, 3.0F}}), 100, 50},  // mean speed 2
+      {3, 2, keyed({{0, 1.0F}, {1000, 3.0F}}), 100, 33},  // 100 / 3
+      {1, 1, keyed({{500, 0.5F}}), 100, 200},            // one keyframe holds its value
       {1, 1, Param<float>::constant(100.0F), 10, 1},
   };
   for (const Case& c : cases) {
@@ -195,22 +184,22 @@ TEST_F(RetimingTest, SpeedCurveIsCheckedBeforeTheClip) {
   };
   const Case cases[] = {
       {99, Param<float>::keyframed({}), "invalid parameter: keyframed param with no keyframes"},
-      {99, ramp({{500, 1.0F}, {500, 2.0F}}), "invalid parameter: keyframes must be strictly sorted by tick"},
-      {99, ramp({{0, 1.0F}, {1001, 2.0F}}), "invalid parameter: speed ramp keyframe tick 1001 is outside 0..=1000"},
-      {99, ramp({{-1, 1.0F}, {1000, 2.0F}}), "invalid parameter: speed ramp keyframe tick -1 is outside 0..=1000"},
+      {99, keyed({{500, 1.0F}, {500, 2.0F}}), "invalid parameter: keyframes must be strictly sorted by tick"},
+      {99, keyed({{0, 1.0F}, {1001, 2.0F}}), "invalid parameter: speed ramp keyframe tick 1001 is outside 0..=1000"},
+      {99, keyed({{-1, 1.0F}, {1000, 2.0F}}), "invalid parameter: speed ramp keyframe tick -1 is outside 0..=1000"},
       {99, Param<float>::constant(0.04F), "invalid parameter: speed ramp value 0.04 must be within 0.05..=100"},
-      {99, ramp({{0, 1.0F}, {1000, 100.5F}}), "invalid parameter: speed ramp value 100.5 must be within 0.05..=100"},
+      {99, keyed({{0, 1.0F}, {1000, 100.5F}}), "invalid parameter: speed ramp value 100.5 must be within 0.05..=100"},
       {99, Param<float>::constant(nan), "invalid parameter: speed ramp value NaN must be within 0.05..=100"},
       {99, Param<float>::constant(0.05F), "unknown clip: ClipId#99"},
       {99, std::nullopt, "unknown clip: ClipId#99"},
-      {2, ramp({{0, 0.05F}, {1000, 100.0F}}), "invalid parameter: freeze-frame clips cannot use speed curves"},
+      {2, keyed({{0, 0.05F}, {1000, 100.0F}}), "invalid parameter: freeze-frame clips cannot use speed curves"},
       {3, std::nullopt, "invalid parameter: speed ramps require a media-backed clip"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(message_of(p.set_clip_speed_curve(ClipId(c.clip), c.curve)), c.expected);
   }
   EXPECT_EQ(p, before);
-  EXPECT_TRUE(p.set_clip_speed_curve(ClipId(1), ramp({{0, 0.05F}, {1000, 100.0F}})));
+  EXPECT_TRUE(p.set_clip_speed_curve(ClipId(1), keyed({{0, 0.05F}, {1000, 100.0F}})));
 }
 
 TEST_F(RetimingTest, StaleIndexEntryIsAnUnknownClip) {

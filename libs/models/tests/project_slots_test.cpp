@@ -4,16 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "model_test_support.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k24{24, 1};
-
-core::TimeRange span(std::int64_t start, std::int64_t duration) { return {{start, k24}, {duration, k24}}; }
-
-std::string message_of(const auto& result) { return result ? std::string("ok") : result.error().message(); }
+using namespace model_test;
 
 Replaceable slot(SlotMedia accepts, std::uint32_t order = 0) { return Replaceable{order, accepts, "Intro"}; }
 

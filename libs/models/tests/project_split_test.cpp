@@ -10,39 +10,18 @@
 
 #include <fmt/format.h>
 
+#include "model_test_support.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/models/retiming.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 using core::Rational;
 using core::RationalTime;
 using core::TimeRange;
-
-constexpr Rational k24{24, 1};
-constexpr Rational k25{25, 1};
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-TimeRange span(std::int64_t start, std::int64_t duration, Rational rate = k24) {
-  return {{start, rate}, {duration, rate}};
-}
-RationalTime at(std::int64_t value, Rational rate = k24) { return {value, rate}; }
-
-template <typename R>
-std::string error_of(const std::expected<R, ModelError>& r) {
-  return r ? std::string() : r.error().message();
-}
-
-const std::string kInvalidRange = "invalid time range (negative or zero duration where positive required)";
-const std::string kOutOfBounds = "source range is outside the media bounds";
-
-template <typename T>
-std::vector<std::int64_t> ticks_of(const Param<T>& param) {
-  std::vector<std::int64_t> out;
-  for (const Keyframe<T>& k : param.keyframes()) out.push_back(k.tick);
-  return out;
-}
 
 AnimationRef anim(std::string id) { return AnimationRef{std::move(id), 1.0F, 1.0F, 1.0F}; }
 

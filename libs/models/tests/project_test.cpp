@@ -4,23 +4,22 @@
 #include <fstream>
 #include <string>
 
+#include "model_test_support.hpp"
 #include "velmora/models/project.hpp"
 #include "velmora/testing/temp_dir.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 namespace fs = std::filesystem;
-
-constexpr core::Rational k24{24, 1};
-
-core::TimeRange span(std::int64_t start, std::int64_t duration) { return {{start, k24}, {duration, k24}}; }
 
 MediaSource video_file(std::uint64_t id, std::string path) {
   return {MediaId(id), std::move(path), 1920, 1080, k24, {240, k24}, true, false};
 }
 
-Clip media_clip(std::uint64_t id, std::uint64_t media, std::int64_t start) {
+Clip clip_of_media(std::uint64_t id, std::uint64_t media, std::int64_t start) {
   return Clip(ClipId(id), ClipSource::Media{MediaId(media), span(0, 10)}, span(start, 10));
 }
 
@@ -53,7 +52,7 @@ TEST_F(ProjectTest, CreateStartsEmpty) {
 
 TEST_F(ProjectTest, CopiesAreDeepAndKeepIds) {
   p.add_media(video_file(1, "/m/a.mp4"));
-  ASSERT_TRUE(p.timeline.add_clip(video, media_clip(1, 1, 0)));
+  ASSERT_TRUE(p.timeline.add_clip(video, clip_of_media(1, 1, 0)));
   Project copy = p;
   EXPECT_EQ(copy, p);
   copy.timeline.clip_mut(ClipId(1))->timeline.start.value = 50;
@@ -91,7 +90,7 @@ TEST_F(ProjectTest, FindMediaByPath) {
 TEST_F(ProjectTest, RemoveMedia) {
   p.add_media(video_file(3, "/m/a.mp4"));
   p.add_media(video_file(4, "/m/b.mp4"));
-  ASSERT_TRUE(p.timeline.add_clip(audio, media_clip(1, 3, 0)));
+  ASSERT_TRUE(p.timeline.add_clip(audio, clip_of_media(1, 3, 0)));
   ASSERT_TRUE(
       p.timeline.add_clip(sticker, Clip(ClipId(2), ClipSource::Generated{Generator::SolidColor{}}, span(0, 10))));
 
@@ -101,7 +100,7 @@ TEST_F(ProjectTest, RemoveMedia) {
   EXPECT_NE(p.media_source(MediaId(3)), nullptr);
 
   // In use comes first, even for an id the table does not hold.
-  ASSERT_TRUE(p.timeline.add_clip(video, media_clip(5, 9, 0)));
+  ASSERT_TRUE(p.timeline.add_clip(video, clip_of_media(5, 9, 0)));
   EXPECT_EQ(p.remove_media(MediaId(9)).error().kind(), ModelError::Kind::MediaInUse);
   ASSERT_TRUE(p.timeline.remove_clip(ClipId(5)));
   auto unknown = p.remove_media(MediaId(9));
@@ -122,11 +121,11 @@ TEST_F(ProjectTest, CapabilitiesReadTheProject) {
   MediaSource still = video_file(2, "/m/still.png");
   still.is_image = true;
   p.add_media(still);
-  Clip linked = media_clip(1, 1, 0);
+  Clip linked = clip_of_media(1, 1, 0);
   linked.link = LinkId(7);
   ASSERT_TRUE(p.timeline.add_clip(video, linked));
-  ASSERT_TRUE(p.timeline.add_clip(video, media_clip(2, 2, 10)));
-  ASSERT_TRUE(p.timeline.add_clip(video, media_clip(3, 99, 20)));  // media not in the table
+  ASSERT_TRUE(p.timeline.add_clip(video, clip_of_media(2, 2, 10)));
+  ASSERT_TRUE(p.timeline.add_clip(video, clip_of_media(3, 99, 20)));  // media not in the table
 
   EXPECT_EQ(p.media_facts(MediaId(1)), (MediaFacts{1920, true, false}));
   EXPECT_FALSE(p.media_facts(MediaId(99)));
@@ -142,7 +141,7 @@ TEST_F(ProjectTest, CapabilitiesReadTheProject) {
   }
 
   // Once its audio sits on an audio lane, the clip has nothing to extract.
-  Clip companion = media_clip(4, 1, 0);
+  Clip companion = clip_of_media(4, 1, 0);
   companion.link = LinkId(7);
   ASSERT_TRUE(p.timeline.add_clip(audio, companion));
   EXPECT_TRUE(p.detached_to_audio_lane(ClipId(1)));

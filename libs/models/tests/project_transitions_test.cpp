@@ -6,16 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/project.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k24{24, 1};
-
-core::TimeRange span(std::int64_t start, std::int64_t duration) { return {{start, k24}, {duration, k24}}; }
-
-std::string message_of(const auto& result) { return result ? std::string("ok") : result.error().message(); }
+using namespace model_test;
 
 ClipSource content_for(TrackKind kind) {
   switch (kind) {

@@ -9,28 +9,16 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 using core::Rational;
 using core::RationalTime;
 using core::TimeRange;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr double kNaN64 = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf64 = std::numeric_limits<double>::infinity();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-constexpr Rational k30{30, 1};
-constexpr Rational k25{25, 1};
-
-std::string text(const std::expected<void, ModelError>& r) { return r ? "ok" : r.error().message(); }
-
-Keyframe<float> kf(std::int64_t tick, float value, Easing easing = Easing::linear()) {
-  return {tick, value, easing, std::nullopt};
-}
 
 Param<float> curve(std::vector<Keyframe<float>> ks) { return Param<float>::keyframed(std::move(ks)); }
 
@@ -77,7 +65,7 @@ TEST(SpeedPreset, TheEightRampsAsData) {
     }
     // ramp_down comes out one f32 step above 1.1 (2.5 + (0.4f - 2.5) * 0.6666666f).
     EXPECT_FLOAT_EQ(static_cast<float>(speed_curve_integral(*p, 1.0)), c.mean) << c.name;
-    EXPECT_EQ(text(validate_speed_curve(*p)), "ok") << c.name;
+    EXPECT_EQ(message_of(validate_speed_curve(*p)), "ok") << c.name;
   }
 }
 
@@ -139,7 +127,7 @@ TEST(SpeedCurveIntegral, GrowsWithThePosition) {
 // ---------------------------------------------------------------- validation
 
 TEST(ValidateSpeedCurve, Table) {
-  const std::string easing_error = text(Easing::bezier(2.0F, 0.0F, 0.5F, 1.0F).validate());
+  const std::string easing_error = message_of(Easing::bezier(2.0F, 0.0F, 0.5F, 1.0F).validate());
   ASSERT_NE(easing_error, "ok");
   struct Case {
     const char* what;
@@ -175,7 +163,7 @@ TEST(ValidateSpeedCurve, Table) {
       {"bad easing", curve({kf(0, 1.0F, Easing::bezier(2.0F, 0.0F, 0.5F, 1.0F)), kf(1000, 1.0F)}),
        easing_error.c_str()},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(validate_speed_curve(c.curve)), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(message_of(validate_speed_curve(c.curve)), c.expected) << c.what;
 }
 
 TEST(HasSpeedRamp, OnlyTheExactConstantOneIsNoRamp) {
@@ -245,8 +233,8 @@ TEST(SplitSpeedCurve, PiecesReplayTheOriginalCurve) {
     for (double at : {0.2, 0.35, 0.5, 0.75}) {
       const auto r = split_speed_curve(p, at);
       ASSERT_TRUE(r) << preset.name << " at " << at << ": " << r.error().message();
-      EXPECT_EQ(text(validate_speed_curve(r->first)), "ok");
-      EXPECT_EQ(text(validate_speed_curve(r->second)), "ok");
+      EXPECT_EQ(message_of(validate_speed_curve(r->first)), "ok");
+      EXPECT_EQ(message_of(validate_speed_curve(r->second)), "ok");
       for (int i = 0; i <= 20; ++i) {
         const double u = i / 20.0;  // a fraction of each piece
         const double before = u * at;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/param_json_test_support.hpp"
 #include "schema_json.hpp"
 
 namespace velmora::models {
@@ -12,11 +13,7 @@ namespace {
 
 namespace json = core::json;
 
-json::Value parse(std::string_view text) {
-  auto v = json::parse(text);
-  EXPECT_TRUE(v.has_value()) << text << ": " << (v ? "" : v.error().text());
-  return v ? std::move(*v) : json::Value();
-}
+using json_test::parse;
 
 ProjectSchema schema(std::uint32_t version, std::string kind, std::vector<std::string> extensions = {}) {
   return ProjectSchema{version, std::move(kind), std::move(extensions)};
@@ -97,7 +94,7 @@ TEST(SchemaJson, ValidateAcceptsOnlyProjectVersionsOneAndTwo) {
             "[\"x\"] }, expected ProjectSchema { version: 2, kind: \"velmora.project\", extensions: [] })");
 }
 
-std::string written(const ProjectSchema& s) {
+std::string written_schema(const ProjectSchema& s) {
   std::string out;
   json::Writer w(out);
   write_schema(w, s);
@@ -106,13 +103,13 @@ std::string written(const ProjectSchema& s) {
 }
 
 TEST(SchemaJson, WriterLeavesOutEmptyExtensionsAndRoundTrips) {
-  EXPECT_EQ(written(ProjectSchema::current()), "{\n  \"version\": 2,\n  \"kind\": \"velmora.project\"\n}");
+  EXPECT_EQ(written_schema(ProjectSchema::current()), "{\n  \"version\": 2,\n  \"kind\": \"velmora.project\"\n}");
   EXPECT_EQ(
-      written(schema(1, "velmora.template", {"a", "b"})),
+      written_schema(schema(1, "velmora.template", {"a", "b"})),
       "{\n  \"version\": 1,\n  \"kind\": \"velmora.template\",\n  \"extensions\": [\n    \"a\",\n    \"b\"\n  ]\n}");
   for (const ProjectSchema& s : {ProjectSchema::current(), schema(4294967295U, "", {"x"}), schema(0, "k\"\\")}) {
-    auto back = read_schema_record(parse(written(s)));
-    ASSERT_TRUE(back.has_value()) << written(s);
+    auto back = read_schema_record(parse(written_schema(s)));
+    ASSERT_TRUE(back.has_value()) << written_schema(s);
     EXPECT_EQ(*back, s);
   }
 }

@@ -5,14 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::string message_of(const std::expected<void, ModelError>& r) { return r ? std::string("ok") : r.error().message(); }
+using namespace model_test;
 
 TEST(ShapeValueChecks, Ranges) {
   using Validator = std::expected<void, ModelError> (*)(float);
@@ -39,8 +37,6 @@ TEST(ShapeValueChecks, Ranges) {
   };
   for (const Row& r : rows) EXPECT_EQ(message_of(r.check(r.value)), r.expected) << r.value;
 }
-
-ShapePathPoint corner_point(float x, float y) { return {{x, y}, {x, y}, {x, y}}; }
 
 TEST(ShapePath, Validate) {
   const std::string coord = "invalid parameter: shape path coordinate out of range (|v| <= 8192)";

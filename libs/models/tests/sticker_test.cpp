@@ -108,7 +108,7 @@ std::vector<Chunk> png_chunks(Bytes file) {
   return chunks;
 }
 
-struct Rgba {
+struct DecodedRgba {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> px;
@@ -116,10 +116,10 @@ struct Rgba {
 };
 
 // Decodes with libpng; an animated PNG gives its default image.
-Rgba libpng_decode(Bytes file) {
+DecodedRgba libpng_decode(Bytes file) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  Rgba out;
+  DecodedRgba out;
   if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) {
     ADD_FAILURE() << "libpng: " << image.message;
     return out;
@@ -218,7 +218,7 @@ TEST(StickerImages, StillsAreRgbaPngsOnTransparentBackground) {
     EXPECT_EQ(info.interlace, 0);
     for (const auto& c : chunks) EXPECT_NE(c.type, "acTL") << "a still must hold one frame";
 
-    const Rgba img = libpng_decode(s.bytes);
+    const DecodedRgba img = libpng_decode(s.bytes);
     ASSERT_EQ(img.width, s.width);
     ASSERT_EQ(img.height, s.height);
     const std::uint32_t last = s.width - 1;
@@ -240,7 +240,7 @@ TEST(StickerImages, StillsShowWhatTheirLabelsSay) {
       {"flower", 128, 50, Hue::Pink},
   };
   for (const auto& p : probes) {
-    const Rgba img = libpng_decode(sticker(p.id).bytes);
+    const DecodedRgba img = libpng_decode(sticker(p.id).bytes);
     ASSERT_FALSE(img.px.empty());
     const std::uint8_t* px = img.at(p.x, p.y);
     EXPECT_EQ(px[3], 255) << p.id;
@@ -248,7 +248,7 @@ TEST(StickerImages, StillsShowWhatTheirLabelsSay) {
         << p.id << " at " << p.x << "," << p.y << ": " << int{px[0]} << "," << int{px[1]} << "," << int{px[2]};
   }
   // The bubble's dots are dark on its white body.
-  const Rgba bubble = libpng_decode(sticker("bubble").bytes);
+  const DecodedRgba bubble = libpng_decode(sticker("bubble").bytes);
   ASSERT_FALSE(bubble.px.empty());
   const std::uint8_t* dot = bubble.at(128, 110);
   EXPECT_LT(dot[0] + dot[1] + dot[2], 200);
@@ -335,7 +335,7 @@ TEST(StickerImages, HeartBeatIsALoopingAnimatedPng) {
   EXPECT_TRUE(s.animated);
 
   // The default image is what a plain PNG decoder shows.
-  const Rgba still = libpng_decode(s.bytes);
+  const DecodedRgba still = libpng_decode(s.bytes);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(still.px, shown.front());
 

@@ -8,22 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/styles.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-std::string msg(const std::expected<void, ModelError>& r) { return r ? std::string() : r.error().message(); }
-
-template <typename T>
-Param<T> keyed(std::vector<std::pair<std::int64_t, T>> points) {
-  std::vector<Keyframe<T>> ks;
-  for (auto [tick, v] : points) ks.push_back({tick, v, Easing::linear(), std::nullopt});
-  return Param<T>::keyframed(std::move(ks));
-}
+using namespace model_test;
 
 template <typename T>
 Param<T> k(T v) {
@@ -113,7 +104,7 @@ TEST(LayerStyles, ValidateBlocksInOrder) {
   for (const auto& c : cases) {
     LayerStyles s = all_blocks();
     c.edit(s);
-    EXPECT_EQ(msg(s.validate()), c.expected.empty() ? "" : "invalid parameter: " + c.expected) << c.what;
+    EXPECT_EQ(error_of(s.validate()), c.expected.empty() ? "" : "invalid parameter: " + c.expected) << c.what;
   }
 }
 
@@ -186,11 +177,11 @@ TEST(LayerStyles, SettersCheckKindThenRangeThenBlock) {
                               : set_style_param_constant(s, c.param, c.value);
       const std::string where = fmt::format("{} {} keyframe={}", debug_name(c.param), c.value.debug(), keyframe);
       if (!c.expected.empty()) {
-        EXPECT_EQ(msg(r), "invalid parameter: " + c.expected) << where;
+        EXPECT_EQ(error_of(r), "invalid parameter: " + c.expected) << where;
         EXPECT_EQ(s, before) << where;
         continue;
       }
-      ASSERT_TRUE(r) << where << ": " << msg(r);
+      ASSERT_TRUE(r) << where << ": " << error_of(r);
       if (const float* v = c.value.as_scalar()) {
         const Param<float>& p = *style_scalar_mut(s, c.param).value();
         EXPECT_EQ(p.sample(9), *v) << where;
@@ -231,20 +222,20 @@ TEST(LayerStyles, KeyframeEdits) {
 
 TEST(LayerStyles, RemoveKeyframe) {
   LayerStyles none;
-  EXPECT_EQ(msg(remove_style_param_keyframe(none, StyleParam::GlowRadius, 12)),
+  EXPECT_EQ(error_of(remove_style_param_keyframe(none, StyleParam::GlowRadius, 12)),
             "invalid parameter: clip has no glow layer style");
-  EXPECT_EQ(msg(remove_style_param_keyframe(none, StyleParam::ShadowOffset, 12)),
+  EXPECT_EQ(error_of(remove_style_param_keyframe(none, StyleParam::ShadowOffset, 12)),
             "invalid parameter: clip has no shadow layer style");
-  EXPECT_EQ(msg(remove_style_param_keyframe(none, StyleParam::BackgroundColor, 12)),
+  EXPECT_EQ(error_of(remove_style_param_keyframe(none, StyleParam::BackgroundColor, 12)),
             "invalid parameter: clip has no background layer style");
 
   LayerStyles s = all_blocks();
-  EXPECT_EQ(msg(remove_style_param_keyframe(s, StyleParam::GlowRadius, 12)),
+  EXPECT_EQ(error_of(remove_style_param_keyframe(s, StyleParam::GlowRadius, 12)),
             "invalid parameter: no GlowRadius keyframe at tick 12");
   s.outline->rgba = keyed<Rgba>({{0, kBlack}, {12, Rgba{255, 255, 255, 255}}});
   s.shadow->offset = keyed<Vec2>({{-5, {1, 1}}});
   const LayerStyles before = s;
-  EXPECT_EQ(msg(remove_style_param_keyframe(s, StyleParam::OutlineColor, 6)),
+  EXPECT_EQ(error_of(remove_style_param_keyframe(s, StyleParam::OutlineColor, 6)),
             "invalid parameter: no OutlineColor keyframe at tick 6");
   EXPECT_EQ(s, before);
   ASSERT_TRUE(remove_style_param_keyframe(s, StyleParam::OutlineColor, 12));
@@ -300,7 +291,7 @@ TEST(LayerStyles, ShiftIsAllOrNothing) {
   s.shadow->blur = keyed<float>({{40, 1.0F}});
   s.background->rgba = keyed<Rgba>({{std::numeric_limits<std::int64_t>::max() - 3, kBlack}});
   const LayerStyles before = s;
-  EXPECT_EQ(msg(s.shift_ticks(4)), "time arithmetic overflow");
+  EXPECT_EQ(error_of(s.shift_ticks(4)), "time arithmetic overflow");
   EXPECT_EQ(s, before);
   ASSERT_TRUE(s.shift_ticks(-30));
   EXPECT_EQ(s.shadow->blur, keyed<float>({{10, 1.0F}}));

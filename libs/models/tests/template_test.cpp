@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "model_test_support.hpp"
 #include "project_file_test_support.hpp"
 #include "velmora/models/project_file.hpp"
 #include "velmora/models/template.hpp"
@@ -19,17 +20,13 @@
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 namespace fs = std::filesystem;
 using file_test::listing;
 using file_test::read_file;
 using file_test::TempDir;
 using file_test::write_file;
-
-template <typename T>
-T must(std::expected<T, ModelError> r) {
-  if (!r) throw std::runtime_error(r.error().message());
-  return std::move(*r);
-}
 
 constexpr MediaId kPlaceholder{1000};
 
@@ -428,16 +425,16 @@ TEST(TemplateFile, LoadNormalisesTheTimelineAndCountsSlotsOnce) {
 
 // ---- bundles ----
 
-struct TarEntry {
+struct BundleEntry {
   std::string path;
   std::string data;
 };
 
-void write_tar(const fs::path& out, const std::vector<TarEntry>& entries) {
+void write_bundle_tar(const fs::path& out, const std::vector<BundleEntry>& entries) {
   archive* a = archive_write_new();
   archive_write_set_format_pax_restricted(a);
   if (archive_write_open_filename(a, out.c_str()) != ARCHIVE_OK) throw std::runtime_error("cannot write tar");
-  for (const TarEntry& e : entries) {
+  for (const BundleEntry& e : entries) {
     archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname(entry, e.path.c_str());
     archive_entry_set_perm(entry, 0644);
@@ -475,11 +472,11 @@ class TemplateBundle : public ::testing::Test {
  protected:
   void pack(const Template& t) {
     const std::string text = t.to_text().value();
-    write_tar(bundle_, {{"bundle.json", R"({"format_version": 1, "name": "Bundle", "min_schema_version": 2})"},
-                        {"template.velmorat", text},
-                        {"media/intro.mp4", "video bytes"},
-                        {"media/looks/warm.cube", "LUT_3D_SIZE 2"},
-                        {"media/anim.json", "{}"}});
+    write_bundle_tar(bundle_, {{"bundle.json", R"({"format_version": 1, "name": "Bundle", "min_schema_version": 2})"},
+                               {"template.velmorat", text},
+                               {"media/intro.mp4", "video bytes"},
+                               {"media/looks/warm.cube", "LUT_3D_SIZE 2"},
+                               {"media/anim.json", "{}"}});
   }
 
   TempDir dir_;
@@ -546,22 +543,22 @@ TEST_F(TemplateBundle, PathsLeavingTheFolderAreRefusedAndNothingIsInstalled) {
 }
 
 TEST_F(TemplateBundle, TemplateFileFailuresEndTheInstallation) {
-  write_tar(bundle_,
-            {{"bundle.json", R"({"format_version": 1, "name": "B", "min_schema_version": 2})"}, {"media/a.mp4", "x"}});
+  write_bundle_tar(bundle_, {{"bundle.json", R"({"format_version": 1, "name": "B", "min_schema_version": 2})"},
+                             {"media/a.mp4", "x"}});
   auto no_template = template_bundle::install_template(bundle_, target_);
   ASSERT_FALSE(no_template);
   EXPECT_EQ(no_template.error().message(), "invalid project file: No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(target_));
 
   Project p;
-  write_tar(bundle_, {{"bundle.json", R"({"format_version": 1, "name": "B", "min_schema_version": 2})"},
-                      {"template.velmorat", project_file::to_text(p).value()}});
+  write_bundle_tar(bundle_, {{"bundle.json", R"({"format_version": 1, "name": "B", "min_schema_version": 2})"},
+                             {"template.velmorat", project_file::to_text(p).value()}});
   auto a_project = template_bundle::install_template(bundle_, target_);
   ASSERT_FALSE(a_project);
   EXPECT_TRUE(a_project.error().is<model_error::UnsupportedSchema>()) << a_project.error().message();
   EXPECT_FALSE(fs::exists(target_));
 
-  write_tar(bundle_, {{"bundle.json", R"({"format_version": 2, "name": "B", "min_schema_version": 2})"}});
+  write_bundle_tar(bundle_, {{"bundle.json", R"({"format_version": 2, "name": "B", "min_schema_version": 2})"}});
   auto newer = template_bundle::install_template(bundle_, target_);
   ASSERT_FALSE(newer);
   EXPECT_EQ(newer.error().message(), "invalid project file: bundle format v2 is newer than this build supports (v1)");

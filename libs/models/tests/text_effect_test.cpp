@@ -17,7 +17,7 @@ struct ShadowRow {
   float blur;
   float distance;
 };
-struct Row {
+struct PresetRow {
   const char* id;
   const char* label;
   std::optional<StrokeRow> stroke;
@@ -25,7 +25,7 @@ struct Row {
 };
 
 TEST(TextEffectSpec, CatalogueInListOrder) {
-  const Row rows[] = {
+  const PresetRow rows[] = {
       {"neon", "Neon", StrokeRow{{57, 255, 20, 255}, 4.0F}, ShadowRow{{57, 255, 20, 200}, 0.35F, 0.0F}},
       {"shadow", "Shadow", std::nullopt, ShadowRow{{0, 0, 0, 230}, 0.15F, 8.0F}},
       {"outline", "Outline", StrokeRow{{0, 0, 0, 255}, 8.0F}, std::nullopt},
@@ -37,7 +37,7 @@ TEST(TextEffectSpec, CatalogueInListOrder) {
   ASSERT_EQ(specs.size(), std::size(rows));
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const TextEffectSpec& s = specs[i];
-    const Row& r = rows[i];
+    const PresetRow& r = rows[i];
     EXPECT_EQ(s.id, r.id);
     EXPECT_EQ(s.label, r.label);
     EXPECT_FALSE(s.background) << r.id;

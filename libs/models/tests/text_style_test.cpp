@@ -5,20 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::string message_of(const std::expected<void, ModelError>& r) { return r ? std::string("ok") : r.error().message(); }
-
-Param<float> keyed(std::initializer_list<std::pair<std::int64_t, float>> kfs) {
-  std::vector<Keyframe<float>> list;
-  for (const auto& [tick, v] : kfs) list.push_back({tick, v, Easing::linear(), std::nullopt});
-  return Param<float>::keyframed(std::move(list));
-}
+using namespace model_test;
 
 const std::string kSizeMsg = "invalid parameter: text size must be in 0.00000011920929..=4096";
 const std::string kLetterMsg =

@@ -3,22 +3,19 @@
 #include <optional>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/timeline.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k24{24, 1};
+using namespace model_test;
 
-core::TimeRange span(std::int64_t start, std::int64_t duration, core::Rational rate = k24) {
-  return {{start, rate}, {duration, rate}};
-}
-
-Clip media_clip(std::uint64_t id, std::int64_t start, std::int64_t duration, core::Rational rate = k24) {
+Clip media_clip_at(std::uint64_t id, std::int64_t start, std::int64_t duration, core::Rational rate = k24) {
   return Clip(ClipId(id), ClipSource::Media{MediaId(1), span(0, duration, rate)}, span(start, duration, rate));
 }
 
-Clip text_clip(std::uint64_t id, std::int64_t start, std::int64_t duration) {
+Clip text_clip_at(std::uint64_t id, std::int64_t start, std::int64_t duration) {
   return Clip(ClipId(id), ClipSource::Generated{Generator::Text{}}, span(start, duration));
 }
 
@@ -41,7 +38,7 @@ std::vector<std::uint64_t> mains_of(const Timeline& t) {
   return out;
 }
 
-using Ids = std::vector<std::uint64_t>;
+using IdList = std::vector<std::uint64_t>;
 
 Timeline with_tracks(std::initializer_list<std::pair<std::uint64_t, TrackKind>> tracks) {
   Timeline t = Timeline::make(k24);
@@ -61,8 +58,8 @@ TEST(Timeline, MakeIsEmpty) {
 TEST(Timeline, AddingTracksKeepsZonesAndOneMain) {
   struct Case {
     std::vector<std::pair<std::uint64_t, TrackKind>> added;
-    Ids order;
-    Ids mains;
+    IdList order;
+    IdList mains;
   };
   const Case cases[] = {
       {{{V1, TrackKind::Video}}, {V1}, {V1}},
@@ -86,18 +83,18 @@ TEST(Timeline, AddingTracksKeepsZonesAndOneMain) {
 TEST(Timeline, InsertTrackPastTheEndAppends) {
   Timeline t = with_tracks({{V1, TrackKind::Video}, {S1, TrackKind::Sticker}});
   t.insert_track(track(S2, TrackKind::Sticker), 99);
-  EXPECT_EQ(order_of(t), (Ids{V1, S1, S2}));
+  EXPECT_EQ(order_of(t), (IdList{V1, S1, S2}));
   t.insert_track(track(V2, TrackKind::Video), 0);
-  EXPECT_EQ(order_of(t), (Ids{V1, V2, S1, S2}));  // not main, so it goes to the others' zone
+  EXPECT_EQ(order_of(t), (IdList{V1, V2, S1, S2}));  // not main, so it goes to the others' zone
 }
 
 TEST(Timeline, AddingATrackUnderATakenIdReplacesIt) {
   Timeline t = with_tracks({{V1, TrackKind::Video}, {S1, TrackKind::Sticker}});
-  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip(1, 0, 10)));
+  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip_at(1, 0, 10)));
   Track replacement = track(V1, TrackKind::Video);
-  replacement.clips.emplace(ClipId(2), media_clip(2, 0, 5));
+  replacement.clips.emplace(ClipId(2), media_clip_at(2, 0, 5));
   t.add_track(std::move(replacement));
-  EXPECT_EQ(order_of(t), (Ids{V1, S1}));
+  EXPECT_EQ(order_of(t), (IdList{V1, S1}));
   EXPECT_EQ(t.clip(ClipId(1)), nullptr);
   EXPECT_FALSE(t.track_of(ClipId(1)));
   EXPECT_EQ(t.track_of(ClipId(2)), TrackId(V1));
@@ -105,18 +102,18 @@ TEST(Timeline, AddingATrackUnderATakenIdReplacesIt) {
 
 TEST(Timeline, RemoveAndRestoreMainTrack) {
   Timeline t = with_tracks({{A, TrackKind::Audio}, {V1, TrackKind::Video}, {V2, TrackKind::Video}});
-  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip(1, 0, 10)));
+  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip_at(1, 0, 10)));
   std::optional<Track> removed = t.remove_track(TrackId(V1));
   ASSERT_TRUE(removed);
   EXPECT_TRUE(removed->main);
   EXPECT_EQ(removed->clips.size(), 1U);
-  EXPECT_EQ(order_of(t), (Ids{A, V2}));
-  EXPECT_EQ(mains_of(t), (Ids{V2}));
+  EXPECT_EQ(order_of(t), (IdList{A, V2}));
+  EXPECT_EQ(mains_of(t), (IdList{V2}));
   EXPECT_FALSE(t.track_of(ClipId(1)));
 
   ASSERT_EQ(t.restore_track(std::move(*removed), 1), TrackId(V1));
-  EXPECT_EQ(order_of(t), (Ids{A, V1, V2}));
-  EXPECT_EQ(mains_of(t), (Ids{V1}));
+  EXPECT_EQ(order_of(t), (IdList{A, V1, V2}));
+  EXPECT_EQ(mains_of(t), (IdList{V1}));
   EXPECT_EQ(t.track_of(ClipId(1)), TrackId(V1));
   EXPECT_FALSE(t.remove_track(TrackId(99)));
 }
@@ -129,13 +126,13 @@ TEST(Timeline, RemovingAnotherTrackRunsNeitherMainChoiceNorZoneSort) {
   t.order.push_back(TrackId(A2));
   t.tracks.emplace(TrackId(A2), track(A2, TrackKind::Audio));
   ASSERT_TRUE(t.remove_track(TrackId(A2)));
-  EXPECT_EQ(order_of(t), (Ids{S1, V1, A}));
+  EXPECT_EQ(order_of(t), (IdList{S1, V1, A}));
   EXPECT_FALSE(t.main_track());
 }
 
 TEST(Timeline, RestoreTrackRefusesTakenIds) {
   Timeline t = with_tracks({{V1, TrackKind::Video}, {V2, TrackKind::Video}});
-  ASSERT_TRUE(t.add_clip(TrackId(V2), media_clip(1, 0, 10)));
+  ASSERT_TRUE(t.add_clip(TrackId(V2), media_clip_at(1, 0, 10)));
   const Timeline before = t;
 
   auto same_id = t.restore_track(track(V1, TrackKind::Video), 0);
@@ -144,7 +141,7 @@ TEST(Timeline, RestoreTrackRefusesTakenIds) {
   EXPECT_EQ(t, before);
 
   Track clash = track(V3, TrackKind::Video);
-  clash.clips.emplace(ClipId(1), media_clip(1, 50, 10));
+  clash.clips.emplace(ClipId(1), media_clip_at(1, 50, 10));
   auto clip_taken = t.restore_track(std::move(clash), 0);
   ASSERT_FALSE(clip_taken);
   EXPECT_EQ(clip_taken.error().kind(), ModelError::Kind::InvalidTimeRange);
@@ -155,7 +152,7 @@ TEST(Timeline, MoveTrackStaysInItsZone) {
   struct Case {
     std::uint64_t moved;
     std::size_t index;
-    Ids order;
+    IdList order;
   };
   const Case cases[] = {
       {T2, 0, {A, V1, T2, T1}},   // back into the Text zone, as its lowest track
@@ -175,7 +172,7 @@ TEST(Timeline, MoveTrackStaysInItsZone) {
     }
     ASSERT_TRUE(t.move_track(TrackId(c.moved), c.index));
     EXPECT_EQ(order_of(t), c.order) << c.moved;
-    EXPECT_EQ(mains_of(t), (Ids{V1}));
+    EXPECT_EQ(mains_of(t), (IdList{V1}));
   }
 }
 
@@ -183,7 +180,7 @@ TEST(Timeline, MoveTrackToItsOwnIndexSortsNothing) {
   Timeline t = with_tracks({{A, TrackKind::Audio}, {S1, TrackKind::Sticker}});
   t.order = {TrackId(S1), TrackId(A)};
   ASSERT_TRUE(t.move_track(TrackId(A), 1));
-  EXPECT_EQ(order_of(t), (Ids{S1, A}));
+  EXPECT_EQ(order_of(t), (IdList{S1, A}));
   auto unknown = t.move_track(TrackId(7), 0);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message(), "unknown track: TrackId#7");
@@ -192,7 +189,7 @@ TEST(Timeline, MoveTrackToItsOwnIndexSortsNothing) {
 TEST(Timeline, DesignateMainKeepsTheLowestFlaggedVideoTrack) {
   struct Case {
     std::vector<std::pair<std::uint64_t, bool>> flags;  // in order: id, main flag as found
-    Ids mains;
+    IdList mains;
   };
   const Case cases[] = {
       {{{V1, false}, {V2, false}, {V3, false}}, {V1}},   {{{V1, false}, {V2, true}, {V3, true}}, {V2}},
@@ -224,11 +221,11 @@ TEST(Timeline, LaneZonesFromTheBottom) {
   t.track_mut(TrackId(V1))->main = true;
   t.order.push_back(TrackId(99));  // an id without a track sorts with the others
   t.enforce_lane_zones();
-  EXPECT_EQ(order_of(t), (Ids{A, A2, V1, S1, V2, 99, T1, T2}));
+  EXPECT_EQ(order_of(t), (IdList{A, A2, V1, S1, V2, 99, T1, T2}));
   // tracks_ordered skips the dangling id.
-  Ids walked;
+  IdList walked;
   for (const Track& tr : t.tracks_ordered()) walked.push_back(tr.id.value());
-  EXPECT_EQ(walked, (Ids{A, A2, V1, S1, V2, T1, T2}));
+  EXPECT_EQ(walked, (IdList{A, A2, V1, S1, V2, T1, T2}));
 }
 
 class TimelineClips : public ::testing::Test {
@@ -238,24 +235,24 @@ class TimelineClips : public ::testing::Test {
 };
 
 TEST_F(TimelineClips, AddClipChecksInOrder) {
-  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip(1, 0, 10)));
-  ASSERT_TRUE(t.add_clip(TrackId(T1), text_clip(2, 0, 10)));
+  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip_at(1, 0, 10)));
+  ASSERT_TRUE(t.add_clip(TrackId(T1), text_clip_at(2, 0, 10)));
   struct Case {
     std::uint64_t track;
     Clip clip;
     const char* error;
   };
   const Case cases[] = {
-      {99, media_clip(1, 100, 10), "clip id ClipId#1 already exists on the timeline"},
-      {99, media_clip(3, 100, 10), "unknown track: TrackId#99"},
-      {T1, media_clip(3, 100, 10), "track TrackId#30 (Text) cannot hold this clip"},
-      {V1, text_clip(3, 100, 10), "track TrackId#20 (Video) cannot hold this clip"},
-      {V1, media_clip(3, 100, 10, {25, 1}),
+      {99, media_clip_at(1, 100, 10), "clip id ClipId#1 already exists on the timeline"},
+      {99, media_clip_at(3, 100, 10), "unknown track: TrackId#99"},
+      {T1, media_clip_at(3, 100, 10), "track TrackId#30 (Text) cannot hold this clip"},
+      {V1, text_clip_at(3, 100, 10), "track TrackId#20 (Video) cannot hold this clip"},
+      {V1, media_clip_at(3, 100, 10, {25, 1}),
        "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 24, den: 1 }"},
-      {V1, media_clip(3, 100, 0, {25, 1}),
+      {V1, media_clip_at(3, 100, 0, {25, 1}),
        "rate mismatch: expected Rational { num: 25, den: 1 }, got Rational { num: 24, den: 1 }"},
-      {V1, media_clip(3, 9, 11), "clip overlaps an existing clip on TrackId#20"},
-      {V1, media_clip(3, -5, 6), "clip overlaps an existing clip on TrackId#20"},
+      {V1, media_clip_at(3, 9, 11), "clip overlaps an existing clip on TrackId#20"},
+      {V1, media_clip_at(3, -5, 6), "clip overlaps an existing clip on TrackId#20"},
   };
   const Timeline before = t;
   for (const Case& c : cases) {
@@ -267,10 +264,10 @@ TEST_F(TimelineClips, AddClipChecksInOrder) {
 }
 
 TEST_F(TimelineClips, AbuttingAndEmptyClipsFit) {
-  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip(1, 0, 10)));
-  EXPECT_EQ(t.add_clip(TrackId(V1), media_clip(2, 10, 10)), ClipId(2));
-  EXPECT_EQ(t.add_clip(TrackId(V1), media_clip(3, 5, 0)), ClipId(3));
-  EXPECT_EQ(t.add_clip(TrackId(A), media_clip(4, 5, 10)), ClipId(4));  // other tracks do not matter
+  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip_at(1, 0, 10)));
+  EXPECT_EQ(t.add_clip(TrackId(V1), media_clip_at(2, 10, 10)), ClipId(2));
+  EXPECT_EQ(t.add_clip(TrackId(V1), media_clip_at(3, 5, 0)), ClipId(3));
+  EXPECT_EQ(t.add_clip(TrackId(A), media_clip_at(4, 5, 10)), ClipId(4));  // other tracks do not matter
   EXPECT_EQ(t.track_of(ClipId(2)), TrackId(V1));
   EXPECT_EQ(t.track_of(ClipId(4)), TrackId(A));
   ASSERT_NE(t.clip(ClipId(2)), nullptr);
@@ -279,7 +276,7 @@ TEST_F(TimelineClips, AbuttingAndEmptyClipsFit) {
 }
 
 TEST_F(TimelineClips, RemoveClip) {
-  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip(1, 0, 48)));
+  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip_at(1, 0, 48)));
   EXPECT_EQ(t.duration(), (core::RationalTime{48, k24}));
   std::optional<Clip> removed = t.remove_clip(ClipId(1));
   ASSERT_TRUE(removed);
@@ -299,7 +296,7 @@ TEST_F(TimelineClips, RemoveClip) {
 }
 
 TEST_F(TimelineClips, ClipMutEditsInPlace) {
-  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip(1, 0, 10)));
+  ASSERT_TRUE(t.add_clip(TrackId(V1), media_clip_at(1, 0, 10)));
   ASSERT_NE(t.clip_mut(ClipId(1)), nullptr);
   t.clip_mut(ClipId(1))->timeline.duration.value = 30;
   EXPECT_EQ(t.duration().value, 30);
@@ -311,19 +308,19 @@ TEST(TimelineAudio, CarriesOwnAudioAndDetachment) {
       with_tracks({{A, TrackKind::Audio}, {V1, TrackKind::Video}, {V2, TrackKind::Video}, {S1, TrackKind::Sticker}});
   const LinkId detached_link(1);
   const LinkId lonely_link(2);
-  Clip video = media_clip(1, 0, 10);
+  Clip video = media_clip_at(1, 0, 10);
   video.link = detached_link;
-  Clip companion = media_clip(2, 0, 10);
+  Clip companion = media_clip_at(2, 0, 10);
   companion.link = detached_link;
-  Clip linked_alone = media_clip(3, 0, 10);
+  Clip linked_alone = media_clip_at(3, 0, 10);
   linked_alone.link = lonely_link;
-  Clip frozen_audio = media_clip(4, 20, 10);
+  Clip frozen_audio = media_clip_at(4, 20, 10);
   frozen_audio.freeze_frame = true;
   ASSERT_TRUE(t.add_clip(TrackId(V1), video));
   ASSERT_TRUE(t.add_clip(TrackId(A), companion));
   ASSERT_TRUE(t.add_clip(TrackId(V2), linked_alone));
   ASSERT_TRUE(t.add_clip(TrackId(A), frozen_audio));
-  ASSERT_TRUE(t.add_clip(TrackId(V2), media_clip(5, 20, 10)));
+  ASSERT_TRUE(t.add_clip(TrackId(V2), media_clip_at(5, 20, 10)));
   ASSERT_TRUE(
       t.add_clip(TrackId(S1), Clip(ClipId(6), ClipSource::Generated{Generator::Sticker{"heart"}}, span(0, 10))));
 
@@ -378,7 +375,7 @@ TEST(TimelineMarkers, SortedByTickThenId) {
   ASSERT_TRUE(t.add_marker({MarkerId(3), {10, k24}, "", MarkerColor::Teal}));
   ASSERT_TRUE(t.add_marker({MarkerId(9), {2, k24}, "", MarkerColor::Teal}));
   ASSERT_TRUE(t.add_marker({MarkerId(4), {20, {48, 1}}, "", MarkerColor::Teal}));  // tick 10 at 24/1
-  EXPECT_EQ(marker_ids(t), (Ids{9, 3, 4, 5}));
+  EXPECT_EQ(marker_ids(t), (IdList{9, 3, 4, 5}));
 }
 
 TEST(TimelineMarkers, AddRefusals) {
@@ -391,7 +388,7 @@ TEST(TimelineMarkers, AddRefusals) {
     EXPECT_EQ(r.error().kind(), ModelError::Kind::InvalidTimeRange);
   }
   EXPECT_FALSE(t.add_marker({MarkerId(1), {7, k24}, "", MarkerColor::Teal}));
-  EXPECT_EQ(marker_ids(t), (Ids{1}));
+  EXPECT_EQ(marker_ids(t), (IdList{1}));
 }
 
 TEST(TimelineMarkers, SetMarker) {
@@ -401,7 +398,7 @@ TEST(TimelineMarkers, SetMarker) {
   ASSERT_TRUE(t.add_marker({MarkerId(3), {30, {30, 1}}, "c", MarkerColor::Pink}));
 
   ASSERT_TRUE(t.set_marker(MarkerId(1), {24, {24, 1}}, "moved", MarkerColor::Green));
-  EXPECT_EQ(marker_ids(t), (Ids{2, 1, 3}));  // tick 30 like marker 3, smaller id first
+  EXPECT_EQ(marker_ids(t), (IdList{2, 1, 3}));  // tick 30 like marker 3, smaller id first
   EXPECT_EQ(*t.marker(MarkerId(1)), (Marker{MarkerId(1), {30, {30, 1}}, "moved", MarkerColor::Green}));
 
   const std::vector<Marker> before = t.markers;
@@ -433,7 +430,7 @@ TEST(TimelineMarkers, RemoveMarker) {
   std::optional<Marker> removed = t.remove_marker(MarkerId(2));
   ASSERT_TRUE(removed);
   EXPECT_EQ(removed->id, MarkerId(2));
-  EXPECT_EQ(marker_ids(t), (Ids{1, 3}));
+  EXPECT_EQ(marker_ids(t), (IdList{1, 3}));
   EXPECT_FALSE(t.remove_marker(MarkerId(2)));
   EXPECT_EQ(t.marker(MarkerId(2)), nullptr);
 }

@@ -4,19 +4,20 @@
 #include <optional>
 #include <vector>
 
+#include "model_test_support.hpp"
 #include "velmora/models/track.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr core::Rational k30{30, 1};
+using namespace model_test;
 
-core::TimeRange span(std::int64_t start, std::int64_t duration, core::Rational rate = k30) {
+core::TimeRange span30(std::int64_t start, std::int64_t duration, core::Rational rate = k30) {
   return {{start, rate}, {duration, rate}};
 }
 
-Clip media_clip(std::uint64_t id, std::int64_t start, std::int64_t duration, core::Rational rate = k30) {
-  return Clip(ClipId(id), ClipSource::Media{MediaId(1), span(0, duration, rate)}, span(start, duration, rate));
+Clip clip30(std::uint64_t id, std::int64_t start, std::int64_t duration, core::Rational rate = k30) {
+  return Clip(ClipId(id), ClipSource::Media{MediaId(1), span30(0, duration, rate)}, span30(start, duration, rate));
 }
 
 Track track_with(std::vector<Clip> clips) {
@@ -48,13 +49,13 @@ TEST(Track, MakeGivesAnEmptyEnabledTrack) {
 }
 
 TEST(Track, ClipsOrderedByStartThenId) {
-  const Track t = track_with({media_clip(7, 10, 5), media_clip(9, 0, 5), media_clip(3, 10, 5), media_clip(5, -5, 5)});
+  const Track t = track_with({clip30(7, 10, 5), clip30(9, 0, 5), clip30(3, 10, 5), clip30(5, -5, 5)});
   EXPECT_EQ(ids_of(t.clips_ordered()), (std::vector<std::uint64_t>{5, 9, 3, 7}));
   EXPECT_TRUE(Track::make(TrackId(2), TrackKind::Video, "").clips_ordered().empty());
 }
 
 TEST(Track, ClipAtIsHalfOpen) {
-  const Track t = track_with({media_clip(1, 0, 10), media_clip(2, 10, 10), media_clip(3, 30, 0)});
+  const Track t = track_with({clip30(1, 0, 10), clip30(2, 10, 10), clip30(3, 30, 0)});
   struct Case {
     std::int64_t tick;
     std::optional<std::uint64_t> clip;
@@ -78,7 +79,7 @@ TEST(Track, ClipAtRefusesAnotherRate) {
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, nullptr);
 
-  const Track t = track_with({media_clip(1, 0, 10), media_clip(2, 10, 10)});
+  const Track t = track_with({clip30(1, 0, 10), clip30(2, 10, 10)});
   auto r = t.clip_at({5, {25, 1}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
@@ -90,32 +91,31 @@ TEST(Track, ClipAtRefusesAnotherRate) {
 TEST(Track, ContentEnd) {
   constexpr auto max = std::numeric_limits<std::int64_t>::max();
   EXPECT_EQ(Track::make(TrackId(1), TrackKind::Video, "").content_end(), 0);
-  EXPECT_EQ(track_with({media_clip(1, 0, 10), media_clip(2, 40, 8)}).content_end(), 48);
+  EXPECT_EQ(track_with({clip30(1, 0, 10), clip30(2, 40, 8)}).content_end(), 48);
   // Values read from a file may sum past the range: saturate, never wrap.
-  EXPECT_EQ(track_with({media_clip(1, max - 1, 10)}).content_end(), max);
+  EXPECT_EQ(track_with({clip30(1, max - 1, 10)}).content_end(), max);
 }
 
 TEST(Track, HasOverlap) {
   constexpr auto max = std::numeric_limits<std::int64_t>::max();
-  const Track t =
-      track_with({media_clip(1, 0, 10), media_clip(2, 40, 0), media_clip(3, 50, -5), media_clip(4, max - 5, 4)});
+  const Track t = track_with({clip30(1, 0, 10), clip30(2, 40, 0), clip30(3, 50, -5), clip30(4, max - 5, 4)});
   struct Case {
     core::TimeRange range;
     std::optional<ClipId> ignore;
     bool overlaps;
   };
   const Case cases[] = {
-      {span(5, 10), std::nullopt, true},
-      {span(10, 10), std::nullopt, false},
-      {span(-5, 5), std::nullopt, false},
-      {span(-5, 6), std::nullopt, true},
-      {span(5, 10), ClipId(1), false},
-      {span(5, 0), std::nullopt, false},
-      {span(5, -3), std::nullopt, false},
-      {span(35, 10), std::nullopt, false},  // a clip without length is passed over
-      {span(45, 10), std::nullopt, false},  // as is one of negative length
+      {span30(5, 10), std::nullopt, true},
+      {span30(10, 10), std::nullopt, false},
+      {span30(-5, 5), std::nullopt, false},
+      {span30(-5, 6), std::nullopt, true},
+      {span30(5, 10), ClipId(1), false},
+      {span30(5, 0), std::nullopt, false},
+      {span30(5, -3), std::nullopt, false},
+      {span30(35, 10), std::nullopt, false},  // a clip without length is passed over
+      {span30(45, 10), std::nullopt, false},  // as is one of negative length
       // The range's end lies past the i64 range and must not wrap.
-      {span(max - 2, 10), std::nullopt, true},
+      {span30(max - 2, 10), std::nullopt, true},
   };
   for (const Case& c : cases) {
     auto r = t.has_overlap(c.range, c.ignore);
@@ -125,12 +125,12 @@ TEST(Track, HasOverlap) {
 }
 
 TEST(Track, HasOverlapTestsEveryRateEvenForEmptyRanges) {
-  const Track t = track_with({media_clip(1, 0, 10)});
-  auto r = t.has_overlap(span(100, 0, {25, 1}));
+  const Track t = track_with({clip30(1, 0, 10)});
+  auto r = t.has_overlap(span30(100, 0, {25, 1}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ModelError::Kind::RateMismatch);
   // The ignored clip is not visited at all.
-  auto ignored = t.has_overlap(span(100, 5, {25, 1}), ClipId(1));
+  auto ignored = t.has_overlap(span30(100, 5, {25, 1}), ClipId(1));
   ASSERT_TRUE(ignored);
   EXPECT_FALSE(*ignored);
 }
@@ -142,11 +142,11 @@ TEST(Track, ClipsAbut) {
     bool b_a;
   };
   std::vector<Case> cases;
-  cases.push_back({{media_clip(1, 0, 10), media_clip(2, 10, 10)}, true, false});
-  cases.push_back({{media_clip(1, 0, 10), media_clip(2, 11, 9)}, false, false});
-  cases.push_back({{media_clip(1, 0, 10)}, false, false});
+  cases.push_back({{clip30(1, 0, 10), clip30(2, 10, 10)}, true, false});
+  cases.push_back({{clip30(1, 0, 10), clip30(2, 11, 9)}, false, false});
+  cases.push_back({{clip30(1, 0, 10)}, false, false});
   // Rates play no part.
-  cases.push_back({{media_clip(1, 0, 10), media_clip(2, 10, 10, {25, 1})}, true, false});
+  cases.push_back({{clip30(1, 0, 10), clip30(2, 10, 10, {25, 1})}, true, false});
   for (Case& c : cases) {
     const Track t = track_with(std::move(c.clips));
     EXPECT_EQ(t.clips_abut(ClipId(1), ClipId(2)), c.a_b);
@@ -155,7 +155,7 @@ TEST(Track, ClipsAbut) {
 }
 
 TEST(Track, UpsertTransitionReplacesInPlace) {
-  Track t = track_with({media_clip(1, 0, 10), media_clip(2, 10, 10), media_clip(3, 20, 10)});
+  Track t = track_with({clip30(1, 0, 10), clip30(2, 10, 10), clip30(3, 20, 10)});
   t.upsert_transition(Transition::make(ClipId(1), ClipId(2), "crossfade", 4));
   t.upsert_transition(Transition::make(ClipId(2), ClipId(3), "slide", 4));
   t.upsert_transition(Transition::make(ClipId(1), ClipId(2), "wipe_left", 6));
@@ -169,7 +169,7 @@ TEST(Track, UpsertTransitionReplacesInPlace) {
 }
 
 TEST(Track, PruneDeadTransitions) {
-  Track t = track_with({media_clip(1, 0, 10), media_clip(2, 10, 10), media_clip(3, 20, 10)});
+  Track t = track_with({clip30(1, 0, 10), clip30(2, 10, 10), clip30(3, 20, 10)});
   t.upsert_transition(Transition::make(ClipId(1), ClipId(2), "crossfade", 4));
   t.upsert_transition(Transition::make(ClipId(2), ClipId(3), "slide", 4));
   EXPECT_FALSE(t.prune_dead_transitions());
@@ -183,7 +183,7 @@ TEST(Track, PruneDeadTransitions) {
 }
 
 TEST(Track, AcceptsContentByKind) {
-  const ClipSource media = ClipSource::Media{MediaId(1), span(0, 10)};
+  const ClipSource media = ClipSource::Media{MediaId(1), span30(0, 10)};
   const std::vector<ClipSource> generated = {
       ClipSource::Generated{Generator::Text{}},   ClipSource::Generated{Generator::SolidColor{}},
       ClipSource::Generated{Generator::Shape{}},  ClipSource::Generated{Generator::Sticker{"heart"}},

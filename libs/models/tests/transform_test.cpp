@@ -7,21 +7,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-std::string text(const std::expected<void, ModelError>& r) { return r ? "ok" : r.error().message(); }
-
-template <typename T>
-Keyframe<T> kf(std::int64_t tick, T value, Easing easing = Easing::linear(),
-               std::optional<SpatialTangents> tangents = std::nullopt) {
-  return {tick, value, easing, tangents};
-}
+using namespace model_test;
 
 TEST(ClipTransformValidate, DefaultsAndAcceptedValues) {
   const ClipTransform defaults;
@@ -38,7 +29,7 @@ TEST(ClipTransformValidate, DefaultsAndAcceptedValues) {
   accepted[3].scale = {1e-30F, 3.0F};
   accepted[4].position = {-4.0F, 7.5F};
   accepted[5].anchor_point = {-2.0F, 3.0F};
-  for (const ClipTransform& t : accepted) EXPECT_EQ(text(t.validate()), "ok") << t.debug();
+  for (const ClipTransform& t : accepted) EXPECT_EQ(message_of(t.validate()), "ok") << t.debug();
 }
 
 TEST(ClipTransformValidate, RefusalsInCheckOrder) {
@@ -105,7 +96,7 @@ TEST(TransformValidators, EachPropertyCheck) {
       {"opacity over", validate_opacity(1.0000001F), "invalid transform: opacity must be in 0..=1"},
       {"opacity nan", validate_opacity(kNaN), "invalid transform: non-finite component"},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(c.result), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(message_of(c.result), c.expected) << c.what;
 }
 
 TEST(CropRectValidate, Table) {
@@ -128,14 +119,14 @@ TEST(CropRectValidate, Table) {
       // Size is checked before placement.
       {{-0.5F, 0.0F, 0.001F, 1.0F}, "invalid parameter: crop: kept region must be at least 0.01 per axis"},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(validate_crop_rect(c.crop)), c.expected) << debug(c.crop);
+  for (const Case& c : cases) EXPECT_EQ(message_of(validate_crop_rect(c.crop)), c.expected) << debug(c.crop);
 }
 
 TEST(CropRectValidate, SumsAreSinglePrecision) {
   // 0.6f + 0.4f rounds to exactly 1 in f32, though their exact sum exceeds 1.
   const CropRect r{0.6F, 0.0F, 0.4F, 1.0F};
   ASSERT_GT(static_cast<double>(r.x) + static_cast<double>(r.w), 1.0);
-  EXPECT_EQ(text(validate_crop_rect(r)), "ok");
+  EXPECT_EQ(message_of(validate_crop_rect(r)), "ok");
 }
 
 AnimatedTransform animated() {
@@ -286,25 +277,26 @@ TEST(AnimatedTransformEdit, RefusalsInCheckOrderChangeNothing) {
   const AnimatedTransform before = animated();
   for (const Case& c : cases) {
     AnimatedTransform constant_edit = before;
-    EXPECT_EQ(text(constant_edit.set_param_constant(c.param, c.value)), c.expected) << c.what;
+    EXPECT_EQ(message_of(constant_edit.set_param_constant(c.param, c.value)), c.expected) << c.what;
     EXPECT_EQ(constant_edit, before) << c.what;
 
     AnimatedTransform keyframe_edit = before;
-    EXPECT_EQ(text(keyframe_edit.set_param_keyframe(c.param, 5, c.value, Easing::ease_out())), c.expected) << c.what;
+    EXPECT_EQ(message_of(keyframe_edit.set_param_keyframe(c.param, 5, c.value, Easing::ease_out())), c.expected)
+        << c.what;
     EXPECT_EQ(keyframe_edit, before) << c.what;
   }
 }
 
 TEST(AnimatedTransformEdit, KeyframeEasingIsCheckedFirst) {
   const Easing bad = Easing::bezier(1.5F, 0.0F, 0.5F, 1.0F);
-  const std::string easing_error = text(bad.validate());
+  const std::string easing_error = message_of(bad.validate());
   ASSERT_NE(easing_error, "ok");
   const AnimatedTransform before = animated();
   for (const auto& [param, value] :
        {std::pair{ClipParam::rotation(), ParamValue::vec2({})}, std::pair{ClipParam::speed(), ParamValue::scalar(1.0F)},
         std::pair{ClipParam::opacity(), ParamValue::scalar(5.0F)}}) {
     AnimatedTransform t = before;
-    EXPECT_EQ(text(t.set_param_keyframe(param, 3, value, bad)), easing_error) << param.debug();
+    EXPECT_EQ(message_of(t.set_param_keyframe(param, 3, value, bad)), easing_error) << param.debug();
     EXPECT_EQ(t, before);
   }
 }
@@ -365,7 +357,7 @@ TEST(AnimatedTransformEdit, RemoveKeyframe) {
   };
   const AnimatedTransform before = t;
   for (const Case& c : cases) {
-    EXPECT_EQ(text(t.remove_param_keyframe(c.param, c.tick)), c.expected) << c.param.debug();
+    EXPECT_EQ(message_of(t.remove_param_keyframe(c.param, c.tick)), c.expected) << c.param.debug();
     EXPECT_EQ(t, before);
   }
 }

@@ -60,7 +60,7 @@ enum Key : std::uint8_t {
 };
 static_assert(kKeyCount == kClipKeys.size());
 
-constexpr auto kFields = [] {
+constexpr auto kClipFields = [] {
   std::array<json::Field, kClipKeys.size()> fields{};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     fields[i].name = kClipKeys[i];
@@ -182,47 +182,48 @@ void write_clip(json::Writer& w, const Clip& c) {
 json::Result<Clip> read_clip(const json::Value& v) {
   // The three required members are overwritten before the clip is returned.
   Clip c(ClipId(0), ClipSource::Media{MediaId(0), core::TimeRange{}}, core::TimeRange{});
-  auto r = json::read_record(v, "Clip", kFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
-    switch (static_cast<Key>(i)) {
-      case kId: return json::store(c.id, read_id<ClipId>(value));
-      case kContent: return json::store(c.content, read_clip_source(value));
-      case kTimeline: return json::store(c.timeline, read_time_range(value));
-      case kFreezeFrame: return json::store(c.freeze_frame, json::read_bool(value));
-      case kLink: return json::store(c.link, json::read_optional(value, read_id<LinkId>));
-      case kTransform: return json::store(c.transform, read_transform(value));
-      case kBlendMode: return json::store(c.blend_mode, read_blend_mode(value));
-      case kMotionBlur: return json::store(c.motion_blur, read_motion_blur(value));
-      case kStyles: return json::store(c.styles, read_layer_styles(value));
-      case kSpeed: return json::store(c.speed, read_rational(value));
-      case kReversed: return json::store(c.reversed, json::read_bool(value));
-      case kSpeedCurve: return json::store(c.speed_curve, read_param<float>(value));
-      case kPreservePitch: return json::store(c.preserve_pitch, json::read_bool(value));
-      case kVolume: return json::store(c.volume, read_param<float>(value));
-      case kPan: return json::store(c.pan, read_param<float>(value));
-      case kFadeIn: return json::store(c.fade_in, json::read_i64(value));
-      case kFadeOut: return json::store(c.fade_out, json::read_i64(value));
-      case kDenoise: return json::store(c.denoise, json::read_bool(value));
-      case kCrop: return json::store(c.crop, read_param<CropRect>(value));
-      case kFlipH: return json::store(c.flip_h, json::read_bool(value));
-      case kFlipV: return json::store(c.flip_v, json::read_bool(value));
-      case kEffects: return json::store(c.effects, json::read_seq(value, read_effect_instance));
-      case kBeats: return json::store(c.beats, json::read_seq(value, json::read_i64));
-      case kMask: return json::store(c.mask, json::read_optional(value, read_mask));
-      case kChromaKey: return json::store(c.chroma_key, json::read_optional(value, read_chroma_key));
-      case kStabilize: return json::store(c.stabilize, json::read_optional(value, read_stabilize_level));
-      case kFilter: return json::store(c.filter, json::read_optional(value, read_filter));
-      case kLut: return json::store(c.lut, json::read_optional(value, read_lut));
-      case kAdjust: return json::store(c.adjust, read_color_adjustments(value));
-      case kAnimationIn: return json::store(c.animation_in, json::read_optional(value, read_animation_ref));
-      case kAnimationOut: return json::store(c.animation_out, json::read_optional(value, read_animation_ref));
-      case kAnimationCombo: return json::store(c.animation_combo, json::read_optional(value, read_animation_ref));
-      case kAudioRole: return json::store(c.audio_role, json::read_optional(value, read_audio_role));
-      case kReplaceable: return json::store(c.replaceable, json::read_optional(value, read_replaceable));
-      case kTextEditable: return json::store(c.text_editable, json::read_bool(value));
-      case kKeyCount: break;
-    }
-    return {};  // the reader only hands out field indices below the count
-  });
+  auto r =
+      json::read_record(v, "Clip", kClipFields, [&](std::size_t i, const json::Value& value) -> json::Result<void> {
+        switch (static_cast<Key>(i)) {
+          case kId: return json::store(c.id, read_id<ClipId>(value));
+          case kContent: return json::store(c.content, read_clip_source(value));
+          case kTimeline: return json::store(c.timeline, read_time_range(value));
+          case kFreezeFrame: return json::store(c.freeze_frame, json::read_bool(value));
+          case kLink: return json::store(c.link, json::read_optional(value, read_id<LinkId>));
+          case kTransform: return json::store(c.transform, read_transform(value));
+          case kBlendMode: return json::store(c.blend_mode, read_blend_mode(value));
+          case kMotionBlur: return json::store(c.motion_blur, read_motion_blur(value));
+          case kStyles: return json::store(c.styles, read_layer_styles(value));
+          case kSpeed: return json::store(c.speed, read_rational(value));
+          case kReversed: return json::store(c.reversed, json::read_bool(value));
+          case kSpeedCurve: return json::store(c.speed_curve, read_param<float>(value));
+          case kPreservePitch: return json::store(c.preserve_pitch, json::read_bool(value));
+          case kVolume: return json::store(c.volume, read_param<float>(value));
+          case kPan: return json::store(c.pan, read_param<float>(value));
+          case kFadeIn: return json::store(c.fade_in, json::read_i64(value));
+          case kFadeOut: return json::store(c.fade_out, json::read_i64(value));
+          case kDenoise: return json::store(c.denoise, json::read_bool(value));
+          case kCrop: return json::store(c.crop, read_param<CropRect>(value));
+          case kFlipH: return json::store(c.flip_h, json::read_bool(value));
+          case kFlipV: return json::store(c.flip_v, json::read_bool(value));
+          case kEffects: return json::store(c.effects, json::read_seq(value, read_effect_instance));
+          case kBeats: return json::store(c.beats, json::read_seq(value, json::read_i64));
+          case kMask: return json::store(c.mask, json::read_optional(value, read_mask));
+          case kChromaKey: return json::store(c.chroma_key, json::read_optional(value, read_chroma_key));
+          case kStabilize: return json::store(c.stabilize, json::read_optional(value, read_stabilize_level));
+          case kFilter: return json::store(c.filter, json::read_optional(value, read_filter));
+          case kLut: return json::store(c.lut, json::read_optional(value, read_lut));
+          case kAdjust: return json::store(c.adjust, read_color_adjustments(value));
+          case kAnimationIn: return json::store(c.animation_in, json::read_optional(value, read_animation_ref));
+          case kAnimationOut: return json::store(c.animation_out, json::read_optional(value, read_animation_ref));
+          case kAnimationCombo: return json::store(c.animation_combo, json::read_optional(value, read_animation_ref));
+          case kAudioRole: return json::store(c.audio_role, json::read_optional(value, read_audio_role));
+          case kReplaceable: return json::store(c.replaceable, json::read_optional(value, read_replaceable));
+          case kTextEditable: return json::store(c.text_editable, json::read_bool(value));
+          case kKeyCount: break;
+        }
+        return {};  // the reader only hands out field indices below the count
+      });
   if (!r) return std::unexpected(std::move(r.error()));
   return c;
 }

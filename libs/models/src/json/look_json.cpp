@@ -14,7 +14,7 @@ namespace json = core::json;
 namespace {
 
 template <typename E, std::size_t N>
-json::Result<E> read_named(const json::Value& v, const std::array<std::string_view, N>& names) {
+json::Result<E> read_look_named(const json::Value& v, const std::array<std::string_view, N>& names) {
   auto i = json::read_enum(v, names);
   if (!i) return std::unexpected(std::move(i.error()));
   return static_cast<E>(*i);
@@ -68,18 +68,18 @@ void write_tuning(json::Writer& w, std::string_view key, float value) {
 }  // namespace
 
 void write_blend_mode(json::Writer& w, BlendMode mode) { write_named(w, mode, kBlendModeNames); }
-json::Result<BlendMode> read_blend_mode(const json::Value& v) { return read_named<BlendMode>(v, kBlendModeNames); }
+json::Result<BlendMode> read_blend_mode(const json::Value& v) { return read_look_named<BlendMode>(v, kBlendModeNames); }
 
 void write_mask_kind(json::Writer& w, MaskKind kind) { write_named(w, kind, kMaskKindNames); }
-json::Result<MaskKind> read_mask_kind(const json::Value& v) { return read_named<MaskKind>(v, kMaskKindNames); }
+json::Result<MaskKind> read_mask_kind(const json::Value& v) { return read_look_named<MaskKind>(v, kMaskKindNames); }
 
 void write_stabilize_level(json::Writer& w, StabilizeLevel level) { write_named(w, level, kStabilizeLevelNames); }
 json::Result<StabilizeLevel> read_stabilize_level(const json::Value& v) {
-  return read_named<StabilizeLevel>(v, kStabilizeLevelNames);
+  return read_look_named<StabilizeLevel>(v, kStabilizeLevelNames);
 }
 
 void write_audio_role(json::Writer& w, AudioRole role) { write_named(w, role, kAudioRoleNames); }
-json::Result<AudioRole> read_audio_role(const json::Value& v) { return read_named<AudioRole>(v, kAudioRoleNames); }
+json::Result<AudioRole> read_audio_role(const json::Value& v) { return read_look_named<AudioRole>(v, kAudioRoleNames); }
 
 void write_motion_blur(json::Writer& w, const MotionBlur& m) {
   w.begin_object();

@@ -50,7 +50,7 @@ constexpr std::array<Param<float> LayerBackground::*, 2> kBackgroundMembers{&Lay
                                                                             &LayerBackground::radius};
 
 template <typename Block, typename Write>
-void write_present(json::Writer& w, std::string_view key, const std::optional<Block>& block, Write write) {
+void write_style_present(json::Writer& w, std::string_view key, const std::optional<Block>& block, Write write) {
   if (!block) return;
   w.key(key);
   write(w, *block);
@@ -103,10 +103,10 @@ json::Result<LayerBackground> read_layer_background(const json::Value& v) {
 
 void write_layer_styles(json::Writer& w, const LayerStyles& s) {
   w.begin_object();
-  write_present(w, "shadow", s.shadow, write_layer_shadow);
-  write_present(w, "glow", s.glow, write_layer_glow);
-  write_present(w, "outline", s.outline, write_layer_outline);
-  write_present(w, "background", s.background, write_layer_background);
+  write_style_present(w, "shadow", s.shadow, write_layer_shadow);
+  write_style_present(w, "glow", s.glow, write_layer_glow);
+  write_style_present(w, "outline", s.outline, write_layer_outline);
+  write_style_present(w, "background", s.background, write_layer_background);
   w.end_object();
 }
 

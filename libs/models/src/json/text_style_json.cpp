@@ -35,14 +35,14 @@ constexpr std::array<json::Field, 16> kTextStyleFields{{
 }};
 
 template <typename E, std::size_t N>
-json::Result<E> read_named(const json::Value& v, const std::array<std::string_view, N>& names) {
+json::Result<E> read_style_named(const json::Value& v, const std::array<std::string_view, N>& names) {
   auto i = json::read_enum(v, names);
   if (!i) return std::unexpected(std::move(i.error()));
   return static_cast<E>(*i);
 }
 
 template <typename E, std::size_t N>
-void write_named(json::Writer& w, E e, const std::array<std::string_view, N>& names) {
+void write_style_named(json::Writer& w, E e, const std::array<std::string_view, N>& names) {
   w.string_value(names[static_cast<std::size_t>(e)]);
 }
 
@@ -57,13 +57,17 @@ void write_optional(json::Writer& w, const std::optional<T>& value, Write&& writ
 
 }  // namespace
 
-void write_text_case(json::Writer& w, TextCase c) { write_named(w, c, kTextCaseNames); }
-void write_text_align_h(json::Writer& w, TextAlignH a) { write_named(w, a, kTextAlignHNames); }
-void write_text_align_v(json::Writer& w, TextAlignV a) { write_named(w, a, kTextAlignVNames); }
+void write_text_case(json::Writer& w, TextCase c) { write_style_named(w, c, kTextCaseNames); }
+void write_text_align_h(json::Writer& w, TextAlignH a) { write_style_named(w, a, kTextAlignHNames); }
+void write_text_align_v(json::Writer& w, TextAlignV a) { write_style_named(w, a, kTextAlignVNames); }
 
-json::Result<TextCase> read_text_case(const json::Value& v) { return read_named<TextCase>(v, kTextCaseNames); }
-json::Result<TextAlignH> read_text_align_h(const json::Value& v) { return read_named<TextAlignH>(v, kTextAlignHNames); }
-json::Result<TextAlignV> read_text_align_v(const json::Value& v) { return read_named<TextAlignV>(v, kTextAlignVNames); }
+json::Result<TextCase> read_text_case(const json::Value& v) { return read_style_named<TextCase>(v, kTextCaseNames); }
+json::Result<TextAlignH> read_text_align_h(const json::Value& v) {
+  return read_style_named<TextAlignH>(v, kTextAlignHNames);
+}
+json::Result<TextAlignV> read_text_align_v(const json::Value& v) {
+  return read_style_named<TextAlignV>(v, kTextAlignVNames);
+}
 
 void write_text_stroke(json::Writer& w, const TextStroke& s) {
   w.begin_object();

@@ -15,26 +15,26 @@
 
 #include "json/param_json.hpp"
 #include "json/param_json_test_support.hpp"
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 using json_test::parse;
 using json_test::write_text;
 
-core::TimeRange range(std::int64_t start, std::int64_t duration, std::int32_t rate) {
+core::TimeRange range_at(std::int64_t start, std::int64_t duration, std::int32_t rate) {
   return {{start, {rate, 1}}, {duration, {rate, 1}}};
 }
 
-// Every member spelled out: g++ 12 trips over defaulted members here.
-Keyframe<float> kf(std::int64_t tick, float value, Easing easing = Easing::linear()) {
-  return Keyframe<float>{tick, value, easing, std::nullopt};
+Clip sample_media_clip() {
+  return Clip(ClipId(7), ClipSource::Media{MediaId(2), range_at(0, 48, 24)}, range_at(30, 60, 30));
 }
 
-Clip media_clip() { return Clip(ClipId(7), ClipSource::Media{MediaId(2), range(0, 48, 24)}, range(30, 60, 30)); }
-
-Clip text_clip() {
-  Clip c(ClipId(8), ClipSource::Generated{Generator(Generator::Text{"Hi", TextStyle{}})}, range(30, 60, 30));
+Clip sample_text_clip() {
+  Clip c(ClipId(8), ClipSource::Generated{Generator(Generator::Text{"Hi", TextStyle{}})}, range_at(30, 60, 30));
   c.link = LinkId(4);
   c.text_editable = true;
   return c;
@@ -42,7 +42,7 @@ Clip text_clip() {
 
 // Every field away from its default, keyframes and legacy-free forms included.
 Clip full_clip() {
-  Clip c = media_clip();
+  Clip c = sample_media_clip();
   c.freeze_frame = true;
   c.link = LinkId(9);
   c.transform.position = Param<Vec2>::keyframed({
@@ -94,7 +94,7 @@ Clip full_clip() {
   return c;
 }
 
-std::string pretty(const Clip& c) { return write_text(c, write_clip, core::json::Layout::Pretty); }
+std::string pretty_clip(const Clip& c) { return write_text(c, write_clip, core::json::Layout::Pretty); }
 
 // The members both clips below share, at the clip's member indentation.
 std::string timeline_to_transform(std::string_view link) {
@@ -128,7 +128,7 @@ std::string timeline_to_transform(std::string_view link) {
 }
 
 TEST(ClipJson, DefaultMediaClipLayout) {
-  EXPECT_EQ(pretty(media_clip()), R"({
+  EXPECT_EQ(pretty_clip(sample_media_clip()), R"({
   "id": 7,
   "content": {
     "Media": {
@@ -155,7 +155,7 @@ TEST(ClipJson, DefaultMediaClipLayout) {
 }
 
 TEST(ClipJson, TextClipLayout) {
-  EXPECT_EQ(pretty(text_clip()), R"({
+  EXPECT_EQ(pretty_clip(sample_text_clip()), R"({
   "id": 8,
   "content": {
     "Generated": {
@@ -192,13 +192,13 @@ TEST(ClipJson, TextClipLayout) {
 }
 
 TEST(ClipJson, RoundTrips) {
-  json_test::expect_round_trip(media_clip(), read_clip, write_clip);
-  json_test::expect_round_trip(text_clip(), read_clip, write_clip);
+  json_test::expect_round_trip(sample_media_clip(), read_clip, write_clip);
+  json_test::expect_round_trip(sample_text_clip(), read_clip, write_clip);
   json_test::expect_round_trip(full_clip(), read_clip, write_clip);
 }
 
 TEST(ClipJson, FullClipWritesEveryMemberInFieldOrder) {
-  const std::string text = pretty(full_clip());
+  const std::string text = pretty_clip(full_clip());
   std::size_t at = 0;
   for (const std::string_view key : kClipKeys) {
     const std::string member = fmt::format("\n  \"{}\": ", key);
@@ -291,7 +291,7 @@ TEST(ClipJson, MembersLeftOutAtTheirDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Clip clip = media_clip();
+    Clip clip = sample_media_clip();
     c.change(clip);
     const core::json::Value written = parse(write_text(clip, write_clip));
     const core::json::Value* member = written.find(c.key);
@@ -311,7 +311,7 @@ TEST(ClipJson, MembersLeftOutAtTheirDefaults) {
 }
 
 TEST(ClipJson, EquivalentDefaultsReadBackAsTheDefault) {
-  Clip clip = media_clip();
+  Clip clip = sample_media_clip();
   clip.speed = {0, 0};
   clip.pan = Param<float>::constant(-0.0F);
   auto back = read_clip(parse(write_text(clip, write_clip)));
@@ -320,11 +320,11 @@ TEST(ClipJson, EquivalentDefaultsReadBackAsTheDefault) {
   const float* pan = back->pan.constant_value();
   ASSERT_NE(pan, nullptr);
   EXPECT_FALSE(std::signbit(*pan));
-  EXPECT_TRUE(*back == media_clip());
+  EXPECT_TRUE(*back == sample_media_clip());
 }
 
 TEST(ClipJson, NonFiniteNumbersFailTheWrite) {
-  Clip clip = media_clip();
+  Clip clip = sample_media_clip();
   clip.volume = Param<float>::constant(std::numeric_limits<float>::quiet_NaN());
   std::string out;
   core::json::Writer w(out);
@@ -332,7 +332,7 @@ TEST(ClipJson, NonFiniteNumbersFailTheWrite) {
   ASSERT_FALSE(w.status());
   EXPECT_EQ(w.status().error().message(), "cannot write the non-finite number NaN as JSON (at $.volume)");
 
-  clip = media_clip();
+  clip = sample_media_clip();
   clip.motion_blur.shutter_deg = std::numeric_limits<float>::infinity();
   EXPECT_EQ(write_text(clip, write_clip),
             "write failed: cannot write the non-finite number inf as JSON (at "
@@ -341,12 +341,12 @@ TEST(ClipJson, NonFiniteNumbersFailTheWrite) {
 
 constexpr std::string_view kContent = R"({"Media": {"media": 2, "source": {"start": {"value": 0, "rate":
   {"num": 24, "den": 1}}, "duration": {"value": 48, "rate": {"num": 24, "den": 1}}}}})";
-constexpr std::string_view kTimeline = R"({"start": {"value": 30, "rate": {"num": 30, "den": 1}},
+constexpr std::string_view kClipTimeline = R"({"start": {"value": 30, "rate": {"num": 30, "den": 1}},
   "duration": {"value": 60, "rate": {"num": 30, "den": 1}}})";
 
 // A clip object with the three required members and `members` after them.
 std::string clip_text(std::string_view members) {
-  return fmt::format(R"({{"id": 7, "content": {}, "timeline": {}{}{}}})", kContent, kTimeline,
+  return fmt::format(R"({{"id": 7, "content": {}, "timeline": {}{}{}}})", kContent, kClipTimeline,
                      members.empty() ? "" : ", ", members);
 }
 
@@ -412,8 +412,8 @@ TEST(ClipJson, ReadsEveryAcceptedForm) {
       {clip_text(R"("content": {"Generated": "Effect"})"),
        [](Clip& c) { c.content = ClipSource::Generated{Generator(Generator::Effect{})}; }},
       // The positional form.
-      {fmt::format("[7, {}, {}]", kContent, kTimeline), no_change},
-      {fmt::format("[7, {}, {}, true, 12, {{}}]", kContent, kTimeline),
+      {fmt::format("[7, {}, {}]", kContent, kClipTimeline), no_change},
+      {fmt::format("[7, {}, {}, true, 12, {{}}]", kContent, kClipTimeline),
        [](Clip& c) {
          c.freeze_frame = true;
          c.link = LinkId(12);
@@ -421,7 +421,7 @@ TEST(ClipJson, ReadsEveryAcceptedForm) {
       {fmt::format(R"([7, {}, {}, false, null, {{}}, "add", {{}}, {{}}, {{"num": 1, "den": 3}}, true, 1, false,
          0.5, 0, 2, 3, true, [0, 0, 1, 1], true, false, [], [1], null, null, "smooth", null, null, {{}}, null,
          null, null, "sfx", null, true])",
-                   kContent, kTimeline),
+                   kContent, kClipTimeline),
        [](Clip& c) {
          c.blend_mode = BlendMode::Add;
          c.speed = {1, 3};
@@ -440,7 +440,7 @@ TEST(ClipJson, ReadsEveryAcceptedForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Clip expected = media_clip();
+    Clip expected = sample_media_clip();
     c.expect(expected);
     auto read = read_clip(parse(c.text));
     ASSERT_TRUE(read) << read.error().message();
@@ -457,12 +457,12 @@ TEST(ClipJson, Refusals) {
       R"(7, {}, {}, false, null, {{}}, "normal", {{}}, {{}}, {{"num": 1, "den": 1}}, false, 1, true, 1, 0, 0, 0,
       false, [0, 0, 1, 1], false, false, [], [], null, null, null, null, null, {{}}, null, null, null, null, null,
       false)",
-      kContent, kTimeline);
+      kContent, kClipTimeline);
   const Case cases[] = {
       {"{}", "missing field `id`"},
       {R"({"timeline": 1, "id": 1, "content": null, "zzz": 0})", "invalid type: null, expected string or map"},
-      {fmt::format(R"({{"content": {}, "timeline": {}}})", kContent, kTimeline), "missing field `id`"},
-      {fmt::format(R"({{"id": 7, "timeline": {}}})", kTimeline), "missing field `content`"},
+      {fmt::format(R"({{"content": {}, "timeline": {}}})", kContent, kClipTimeline), "missing field `id`"},
+      {fmt::format(R"({{"id": 7, "timeline": {}}})", kClipTimeline), "missing field `content`"},
       {fmt::format(R"({{"id": 7, "content": {}}})", kContent), "missing field `timeline`"},
       {fmt::format("[7, {}]", kContent), "invalid length 2, expected struct Clip with 35 elements"},
       {"[]", "invalid length 0, expected struct Clip with 35 elements"},
@@ -508,7 +508,7 @@ TEST(ClipJson, Refusals) {
     SCOPED_TRACE(c.text);
     auto read = read_clip(parse(c.text));
     if (c.message.empty()) {
-      EXPECT_TRUE(read && *read == media_clip());
+      EXPECT_TRUE(read && *read == sample_media_clip());
     } else {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error().message(), c.message);
@@ -538,8 +538,8 @@ TEST(ClipJson, ReadingRaisesTheIdCounters) {
   const CounterAt clips(ClipId::counter(), clip_base - 1000);
   const CounterAt links(LinkId::counter(), link_base - 1000);
   auto clip = [&](std::uint64_t id, std::string_view members) {
-    return read_clip(parse(fmt::format(R"({{"id": {}, "content": {}, "timeline": {}{}{}}})", id, kContent, kTimeline,
-                                       members.empty() ? "" : ", ", members)));
+    return read_clip(parse(fmt::format(R"({{"id": {}, "content": {}, "timeline": {}{}{}}})", id, kContent,
+                                       kClipTimeline, members.empty() ? "" : ", ", members)));
   };
 
   ASSERT_TRUE(clip(clip_base, fmt::format(R"("link": {})", link_base)));
@@ -557,12 +557,12 @@ TEST(ClipJson, ReadingRaisesTheIdCounters) {
   EXPECT_EQ(ClipId::counter().load(), clip_base + 6);
   // "content" sorts before "id": the clip fails before its id is read.
   EXPECT_FALSE(
-      read_clip(parse(fmt::format(R"({{"id": {}, "content": 1, "timeline": {}}})", clip_base + 50, kTimeline))));
+      read_clip(parse(fmt::format(R"({{"id": {}, "content": 1, "timeline": {}}})", clip_base + 50, kClipTimeline))));
   EXPECT_EQ(ClipId::counter().load(), clip_base + 6);
 
   // The positional form raises both as it reads them.
   EXPECT_FALSE(read_clip(
-      parse(fmt::format("[{}, {}, {}, false, {}, null]", clip_base + 20, kContent, kTimeline, link_base + 20))));
+      parse(fmt::format("[{}, {}, {}, false, {}, null]", clip_base + 20, kContent, kClipTimeline, link_base + 20))));
   EXPECT_EQ(ClipId::counter().load(), clip_base + 21);
   EXPECT_EQ(LinkId::counter().load(), link_base + 21);
 }

@@ -19,7 +19,9 @@ using json_test::parse;
 
 const core::TimeRange kRange{{48, {24, 1}}, {-12, {30000, 1001}}};
 
-std::string pretty(const ClipSource& c) { return json_test::write_text(c, write_clip_source, json::Layout::Pretty); }
+std::string pretty_source(const ClipSource& c) {
+  return json_test::write_text(c, write_clip_source, json::Layout::Pretty);
+}
 
 TEST(ContentJson, MediaAndGeneratedContentRoundTrip) {
   Generator::Text text{"Title", TextStyle{}};
@@ -33,13 +35,13 @@ TEST(ContentJson, MediaAndGeneratedContentRoundTrip) {
       ClipSource::Generated{Generator::Effect{}},
   };
   for (const ClipSource& c : contents) {
-    SCOPED_TRACE(pretty(c));
+    SCOPED_TRACE(pretty_source(c));
     json_test::expect_round_trip(c, read_clip_source, write_clip_source);
   }
 }
 
 TEST(ContentJson, WritesThePrettyLayout) {
-  EXPECT_EQ(pretty(ClipSource::Media{MediaId(5), {{0, {30, 1}}, {90, {30, 1}}}}),
+  EXPECT_EQ(pretty_source(ClipSource::Media{MediaId(5), {{0, {30, 1}}, {90, {30, 1}}}}),
             "{\n"
             "  \"Media\": {\n"
             "    \"media\": 5,\n"
@@ -55,8 +57,8 @@ TEST(ContentJson, WritesThePrettyLayout) {
             "    }\n"
             "  }\n"
             "}");
-  EXPECT_EQ(pretty(ClipSource::Generated{Generator::Filter{}}), "{\n  \"Generated\": \"Filter\"\n}");
-  EXPECT_EQ(pretty(ClipSource::Generated{Generator::Sticker{}}),
+  EXPECT_EQ(pretty_source(ClipSource::Generated{Generator::Filter{}}), "{\n  \"Generated\": \"Filter\"\n}");
+  EXPECT_EQ(pretty_source(ClipSource::Generated{Generator::Sticker{}}),
             "{\n  \"Generated\": {\n    \"Sticker\": {\n      \"asset\": \"\"\n    }\n  }\n}");
 }
 
@@ -170,7 +172,7 @@ TEST(ContentJson, DamagedDocumentsNeverCrashTheReader) {
 TEST(ContentJson, ANonFiniteNumberFailsTheWrite) {
   Generator::Shape s;
   s.height = Param<float>::constant(std::numeric_limits<float>::quiet_NaN());
-  EXPECT_TRUE(pretty(ClipSource::Generated{s}).starts_with("write failed: cannot write the non-finite"));
+  EXPECT_TRUE(pretty_source(ClipSource::Generated{s}).starts_with("write failed: cannot write the non-finite"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 using json_test::parse;
 using json_test::write_text;
 
-const std::string kMismatch(kParamMismatch);
+using json_test::kMismatch;
 
 std::string reread_effect(const char* text) {
   return json_test::reread(text, read_effect_instance, write_effect_instance);

@@ -16,20 +16,20 @@ namespace {
 
 namespace json = core::json;
 
+using json_test::constant;
 using json_test::parse;
+using json_test::write_fails;
 
 // Pretty text, or "write failed: " and the writer's message.
-std::string write_text(const Generator& g) { return json_test::write_text(g, write_generator, json::Layout::Pretty); }
-
-bool write_fails(const std::string& text) { return text.starts_with("write failed: cannot write the non-finite"); }
+std::string pretty_generator(const Generator& g) {
+  return json_test::write_text(g, write_generator, json::Layout::Pretty);
+}
 
 Generator read(std::string_view text) {
   auto g = read_generator(parse(text));
   EXPECT_TRUE(g.has_value()) << text << ": " << (g ? "" : g.error().message());
   return g ? std::move(*g) : Generator();
 }
-
-Param<float> constant(float f) { return Param<float>::constant(f); }
 
 Generator::Shape full_shape() {
   Generator::Shape s;
@@ -72,18 +72,18 @@ TEST(GeneratorJson, EveryVariantRoundTrips) {
 }
 
 TEST(GeneratorJson, WritesThePrettyLayout) {
-  EXPECT_EQ(write_text(Generator::Effect{}), "\"Effect\"");
-  EXPECT_EQ(write_text(Generator::Filter{}), "\"Filter\"");
-  EXPECT_EQ(write_text(Generator::Adjustment{}), "\"Adjustment\"");
-  EXPECT_EQ(write_text(Generator::Sticker{}), "{\n  \"Sticker\": {\n    \"asset\": \"\"\n  }\n}");
-  EXPECT_EQ(write_text(Generator::SolidColor{Rgba{1, 2, 3, 4}}),
+  EXPECT_EQ(pretty_generator(Generator::Effect{}), "\"Effect\"");
+  EXPECT_EQ(pretty_generator(Generator::Filter{}), "\"Filter\"");
+  EXPECT_EQ(pretty_generator(Generator::Adjustment{}), "\"Adjustment\"");
+  EXPECT_EQ(pretty_generator(Generator::Sticker{}), "{\n  \"Sticker\": {\n    \"asset\": \"\"\n  }\n}");
+  EXPECT_EQ(pretty_generator(Generator::SolidColor{Rgba{1, 2, 3, 4}}),
             "{\n  \"SolidColor\": {\n    \"rgba\": [\n      1,\n      2,\n      3,\n      4\n    ]\n  }\n}");
-  EXPECT_EQ(write_text(Generator::Lottie{"a.json", 512, 256}),
+  EXPECT_EQ(pretty_generator(Generator::Lottie{"a.json", 512, 256}),
             "{\n  \"Lottie\": {\n    \"path\": \"a.json\",\n    \"width\": 512,\n    \"height\": 256\n  }\n}");
   // A constant zero radius (negative zero too) and an absent stroke are left out.
   Generator::Shape s;
   s.corner_radius = constant(-0.0F);
-  EXPECT_EQ(write_text(s),
+  EXPECT_EQ(pretty_generator(s),
             "{\n"
             "  \"Shape\": {\n"
             "    \"shape\": \"Rectangle\",\n"
@@ -92,14 +92,14 @@ TEST(GeneratorJson, WritesThePrettyLayout) {
             "    \"height\": 540.0\n"
             "  }\n"
             "}");
-  const std::string text = write_text(Generator::Text{"Hi", TextStyle{}});
+  const std::string text = pretty_generator(Generator::Text{"Hi", TextStyle{}});
   EXPECT_TRUE(text.starts_with("{\n  \"Text\": {\n    \"content\": \"Hi\",\n    \"style\": {\n      \"font\": \"\",\n"))
       << text;
   EXPECT_TRUE(text.ends_with("      \"shadow\": null\n    }\n  }\n}")) << text;
 }
 
 TEST(GeneratorJson, WritesAKeyframedRadiusAndAStroke) {
-  const std::string text = write_text(full_shape());
+  const std::string text = pretty_generator(full_shape());
   EXPECT_NE(text.find("\"corner_radius\": {\n      \"kf\": ["), std::string::npos) << text;
   EXPECT_NE(text.find("\"stroke\": {\n      \"rgba\": ["), std::string::npos) << text;
 }
@@ -142,8 +142,8 @@ TEST(GeneratorJson, ReadsAcceptedFormsWithDefaults) {
 }
 
 TEST(GeneratorJson, ShortFormsWriteBackInTheWrittenForm) {
-  EXPECT_EQ(write_text(read(R"({"Effect": null})")), "\"Effect\"");
-  EXPECT_EQ(write_text(read(R"("Sticker")")), "{\n  \"Sticker\": {\n    \"asset\": \"\"\n  }\n}");
+  EXPECT_EQ(pretty_generator(read(R"({"Effect": null})")), "\"Effect\"");
+  EXPECT_EQ(pretty_generator(read(R"("Sticker")")), "{\n  \"Sticker\": {\n    \"asset\": \"\"\n  }\n}");
 }
 
 // Reading checks the form only; the model's limits are the validator's.
@@ -234,10 +234,10 @@ TEST(GeneratorJson, RefusesWithItsMessages) {
 TEST(GeneratorJson, ANonFiniteNumberFailsTheWrite) {
   Generator::Shape s;
   s.width = constant(INFINITY);
-  EXPECT_TRUE(write_fails(write_text(s)));
+  EXPECT_TRUE(write_fails(pretty_generator(s)));
   Generator::Text t;
   t.style.letter_spacing = constant(std::nanf(""));
-  EXPECT_TRUE(write_fails(write_text(t)));
+  EXPECT_TRUE(write_fails(pretty_generator(t)));
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ namespace {
 using json_test::parse;
 using json_test::write_text;
 
-const std::string kMismatch(kParamMismatch);
+using json_test::kMismatch;
 
-struct Case {
+struct LookCase {
   const char* text;
   std::string outcome;  // the compact text written back, or the message
 };
 
 template <typename Read, typename Write>
-void check(Read&& read, Write&& write, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
+void check(Read&& read, Write&& write, std::initializer_list<LookCase> cases) {
+  for (const LookCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(json_test::reread(c.text, read, write), c.outcome);
   }

@@ -9,21 +9,22 @@
 #include <vector>
 
 #include "json/param_json_test_support.hpp"
+#include "model_test_support.hpp"
 
 namespace velmora::models {
 namespace {
 
+using namespace model_test;
+
 using json_test::parse;
 using json_test::write_text;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::int64_t kMinTick = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxTick = std::numeric_limits<std::int64_t>::max();
-const std::string kMismatch(kParamMismatch);
+using json_test::kMismatch;
 
 template <AnimatableValue T>
-std::string reread(const char* text) {
+std::string reread_param(const char* text) {
   return json_test::reread(text, read_param<T>, write_param<T>);
 }
 
@@ -32,16 +33,16 @@ void expect_param_round_trip(const Param<T>& p) {
   json_test::expect_round_trip(p, read_param<T>, write_param<T>);
 }
 
-struct Case {
+struct ParamCase {
   const char* text;
   std::string outcome;  // the compact text written back, or the message
 };
 
 template <AnimatableValue T>
-void check_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
+void check_cases(std::initializer_list<ParamCase> cases) {
+  for (const ParamCase& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(reread<T>(c.text), c.outcome);
+    EXPECT_EQ(reread_param<T>(c.text), c.outcome);
   }
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "json/param_json.hpp"
 #include "velmora/core/json.hpp"
+#include "velmora/models/param.hpp"
 
 namespace velmora::models::json_test {
 
@@ -29,6 +32,38 @@ std::string write_text(const T& value, Write&& write, core::json::Layout layout 
   write(w, value);
   if (auto s = w.status(); !s) return "write failed: " + s.error().message();
   return out;
+}
+
+// The refusal of a parameter in none of its forms.
+inline const std::string kMismatch(kParamMismatch);
+
+// Pretty text, or "write failed: " and the writer's message.
+template <typename T, typename Write>
+std::string pretty(const T& value, Write write) {
+  return write_text(value, write, core::json::Layout::Pretty);
+}
+
+// Whether a written text is the refusal of a non-finite number.
+inline bool write_fails(const std::string& text) {
+  return text.starts_with("write failed: cannot write the non-finite");
+}
+
+inline Param<float> constant(float f) { return Param<float>::constant(f); }
+
+// A text a reader refuses, and its exact message.
+struct Refusal {
+  std::string_view text;
+  std::string_view message;
+};
+
+template <typename Read>
+void expect_refusals(Read read, std::initializer_list<Refusal> cases) {
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = read(parse(c.text));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), c.message);
+  }
 }
 
 // What reading `text` gives, as the compact text the writer makes of it, or

@@ -27,7 +27,7 @@ std::string project_with(std::string_view members) {
   return fmt::format(R"({{{} "id": 7, "name": "P", "media": [], "timeline": {}}})", members, kTimeline);
 }
 
-std::string written(std::string_view schema, std::string_view metadata) {
+std::string written_project(std::string_view schema, std::string_view metadata) {
   return fmt::format(R"({{"schema":{},"id":7,"name":"P","metadata":{},"media":[],"timeline":{}}})", schema, metadata,
                      kTimelineOut);
 }
@@ -38,14 +38,14 @@ TEST(ProjectJson, MembersSchemaFormsAndMetadata) {
     std::string input;
     std::string expected;
   } cases[] = {
-      {project_with(R"("schema": 2, "metadata": {},)"), written(current, "{}")},
-      {project_with(R"("schema_version": 2, "metadata": {},)"), written(current, "{}")},
+      {project_with(R"("schema": 2, "metadata": {},)"), written_project(current, "{}")},
+      {project_with(R"("schema_version": 2, "metadata": {},)"), written_project(current, "{}")},
       {project_with(R"("schema": {"version": 1, "kind": "", "extensions": []}, "metadata": {},)"),
-       written(R"({"version":1,"kind":""})", "{}")},
+       written_project(R"({"version":1,"kind":""})", "{}")},
       {project_with(R"("schema": [2, "velmora.project", ["x"]], "metadata": {"author": null},)"),
-       written(R"({"version":2,"kind":"velmora.project","extensions":["x"]})", "{}")},
+       written_project(R"({"version":2,"kind":"velmora.project","extensions":["x"]})", "{}")},
       {project_with(R"("schema": 2, "metadata": {"agent_rules": "be brief", "author": "Ana", "comment": 1},)"),
-       written(current, R"({"author":"Ana","agent_rules":"be brief"})")},
+       written_project(current, R"({"author":"Ana","agent_rules":"be brief"})")},
       {project_with(R"("schema": 2, "schema_version": 2, "metadata": {},)"), "duplicate field `schema`"},
       {project_with(R"("schema": 2,)"), "missing field `metadata`"},
       {project_with(R"("metadata": {},)"), "missing field `schema`"},
@@ -54,9 +54,9 @@ TEST(ProjectJson, MembersSchemaFormsAndMetadata) {
       {project_with(R"("schema": {"version": 2}, "metadata": {},)"),
        "data did not match any variant of untagged enum Repr"},
       // A key given twice in one object keeps its later value.
-      {project_with(R"("schema": 2, "metadata": {}, "id": -1,)"), written(current, "{}")},
+      {project_with(R"("schema": 2, "metadata": {}, "id": -1,)"), written_project(current, "{}")},
       {fmt::format(R"([2, -1, "P", {{}}, [], {}])", kTimeline), "invalid value: integer `-1`, expected u64"},
-      {fmt::format(R"([2, 7, "P", {{}}, [], {}])", kTimeline), written(current, "{}")},
+      {fmt::format(R"([2, 7, "P", {{}}, [], {}])", kTimeline), written_project(current, "{}")},
       {fmt::format(R"([2, 7, "P", {{}}, []])"), "invalid length 5, expected struct Project with 6 elements"},
       {fmt::format(R"([2, 7, "P", {{}}, [], {}, 1])", kTimeline), "invalid length 7, expected fewer elements in array"},
       {"null", "invalid type: null, expected struct Project"},

@@ -15,16 +15,11 @@ namespace {
 
 namespace json = core::json;
 
+using json_test::expect_refusals;
 using json_test::expect_round_trip;
 using json_test::parse;
-
-// Pretty text, or "write failed: " and the writer's message.
-template <typename T, typename Write>
-std::string pretty(const T& value, Write write) {
-  return json_test::write_text(value, write, json::Layout::Pretty);
-}
-
-bool write_fails(const std::string& text) { return text.starts_with("write failed: cannot write the non-finite"); }
+using json_test::pretty;
+using json_test::write_fails;
 
 Param<float> ramp(float from, float to) {
   return Param<float>::keyframed({Keyframe<float>{0, from, Easing::linear(), std::nullopt},
@@ -128,21 +123,6 @@ TEST(ShapeJson, StrokeReadsFromObjectOrArray) {
     auto s = read_shape_stroke(parse(text));
     ASSERT_TRUE(s.has_value()) << s.error().message();
     EXPECT_EQ(*s, expected);
-  }
-}
-
-struct Refusal {
-  std::string_view text;
-  std::string_view message;
-};
-
-template <typename Read>
-void expect_refusals(Read read, std::initializer_list<Refusal> cases) {
-  for (const Refusal& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto r = read(parse(c.text));
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().message(), c.message);
   }
 }
 

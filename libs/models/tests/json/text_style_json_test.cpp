@@ -14,21 +14,16 @@ namespace {
 
 namespace json = core::json;
 
+using json_test::constant;
+using json_test::expect_refusals;
 using json_test::expect_round_trip;
 using json_test::parse;
+using json_test::pretty;
+using json_test::write_fails;
 
-// Pretty text, or "write failed: " and the writer's message.
-template <typename T, typename Write>
-std::string pretty(const T& value, Write write) {
-  return json_test::write_text(value, write, json::Layout::Pretty);
-}
-
-bool write_fails(const std::string& text) { return text.starts_with("write failed: cannot write the non-finite"); }
-
-Param<Rgba> color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+Param<Rgba> color_param(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   return Param<Rgba>::constant(Rgba{r, g, b, a});
 }
-Param<float> constant(float f) { return Param<float>::constant(f); }
 
 // Every field away from its default, keyframes included.
 TextStyle full_style() {
@@ -46,9 +41,9 @@ TextStyle full_style() {
   s.align_h = TextAlignH::Right;
   s.align_v = TextAlignV::Bottom;
   s.wrap = false;
-  s.stroke = TextStroke{color(0, 0, 0, 255), constant(3)};
-  s.background = TextBackground{color(10, 20, 30, 128), constant(0.5F)};
-  s.shadow = TextShadow{color(0, 0, 0, 200), constant(0.2F), constant(6)};
+  s.stroke = TextStroke{color_param(0, 0, 0, 255), constant(3)};
+  s.background = TextBackground{color_param(10, 20, 30, 128), constant(0.5F)};
+  s.shadow = TextShadow{color_param(0, 0, 0, 200), constant(0.2F), constant(6)};
   s.effect_preset = "neon";
   return s;
 }
@@ -102,9 +97,9 @@ TEST(TextStyleJson, DefaultStyleWritesFifteenMembers) {
 }
 
 TEST(TextStyleJson, TreatmentsWriteEveryMemberInOrder) {
-  EXPECT_EQ(pretty(TextShadow{color(0, 0, 0, 255), constant(0.25F), constant(6)}, write_text_shadow),
+  EXPECT_EQ(pretty(TextShadow{color_param(0, 0, 0, 255), constant(0.25F), constant(6)}, write_text_shadow),
             "{\n  \"rgba\": [\n    0,\n    0,\n    0,\n    255\n  ],\n  \"blur\": 0.25,\n  \"distance\": 6.0\n}");
-  EXPECT_EQ(pretty(TextBackground{color(1, 2, 3, 4), constant(1)}, write_text_background),
+  EXPECT_EQ(pretty(TextBackground{color_param(1, 2, 3, 4), constant(1)}, write_text_background),
             "{\n  \"rgba\": [\n    1,\n    2,\n    3,\n    4\n  ],\n  \"radius\": 1.0\n}");
   TextStyle s;
   s.effect_preset = "glow";
@@ -145,30 +140,15 @@ TEST(TextStyleJson, ReadsAlternativeForms) {
   EXPECT_EQ(s->align_v, TextAlignV::Top);
   EXPECT_EQ(s->text_case, TextCase::Title);
   EXPECT_EQ(s->effect_preset, "no-such-preset");
-  EXPECT_EQ(s->stroke, (TextStroke{color(0, 0, 0, 255), constant(2)}));
-  EXPECT_EQ(s->shadow, (TextShadow{color(0, 0, 0, 255), constant(0.5F), constant(3)}));
-  EXPECT_EQ(s->background, (TextBackground{color(9, 9, 9, 9), constant(0.5F)}));
+  EXPECT_EQ(s->stroke, (TextStroke{color_param(0, 0, 0, 255), constant(2)}));
+  EXPECT_EQ(s->shadow, (TextShadow{color_param(0, 0, 0, 255), constant(0.5F), constant(3)}));
+  EXPECT_EQ(s->background, (TextBackground{color_param(9, 9, 9, 9), constant(0.5F)}));
 
   // The array form of all sixteen members.
   s = read_text_style(parse(R"(["", 90, false, false, false, "Normal", [255, 255, 255, 255], 0, 1.2,
                                 "Center", "Middle", true, null, null, null, null])"));
   ASSERT_TRUE(s.has_value()) << s.error().message();
   EXPECT_EQ(*s, TextStyle{});
-}
-
-struct Refusal {
-  std::string_view text;
-  std::string_view message;
-};
-
-template <typename Read>
-void expect_refusals(Read read, std::initializer_list<Refusal> cases) {
-  for (const Refusal& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto r = read(parse(c.text));
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().message(), c.message);
-  }
 }
 
 TEST(TextStyleJson, RefusesStylesWithTheirMessages) {
@@ -213,7 +193,7 @@ TEST(TextStyleJson, ANonFiniteNumberFailsTheWrite) {
   s.size = constant(std::nanf(""));
   EXPECT_TRUE(write_fails(pretty(s, write_text_style)));
   s = TextStyle{};
-  s.shadow = TextShadow{color(0, 0, 0, 0), constant(0), constant(INFINITY)};
+  s.shadow = TextShadow{color_param(0, 0, 0, 0), constant(0), constant(INFINITY)};
   EXPECT_TRUE(write_fails(pretty(s, write_text_style)));
 }
 

@@ -29,12 +29,12 @@ constexpr auto kWriteTimeline = [](core::json::Writer& w, const Timeline& t) { w
 constexpr auto kReadMedia = [](const core::json::Value& v) { return read_media_source(v); };
 constexpr auto kWriteMedia = [](core::json::Writer& w, const MediaSource& m) { (void)write_media_source(w, m); };
 
-struct Case {
+struct TimelineCase {
   std::string_view input;
   std::string_view expected;  // compact rewrite, or the reader's message
 };
 
-Clip media_clip(std::uint64_t id, std::int64_t start, std::int64_t length) {
+Clip timeline_clip(std::uint64_t id, std::int64_t start, std::int64_t length) {
   const core::Rational rate{24, 1};
   return Clip(ClipId(id), ClipSource::Media{MediaId(3), {{0, rate}, {length, rate}}}, {{start, rate}, {length, rate}});
 }
@@ -42,7 +42,7 @@ Clip media_clip(std::uint64_t id, std::int64_t start, std::int64_t length) {
 // ---- tracks ----
 
 TEST(TrackJson, OptionalMembersTakeTheirDefaultsAndFlagsAreAlwaysWritten) {
-  const Case cases[] = {
+  const TimelineCase cases[] = {
       {R"({"id": 5, "kind": "Video", "name": "V1", "enabled": true, "muted": false, "clips": []})",
        R"({"id":5,"kind":"Video","name":"V1","enabled":true,"muted":false,"locked":false,"pinned":false,)"
        R"("main":false,"duck_source":false,"clips":[]})"},
@@ -69,14 +69,14 @@ TEST(TrackJson, OptionalMembersTakeTheirDefaultsAndFlagsAreAlwaysWritten) {
       {R"([6, "Text", "T", true])", "invalid length 4, expected struct Track with 11 elements"},
       {R"("track")", "invalid type: string \"track\", expected struct Track"},
   };
-  for (const Case& c : cases) {
+  for (const TimelineCase& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(reread(c.input, kReadTrack, kWriteTrack), c.expected);
   }
 }
 
 TEST(TrackJson, KindIsReadByItsExactName) {
-  const Case cases[] = {
+  const TimelineCase cases[] = {
       {R"("Video")", "ok"},
       {R"({"Video": null})", "ok"},
       {R"("Adjustment")", "ok"},
@@ -87,7 +87,7 @@ TEST(TrackJson, KindIsReadByItsExactName) {
       {R"({"Video": null, "Audio": null})", "invalid value: map, expected map with a single key"},
       {"0", "invalid type: integer `0`, expected string or map"},
   };
-  for (const Case& c : cases) {
+  for (const TimelineCase& c : cases) {
     SCOPED_TRACE(c.input);
     auto r = read_track_kind(parse(c.input));
     EXPECT_EQ(r ? std::string("ok") : r.error().message(), c.expected);
@@ -101,8 +101,8 @@ TEST(TrackJson, KindIsReadByItsExactName) {
 
 TEST(TrackJson, ClipPairsReadInAnyOrderAndAreWrittenByAscendingId) {
   Track track = Track::make(TrackId(2), TrackKind::Video, "Main");
-  track.clips.emplace(ClipId(30), media_clip(30, 0, 10));
-  track.clips.emplace(ClipId(4), media_clip(4, 10, 5));
+  track.clips.emplace(ClipId(30), timeline_clip(30, 0, 10));
+  track.clips.emplace(ClipId(4), timeline_clip(4, 10, 5));
   track.transitions.push_back(Transition{ClipId(30), ClipId(4), "fade", 6});
   const std::string written = write_text(track, kWriteTrack);
   EXPECT_LT(written.find("[4,{\"id\":4"), written.find("[30,{\"id\":30"));
@@ -125,7 +125,7 @@ TEST(TrackJson, ClipPairsReadInAnyOrderAndAreWrittenByAscendingId) {
 // ---- markers ----
 
 TEST(MarkerJson, AllFourMembersAlways) {
-  const Case cases[] = {
+  const TimelineCase cases[] = {
       {R"({"id": 41, "tick": {"value": 48, "rate": {"num": 24, "den": 1}}, "name": "Intro", "color": "green"})",
        R"({"id":41,"tick":{"value":48,"rate":{"num":24,"den":1}},"name":"Intro","color":"green"})"},
       {R"([41, [48, [24, 1]], "Intro", "teal"])",
@@ -139,7 +139,7 @@ TEST(MarkerJson, AllFourMembersAlways) {
       {R"({"id": 41, "tick": {"value": 48, "rate": {"num": 24, "den": 1}}, "name": "Intro"})", "missing field `color`"},
       {R"({"id": 41, "tick": {"value": 48}, "name": "Intro", "color": "red"})", "missing field `rate`"},
   };
-  for (const Case& c : cases) {
+  for (const TimelineCase& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(reread(c.input, kReadMarker, kWriteMarker), c.expected);
   }
@@ -149,7 +149,7 @@ TEST(MarkerJson, AllFourMembersAlways) {
 // ---- canvas ----
 
 TEST(CanvasJson, DefaultsAreLeftOut) {
-  const Case cases[] = {
+  const TimelineCase cases[] = {
       {"{}", "{}"},
       {"[]", "{}"},
       {R"({"background": [0, 0, 0]})", "{}"},
@@ -166,7 +166,7 @@ TEST(CanvasJson, DefaultsAreLeftOut) {
       {R"({"background": [-1, 0, 0]})", "invalid value: integer `-1`, expected u8"},
       {R"(["auto", [0, 0, 0], 1])", "invalid length 3, expected fewer elements in array"},
   };
-  for (const Case& c : cases) {
+  for (const TimelineCase& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(reread(c.input, kReadCanvas, kWriteCanvas), c.expected);
   }
