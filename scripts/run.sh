@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
+# Warnings do not stop this build: the test command holds the code to them,
+# and a warning of another compiler must not keep the editor from starting.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)" --target velmora-desktop
 exec ./build/apps/velmora-desktop/velmora-desktop
