@@ -13,6 +13,10 @@ Item {
     readonly property real row_height: 52
     readonly property real row_gap: 2
     readonly property int row_count: model ? model.count : 0
+    // The rows' fonts, resolved once for the whole list.
+    readonly property font name_font: text_font(AppStore.theme.typography.body)
+    readonly property font modified_font: text_font(AppStore.theme.typography.caption)
+    readonly property font hint_font: text_font(AppStore.theme.typography.label)
 
     readonly property real viewport_y: -flick.contentY
     readonly property real visible_height: height
@@ -34,6 +38,10 @@ Item {
         NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
     }
 
+    function text_font(style) {
+        return Qt.font({ family: AppStore.theme.typography.family, pixelSize: style.size, weight: style.weight,
+                         italic: style.italic })
+    }
     function clamp_y(y) { return Math.max(Math.min(visible_height - content_height, 0), Math.min(y, 0)) }
     function scroll_to_y(y) { flick.contentY = -clamp_y(y) }
 
@@ -58,6 +66,17 @@ Item {
             v_bar_latched = false
         else if (v_bar_wanted)
             v_bar_latched = true
+    }
+
+    // The rows' thumbnail icon, tinted once for all of them: each row shows
+    // this image's source, which the image cache then serves.
+    LucideIcon {
+        id: row_icon
+        visible: false
+        width: 16
+        height: 16
+        name: "clapperboard"
+        tint: AppStore.theme.text_muted
     }
 
     Timer {
@@ -104,17 +123,25 @@ Item {
                         contentY = clamped
                 }
 
-                Column {
+                // Rows have one fixed height, so each is placed by its index
+                // instead of a positioner walking every row on each change.
+                Item {
                     id: rows
                     objectName: "rowColumn"
                     width: flick.width
-                    spacing: root.row_gap
+                    height: root.content_height
                     Repeater {
                         model: root.model
                         delegate: ProjectRow {
                             required property var modelData
+                            required property int index
                             objectName: "projectRow"
+                            y: index * (root.row_height + root.row_gap)
                             width: rows.width
+                            name_font: root.name_font
+                            modified_font: root.modified_font
+                            hint_font: root.hint_font
+                            icon_source: row_icon.source
                             name: modelData.name
                             modified: modelData.modified
                             onOpen_requested: EditorStore.on_open_project_requested(modelData.path)

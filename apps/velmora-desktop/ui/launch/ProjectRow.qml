@@ -15,7 +15,16 @@ Item {
     property bool delete_hovered: false
     readonly property bool hovered: touch.containsMouse || delete_hovered
 
+    // Shared by every row of the list, which resolves them once: the three
+    // texts' fonts and the thumbnail's tinted icon.
+    required property font name_font
+    required property font modified_font
+    required property font hint_font
+    required property url icon_source
+
     height: 52
+    Accessible.role: Accessible.Button
+    Accessible.name: root.name
 
     Rectangle {
         objectName: "background"
@@ -38,48 +47,58 @@ Item {
         border.width: AppStore.theme.hairline
         border.color: "#14FFFFFF"
         radius: AppStore.theme.radius_control
-        LucideIcon {
+        Image {
             objectName: "thumbnailIcon"
             x: 20
             y: 9
             width: 16
             height: 16
-            name: "clapperboard"
-            tint: AppStore.theme.text_muted
+            source: root.icon_source
+            sourceSize.width: 16
+            sourceSize.height: 16
         }
     }
-    VelmoraText {
+    // Plain texts styled like the kit's: a row needs neither its tooltip
+    // host nor an accessible node per text (the row itself is one). A list
+    // builds every row at once, so each object saved counts 200 times.
+    Text {
         id: name_text
         objectName: "nameText"
         x: AppStore.theme.space_8 + 56 + AppStore.theme.space_10
         y: (root.height - name_text.height - 2 - modified_text.height) / 2
         width: Math.max(0, root.width - x - 2 * AppStore.theme.space_10 - 64)
         text: root.name
-        style: AppStore.theme.typography.body
+        textFormat: Text.PlainText
+        color: AppStore.theme.text
+        font: root.name_font
         elide: Text.ElideRight
     }
-    VelmoraText {
+    Text {
         id: modified_text
         objectName: "modifiedText"
         x: name_text.x
         y: name_text.y + name_text.height + 2
         width: name_text.width
         text: root.modified
-        style: AppStore.theme.typography.caption
+        textFormat: Text.PlainText
         color: AppStore.theme.text_muted
+        font: root.modified_font
         elide: Text.ElideRight
     }
-    VelmoraText {
+    Text {
         objectName: "openHint"
         x: root.width - AppStore.theme.space_10 - 64
         width: 64
         height: 52
-        text: "Open"
-        style: AppStore.theme.typography.label
+        // Hidden, it has no text to lay out and nothing to draw.
+        text: visible ? "Open" : ""
+        textFormat: Text.PlainText
         color: AppStore.theme.accent
+        font: root.hint_font
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         opacity: touch.containsMouse && !root.delete_hovered ? 1 : 0
+        visible: opacity > 0
     }
 
     MouseArea {
