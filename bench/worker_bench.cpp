@@ -140,7 +140,7 @@ BENCHMARK(BM_PublishProjection)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRe
 
 // The side-by-side composition (bench/peer: a 1080p still, a dissolve into a
 // colour still, a title) at the preview's bound, 300 frames. Arg 0 goes the
-// preview worker's way (engine, fit, frame cache, a fresh shared buffer per
+// preview worker's way (engine, fit, frame cache, a pooled shared buffer per
 // frame); arg 1 has the renderer fill one reused sink at the same bound. The
 // two per-frame times should match: the preview pays for nothing the plain
 // render does not.
@@ -167,7 +167,8 @@ void BM_PreviewComposition(benchmark::State& state) {
   const NowFn now = [] { return Clock::now(); };
   FrameFit fit(now());
   FrameCache cache;
-  RenderContext ctx{*made, nullptr, fit, cache, now};
+  PixelPool pool;
+  RenderContext ctx{*made, nullptr, fit, cache, pool, now};
   const auto [width, height] = fit.render_size();
   core::ImageSink reused;
   std::int64_t frames = 0;
