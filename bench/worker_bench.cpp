@@ -138,12 +138,23 @@ void BM_PublishProjection(benchmark::State& state) {
 }
 BENCHMARK(BM_PublishProjection)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Fills the cache to its budget with frames of an earlier revision, as after
+// a while of watching: each new frame then evicts one and reuses its buffer.
+void fill_cache_with_older_frames(FrameCache& cache, PixelPool& pool, std::uint64_t revision,
+                                  std::pair<std::uint32_t, std::uint32_t> bound) {
+  const std::uint64_t bytes = std::uint64_t{bound.first} * bound.second * 4;
+  for (std::int64_t tick = 0; cache.stats().bytes + bytes <= FrameCache::kBudgetBytes; ++tick) {
+    cache.insert(FrameKey{tick, revision, bound}, PreviewFrame{bound.first, bound.second, pool.acquire(bytes)});
+  }
+}
+
 // The side-by-side composition (bench/peer: a 1080p still, a dissolve into a
-// colour still, a title) at the preview's bound, 300 frames. Arg 0 goes the
-// preview worker's way (engine, fit, frame cache, a fresh shared buffer per
-// frame); arg 1 has the renderer fill one reused sink at the same bound. The
-// two per-frame times should match: the preview pays for nothing the plain
-// render does not.
+// colour still, a title) at the preview's bound, 300 frames. Args 0 and 2 go
+// the preview worker's way (engine, fit, frame cache, a pooled shared buffer
+// per frame), 0 with the cache empty at the start (its first 256 MiB are new
+// memory), 2 with the cache already full (the steady state); arg 1 has the
+// renderer fill one sink at the same bound. 1 and 2 should match: the preview
+// pays for nothing the plain render does not.
 void BM_PreviewComposition(benchmark::State& state) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("velmora-worker-bench-" + std::to_string(::getpid()));
@@ -167,14 +178,20 @@ void BM_PreviewComposition(benchmark::State& state) {
   const NowFn now = [] { return Clock::now(); };
   FrameFit fit(now());
   FrameCache cache;
-  RenderContext ctx{*made, nullptr, fit, cache, now};
+  PixelPool pool;
+  RenderContext ctx{*made, nullptr, fit, cache, pool, now};
   const auto [width, height] = fit.render_size();
+  if (state.range(0) == 2) {
+    // Another revision than the one rendered, so none of them is a hit.
+    fill_cache_with_older_frames(cache, pool, made->revision() + 1, fit.render_size());
+  }
   core::ImageSink reused;
   std::int64_t frames = 0;
-  const auto start = Steady::now();
+  Steady::duration rendering{};
+  auto start = Steady::now();
   for (auto _ : state) {
     for (std::int64_t tick = 0; tick < kFrames; ++tick) {
-      if (state.range(0) == 0) {
+      if (state.range(0) != 1) {
         benchmark::DoNotOptimize(render_frame_buffer(ctx, tick, false));
       } else if (!made->get_frame_fit_into(core::RationalTime{tick, bench_peer::kFps}, width, height, 0, reused)) {
         state.SkipWithError("frame failed");
@@ -182,14 +199,19 @@ void BM_PreviewComposition(benchmark::State& state) {
       }
       ++frames;
     }
+    // Emptying the cache (unmapping up to 256 MiB) is no frame's cost.
+    state.PauseTiming();
+    rendering += Steady::now() - start;
     cache.clear();
+    start = Steady::now();
+    state.ResumeTiming();
   }
   state.counters["ms_per_frame"] =
-      std::chrono::duration<double, std::milli>(Steady::now() - start).count() / static_cast<double>(frames);
+      std::chrono::duration<double, std::milli>(rendering).count() / static_cast<double>(frames);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(BM_PreviewComposition)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewComposition)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

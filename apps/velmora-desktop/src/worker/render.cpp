@@ -19,7 +19,8 @@ std::string bound_text(std::pair<std::uint32_t, std::uint32_t> bound) {
 }  // namespace
 
 std::span<std::uint8_t> UiFrameSink::pixels(std::uint32_t width, std::uint32_t height) {
-  pixels_ = std::make_shared<PixelBytes>(std::size_t{width} * height * 4, std::uint8_t{0});
+  pixels_.reset();  // back to the pool first, so a sink asked twice reuses its own
+  pixels_ = pool_.acquire(std::size_t{width} * height * 4);
   width_ = width;
   height_ = height;
   return {pixels_->data(), pixels_->size()};
@@ -45,7 +46,7 @@ std::optional<PreviewFrame> render_frame_buffer(RenderContext& ctx, std::int64_t
     if (auto hit = ctx.cache.lookup(key)) return hit;
   }
   const Instant start = ctx.now();
-  UiFrameSink sink;
+  UiFrameSink sink(ctx.pixels);
   auto done =
       ctx.engine.get_frame_fit_into(timeline_time(ctx.engine, tick), bound.first, bound.second, exact ? 1U : 0U, sink);
   if (!done) {

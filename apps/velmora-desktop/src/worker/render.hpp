@@ -12,18 +12,22 @@
 #include "velmora/engine/engine.hpp"
 #include "worker/frame_cache.hpp"
 #include "worker/frame_fit.hpp"
+#include "worker/pixel_pool.hpp"
 #include "worker/ui_port.hpp"
 
 namespace velmora::worker {
 
-// Hands the compositor a fresh shared buffer to read back into.
+// Hands the compositor a shared buffer from the pool to read back into:
+// one no other holder has, and (readback writing every byte) not cleared.
 class UiFrameSink final : public compositor::FrameSink {
  public:
+  explicit UiFrameSink(PixelPool& pool) : pool_(pool) {}
   std::span<std::uint8_t> pixels(std::uint32_t width, std::uint32_t height) override;
   // The last frame read back, shared from here on.
   std::optional<PreviewFrame> take();
 
  private:
+  PixelPool& pool_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::shared_ptr<PixelBytes> pixels_;
@@ -37,6 +41,7 @@ struct RenderContext {
   UiPort* ui = nullptr;  // null: nothing is delivered
   FrameFit& fit;
   FrameCache& cache;
+  PixelPool& pixels;
   const NowFn& now;
 };
 

@@ -18,6 +18,7 @@
 #include "worker/frame_cache.hpp"
 #include "worker/frame_fit.hpp"
 #include "worker/messages.hpp"
+#include "worker/pixel_pool.hpp"
 #include "worker/publish.hpp"
 #include "worker/render.hpp"
 
@@ -85,6 +86,7 @@ struct WorkerState {
   bool sprite_ready = false;
   FrameFit fit;
   FrameCache cache;
+  PixelPool pixels;
 
   std::int64_t current_tick = 0;
   bool render_pending = false;
@@ -92,7 +94,7 @@ struct WorkerState {
   std::optional<Instant> autosave_deadline;
   std::uint64_t armed_revision;  // the revision the autosave was last armed for
 
-  RenderContext render_context() { return RenderContext{engine, ui.ui.get(), fit, cache, now}; }
+  RenderContext render_context() { return RenderContext{engine, ui.ui.get(), fit, cache, pixels, now}; }
 };
 
 // Runs one message that the loop does not handle itself.

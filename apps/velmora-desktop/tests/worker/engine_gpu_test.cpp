@@ -21,6 +21,7 @@
 #include "velmora/render/export.hpp"
 #include "velmora/testing/temp_dir.hpp"
 #include "worker/gpu_renderer.hpp"
+#include "worker/render.hpp"
 
 namespace velmora::worker {
 namespace {
@@ -81,24 +82,26 @@ class EngineGpuTest : public ::testing::Test {
     EXPECT_TRUE(edited != nullptr && edited->get_if<EditOutcome::Created>() != nullptr) << outcome->debug();
   }
 
-  std::unique_ptr<Engine> engine;
-  velmora::test_support::TempDir temp{"velmora-engine-gpu"};
-  const std::filesystem::path dir = temp.path();
-};
-
-TEST_F(EngineGpuTest, ImportedStillIsDrawnCentredAndUndoTakesItAway) {
-  const std::filesystem::path still = dir / "red.png";
-  {
+  // A 64 x 64 red still on the track for 5 s.
+  void add_red_square(models::TrackId track) {
+    const std::filesystem::path still = dir / "red.png";
     core::RgbaImage red{std::vector<std::uint8_t>(64 * 64 * 4), 64, 64};
     for (std::size_t i = 0; i < red.pixels.size(); i += 4) red.pixels[i] = red.pixels[i + 3] = 255;
     auto png = render::encode_png(red);
     ASSERT_TRUE(png.has_value()) << png.error().message();
     std::ofstream(still, std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    add_clip(track, import(still), TimeRange{RationalTime{0, kStillRate}, RationalTime{5000, kStillRate}});
   }
-  const models::MediaId media = import(still);
+
+  std::unique_ptr<Engine> engine;
+  velmora::test_support::TempDir temp{"velmora-engine-gpu"};
+  const std::filesystem::path dir = temp.path();
+};
+
+TEST_F(EngineGpuTest, ImportedStillIsDrawnCentredAndUndoTakesItAway) {
   const models::TrackId main = *engine->project().timeline.main_track();
-  add_clip(main, media, TimeRange{RationalTime{0, kStillRate}, RationalTime{5000, kStillRate}});
+  ASSERT_NO_FATAL_FAILURE(add_red_square(main));
 
   // The 1920 x 1080 canvas at a quarter: the square fills the height and
   // sits in the middle, black on either side.
@@ -131,6 +134,34 @@ TEST_F(EngineGpuTest, ImportedStillIsDrawnCentredAndUndoTakesItAway) {
   for (std::uint32_t y = 0; y < 270; ++y) {
     for (std::uint32_t x = 0; x < 480; ++x) ASSERT_EQ(pixel(*empty, x, y), black) << x << "," << y;
   }
+}
+
+// Preview buffers are recycled without clearing: a frame read back into one
+// that held another frame must come out exactly as into a fresh one.
+TEST_F(EngineGpuTest, RecycledPreviewBufferHoldsOnlyTheNewFrame) {
+  ASSERT_NO_FATAL_FAILURE(add_red_square(*engine->project().timeline.main_track()));
+  const NowFn now = [] { return Clock::now(); };
+  FrameFit fit(now());
+  FrameCache cache;
+  PixelPool pool;
+  RenderContext ctx{*engine, nullptr, fit, cache, pool, now};
+  constexpr std::int64_t kTick = 12;
+
+  auto red = render_frame_buffer(ctx, kTick, false);
+  ASSERT_TRUE(red.has_value());
+  const std::size_t middle = (std::size_t{red->height} / 2 * red->width + red->width / 2) * 4;
+  ASSERT_EQ((*red->pixels)[middle], 255U) << "no red square to leave behind";
+  const PixelBytes* storage = red->pixels.get();
+  red.reset();
+  cache.clear();
+
+  ASSERT_TRUE(engine->undo());
+  auto black = render_frame_buffer(ctx, kTick, false);
+  ASSERT_TRUE(black.has_value());
+  EXPECT_EQ(black->pixels.get(), storage) << "the red frame's buffer was not reused";
+  auto fresh = engine->get_frame_fit(RationalTime{kTick, kProjectRate}, black->width, black->height);
+  ASSERT_TRUE(fresh.has_value()) << fresh.error().message();
+  EXPECT_TRUE(fresh->pixels == *black->pixels) << "pixels differ from a render into a fresh buffer";
 }
 
 TEST_F(EngineGpuTest, ExportSaysWhetherTheFileCarriesTheSound) {
