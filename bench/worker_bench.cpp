@@ -186,14 +186,20 @@ void BM_PreviewComposition(benchmark::State& state) {
     fill_cache_with_older_frames(cache, pool, made->revision() + 1, fit.render_size());
   }
   core::ImageSink reused;
+  // Arg 3: the renderer fills as many sinks in turn as the full cache holds
+  // frames, so each frame is written to memory the caches have let go, as
+  // every frame kept by the preview's cache is.
+  std::vector<core::ImageSink> ring(state.range(0) == 3 ? FrameCache::kBudgetBytes / (std::uint64_t{width} * height * 4)
+                                                        : 0);
   std::int64_t frames = 0;
   Steady::duration rendering{};
   auto start = Steady::now();
   for (auto _ : state) {
     for (std::int64_t tick = 0; tick < kFrames; ++tick) {
-      if (state.range(0) != 1) {
+      core::ImageSink& sink = ring.empty() ? reused : ring[static_cast<std::size_t>(tick) % ring.size()];
+      if (state.range(0) == 0 || state.range(0) == 2) {
         benchmark::DoNotOptimize(render_frame_buffer(ctx, tick, false));
-      } else if (!made->get_frame_fit_into(core::RationalTime{tick, bench_peer::kFps}, width, height, 0, reused)) {
+      } else if (!made->get_frame_fit_into(core::RationalTime{tick, bench_peer::kFps}, width, height, 0, sink)) {
         state.SkipWithError("frame failed");
         break;
       }
@@ -211,7 +217,14 @@ void BM_PreviewComposition(benchmark::State& state) {
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(BM_PreviewComposition)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewComposition)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
