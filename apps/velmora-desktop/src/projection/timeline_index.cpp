@@ -38,7 +38,7 @@ IndexCache& index_cache() {
 
 }  // namespace
 
-TimelineIndex::TimelineIndex(const Sequence& sequence) {
+TimelineIndex::TimelineIndex(const Sequence& sequence) : tracks_(sequence.tracks) {
   std::size_t clip_count = 0;
   std::size_t anchor_count = sequence.markers.size();
   for (const Track& track : sequence.tracks) {

@@ -40,8 +40,7 @@ struct IndexedClip {
 
 // What the preview's hit test reads of a clip row: placing the clip at a tick
 // from these touches a few packed lines instead of the wide record. The rows
-// point into the sequence's keyframe lists: good while its track list lives,
-// which the cache in `of` holds beside the index.
+// point into the sequence's keyframe lists, which the index keeps alive.
 struct IndexedPicture {
   GeometryRows geometry;
   PlacementFrame frame;
@@ -91,6 +90,7 @@ class TimelineIndex {
   [[nodiscard]] const Text& track_id(std::int32_t row) const { return track_ids_[static_cast<std::size_t>(row)]; }
 
  private:
+  List<Track> tracks_;  // owns the keyframe rows `pictures_` point into
   std::vector<IndexedClip> clips_;
   std::vector<IndexedPicture> pictures_;
   std::vector<Text> track_ids_;

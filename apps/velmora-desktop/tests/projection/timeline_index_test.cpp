@@ -156,5 +156,22 @@ TEST(TimelineIndex, MadeOnAnotherThreadAndKeptForTwoProjections) {
   EXPECT_NE(TimelineIndex::of(next).get(), made.get());
 }
 
+TEST(TimelineIndex, PlacesFromItsOwnRowsAfterTheProjectionWent) {
+  const auto rotated = [](float degrees) {
+    Clip clip = row_clip("a", 0, 10);
+    clip.kf_rotation = {ParamKeyframe{.tick = 0, .value_x = degrees}, ParamKeyframe{.tick = 10, .value_x = degrees}};
+    return row_sequence({row_track("v", TrackKind::Video, {clip})});
+  };
+  std::shared_ptr<const TimelineIndex> index;
+  {
+    const Sequence gone = rotated(30.0F);
+    index = std::make_shared<const TimelineIndex>(gone);
+  }
+  // Made the same way, so it likely lands in the storage the first one freed.
+  const Sequence later = rotated(-45.0F);
+  EXPECT_FLOAT_EQ(sampled_geometry(index->picture(0).geometry, 5).rotation, 30.0F);
+  EXPECT_FLOAT_EQ(sampled_geometry(TimelineIndex(later).picture(0).geometry, 5).rotation, -45.0F);
+}
+
 }  // namespace
 }  // namespace velmora::projection
