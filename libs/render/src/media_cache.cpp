@@ -84,8 +84,7 @@ void StillCache::clear() {
 ImagePtr DrawnBitmaps::share(ImagePtr image, std::uint64_t stamp) {
   std::erase_if(entries_, [stamp](const Entry& e) { return e.stamp + 1 < stamp; });
   for (Entry& e : entries_) {
-    const core::RgbaImage& kept = *e.image;
-    if (kept.width == image->width && kept.height == image->height && kept.pixels == image->pixels) {
+    if (*e.image == *image) {
       e.stamp = stamp;
       return e.image;
     }
