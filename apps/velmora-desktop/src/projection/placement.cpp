@@ -14,6 +14,13 @@ float text_align_offset(std::int32_t align, float canvas, float box) {
   return 0.0F;
 }
 
+std::pair<float, float> frame_text_offsets(const PlacementFrame& frame, float box_width, float box_height,
+                                           float canvas_width, float canvas_height) {
+  if (!frame.is_text) return {0.0F, 0.0F};
+  return {text_align_offset(frame.align_h, canvas_width, box_width),
+          text_align_offset(frame.align_v, canvas_height, box_height)};
+}
+
 }  // namespace
 
 ClipPlacement clip_placement(const Clip& clip, std::uint32_t canvas_width, std::uint32_t canvas_height) {
@@ -35,9 +42,7 @@ PlacementFrame placement_frame(const Clip& clip) {
 
 std::pair<float, float> text_align_offsets(const Clip& clip, float box_width, float box_height, float canvas_width,
                                            float canvas_height) {
-  if (!clip.media_id.empty() || clip.generator != Text("text")) return {0.0F, 0.0F};
-  return {text_align_offset(clip.text_style.align_h, canvas_width, box_width),
-          text_align_offset(clip.text_style.align_v, canvas_height, box_height)};
+  return frame_text_offsets(placement_frame(clip), box_width, box_height, canvas_width, canvas_height);
 }
 
 ClipPlacement clip_placement(const Clip& clip, const SampledTransform& t, std::uint32_t canvas_width,
@@ -69,8 +74,7 @@ ClipPlacement clip_placement(const PlacementFrame& frame, const SampledTransform
 
   const float width = t.scale_x * base_w;
   const float height = t.scale_y * base_h;
-  const float dx = frame.is_text ? text_align_offset(frame.align_h, cw, width) : 0.0F;
-  const float dy = frame.is_text ? text_align_offset(frame.align_v, ch, height) : 0.0F;
+  const auto [dx, dy] = frame_text_offsets(frame, width, height, cw, ch);
 
   const float anchor_x = t.position_x * cw + cw / 2.0F + dx;
   const float anchor_y = t.position_y * ch + ch / 2.0F + dy;
