@@ -717,7 +717,7 @@ GpuResult<void> Queue::read_texture_into(const Texture& texture, std::span<std::
   if (bytes == 0) return {};
   if (auto entered = device_->enter(); !entered) return entered;
   if (auto error = bind_read_slice(*device_, *t, 0)) return std::unexpected(*error);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // Rows land unpadded under the pack alignment of 1 the device keeps.
   glReadPixels(0, 0, static_cast<GLsizei>(t->size.width), static_cast<GLsizei>(t->size.height), GL_RGBA,
                GL_UNSIGNED_BYTE, out.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
