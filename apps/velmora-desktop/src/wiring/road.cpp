@@ -79,8 +79,7 @@ media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot) {
 }
 
 std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const RoadOptions& options) {
-  RoadLaunch launched;
-  EngineHandles& handles = launched.handles;
+  EngineHandles handles;
   // Playback first: it never fails start-up, it only falls back to wall time.
   handles.audio_system = std::make_unique<media::AudioSystem>(media::AudioSystem::start(options.audio_device));
   handles.interaction_gate = std::make_shared<InteractionGate>();
@@ -139,17 +138,14 @@ std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const 
   start.drafts = std::make_shared<StorageDrafts>(options.drafts);
   auto starting = worker::PreviewWorker::launch(std::move(start));
   if (!starting) return std::unexpected(starting.error());
-  launched.preview.emplace(std::move(*starting));
-  launched.loop = loop;
-  return launched;
+  return RoadLaunch{std::move(handles), std::move(*starting), loop};
 }
 
 std::expected<EngineHandles, std::string> finish_road(GlobalHolder& globals, const RoadOptions& options,
                                                       RoadLaunch launched) {
   EngineHandles handles = std::move(launched.handles);
   const std::shared_ptr<UiLoopGate> loop = std::move(launched.loop);
-  if (!launched.preview) return std::unexpected(std::string("the preview worker was not started"));
-  auto spawned = std::move(*launched.preview).wait();
+  auto spawned = std::move(launched.preview).wait();
   if (!spawned) return std::unexpected(spawned.error());
   handles.preview_worker = std::move(*spawned);
   handles.preview_slot->fill(handles.preview_worker->handle());

@@ -92,7 +92,7 @@ media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot);
 // while the caller goes on, for instance loading the window.
 struct RoadLaunch {
   EngineHandles handles;
-  std::optional<worker::StartingPreviewWorker> preview;
+  worker::StartingPreviewWorker preview;
   std::shared_ptr<UiLoopGate> loop;
 };
 std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const RoadOptions& options);
