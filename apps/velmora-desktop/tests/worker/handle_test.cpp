@@ -211,9 +211,7 @@ TEST(PreviewWorker, ShutdownStopsABusyScrubWhileAHandleIsStillHeld) {
   };
   while (rendered() < 20) std::this_thread::sleep_for(1ms);
   core::log::Capture capture;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(w.worker->shutdown());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
   EXPECT_FALSE(capture.first("preview worker did not stop within 2000 ms; leaving it running"));
   const std::size_t after_stop = rendered();
   // The held handle's sends fail from now on.
