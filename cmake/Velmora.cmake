@@ -90,8 +90,8 @@ function(velmora_use_pch target kind)
     target_link_libraries(${holder} PRIVATE fmt::fmt)
     set(headers ${VELMORA_PCH_HEADERS})
     if(kind STREQUAL "TEST")
-      # A precompiled header serves only compilations with its own -O level.
-      target_compile_options(${holder} PRIVATE ${VELMORA_TEST_OPTIMISATION})
+      # A precompiled header serves only compilations with its own flags.
+      target_compile_options(${holder} PRIVATE ${VELMORA_TEST_CODE_FLAGS})
       target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
       list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
     endif()
@@ -104,10 +104,12 @@ endfunction()
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # The instrumented build's test programs compile unoptimised: about a
-  # quarter less compile time, and the sanitizers check them all the same.
-  # The code under test keeps the build's own optimisation.
-  set(VELMORA_TEST_OPTIMISATION -O0)
+  # The instrumented build's test programs compile unoptimised and check
+  # their own code with ASan only: UBSan's checks nearly double the compile
+  # time of a test file (every reference bound in GoogleTest's and our
+  # templates is checked). The code under test keeps the build's optimisation
+  # and both sanitizers.
+  set(VELMORA_TEST_CODE_FLAGS -O0 -fno-sanitize=undefined)
 endif()
 
 # Test programs: with the shared precompiled header, g++ 12 at -O2 reports
@@ -115,7 +117,7 @@ endif()
 # and values read after an ASSERT on their optional as null dereferences.
 function(velmora_test_flags target)
   target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-null-dereference
-    ${VELMORA_TEST_OPTIMISATION})
+    ${VELMORA_TEST_CODE_FLAGS})
   velmora_unity(${target} TEST)
 endfunction()
 
