@@ -98,15 +98,14 @@ int startup_child(const char* drafts_root, bool gpu) {
                                    .storage = velmora::storage::SharedStorageLayout(storage->layout),
                                    .download_quota_bytes = storage->download_quota_bytes};
   if (!gpu) options.make_renderer = null_renderer();
-  auto launched = velmora::ui::launch_road(*globals, options);
-  if (!launched || !velmora::desktop::load_main_window(*engine, *globals)) {
-    std::fprintf(stderr, "the road or the window did not start\n");
+  if (!velmora::desktop::load_main_window(*engine, *globals)) {
+    std::fprintf(stderr, "the window did not load\n");
     return 1;
   }
   auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
   window->resize(1920, 1080);
   const double window_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  auto started = velmora::ui::finish_road(*globals, options, std::move(*launched));
+  auto started = velmora::ui::start_road(*globals, options);
   if (!started) {
     std::fprintf(stderr, "%s\n", started.error().c_str());
     return 1;

@@ -70,13 +70,15 @@ set(VELMORA_PCH_HEADERS
   <optional> <span> <string> <string_view> <unordered_map> <utility> <variant> <vector>
   <fmt/format.h> <velmora/core/json.hpp>)
 
-# velmora_use_pch(<target> CODE|TEST): gives <target> the shared precompiled header.
+# velmora_use_pch(<target> CODE|TEST|BENCH): gives <target> the shared precompiled header.
 function(velmora_use_pch target kind)
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
     return()
   endif()
   if(kind STREQUAL "TEST")
     set(holder velmora_pch_test)
+  elseif(kind STREQUAL "BENCH" AND VELMORA_TEST_CODE_FLAGS)
+    set(holder velmora_pch_bench)
   else()
     set(holder velmora_pch_code)
   endif()
@@ -89,9 +91,11 @@ function(velmora_use_pch target kind)
     target_include_directories(${holder} PRIVATE ${PROJECT_SOURCE_DIR}/libs/core/include)
     target_link_libraries(${holder} PRIVATE fmt::fmt)
     set(headers ${VELMORA_PCH_HEADERS})
-    if(kind STREQUAL "TEST")
+    if(NOT holder STREQUAL "velmora_pch_code")
       # A precompiled header serves only compilations with its own flags.
       target_compile_options(${holder} PRIVATE ${VELMORA_TEST_CODE_FLAGS})
+    endif()
+    if(kind STREQUAL "TEST")
       target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
       list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
     endif()
@@ -111,6 +115,12 @@ if(VELMORA_SANITIZE)
   # and both sanitizers.
   set(VELMORA_TEST_CODE_FLAGS -O0 -fno-sanitize=undefined)
 endif()
+
+# Benchmarks get only a smoke run in the instrumented build, so there they
+# compile like the test programs (and share their precompiled header).
+function(velmora_bench_flags target)
+  target_compile_options(${target} PRIVATE ${VELMORA_TEST_CODE_FLAGS})
+endfunction()
 
 # Test programs: with the shared precompiled header, g++ 12 at -O2 reports
 # string building in test helpers as out-of-bounds copies that are not there,

@@ -25,7 +25,6 @@ namespace {
 // show the editor body, save the first drawn frame to the file, then leave
 // through the window's close request twice: editor to launch screen, then out.
 void run_smoke_road(QQuickWindow& window, velmora::ui::GlobalHolder& globals, const QString& shot) {
-  globals.get<velmora::ui::AppState>().set_launch_screen_open(false);
   auto* done = new bool(false);
   QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, &globals, shot, done] {
     if (*done) {
@@ -42,6 +41,11 @@ void run_smoke_road(QQuickWindow& window, velmora::ui::GlobalHolder& globals, co
       backend.invoke_close();
     });
   });
+  // The window may have drawn its last frame before the connection above
+  // (it loads while the workers start): the switch to the editor body, and
+  // an update asked for after connecting, bring a frame that it sees.
+  globals.get<velmora::ui::AppState>().set_launch_screen_open(false);
+  window.update();
 }
 
 }  // namespace
@@ -83,12 +87,8 @@ int main(int argc, char** argv) {
       .scale = [scaled] { return scaled->isNull() ? 1.0F : static_cast<float>((*scaled)->devicePixelRatio()); },
       .storage = velmora::storage::SharedStorageLayout(storage->layout),
       .download_quota_bytes = storage->download_quota_bytes};
-  // The preview worker makes its GPU context while the window loads.
-  auto launched = velmora::ui::launch_road(*globals, options);
-  if (!launched) {
-    std::fprintf(stderr, "velmora: %s\n", launched.error().c_str());
-    return 1;
-  }
+  // The window loads before the preview worker makes its GPU context: with
+  // the two overlapping, start-up now and then hung under Xvfb.
   if (!velmora::desktop::load_main_window(*engine, *globals)) {
     velmora::core::log::error("velmora_desktop", "main window could not be loaded");
     return 1;
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
   *scaled = window;
 
-  auto started = velmora::ui::finish_road(*globals, options, std::move(*launched));
+  auto started = velmora::ui::start_road(*globals, options);
   if (!started) {
     std::fprintf(stderr, "velmora: %s\n", started.error().c_str());
     return 1;
