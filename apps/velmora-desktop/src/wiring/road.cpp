@@ -78,6 +78,16 @@ media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot) {
   };
 }
 
+namespace {
+
+// Start-up's first half: audio, the picture and proxy workers, and the
+// preview worker's thread, which builds its engine (with the GPU context).
+struct RoadLaunch {
+  EngineHandles handles;
+  worker::StartingPreviewWorker preview;
+  std::shared_ptr<UiLoopGate> loop;
+};
+
 std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const RoadOptions& options) {
   EngineHandles handles;
   // Playback first: it never fails start-up, it only falls back to wall time.
@@ -141,6 +151,8 @@ std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const 
   return RoadLaunch{std::move(handles), std::move(*starting), loop};
 }
 
+// The second half: waits for the preview worker's start-up reply, then the
+// download cache and registry and every handler.
 std::expected<EngineHandles, std::string> finish_road(GlobalHolder& globals, const RoadOptions& options,
                                                       RoadLaunch launched) {
   EngineHandles handles = std::move(launched.handles);
@@ -195,6 +207,8 @@ std::expected<EngineHandles, std::string> finish_road(GlobalHolder& globals, con
   install_strip_handlers(globals, handles.strip_worker->handle());
   return handles;
 }
+
+}  // namespace
 
 std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options) {
   auto launched = launch_road(globals, options);

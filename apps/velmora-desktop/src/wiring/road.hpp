@@ -87,24 +87,9 @@ struct EngineHandles {
 // while the slot is empty.
 media::proxy::ProxyReport proxy_report(std::shared_ptr<PreviewSlot> slot);
 
-// Start-up's first half: audio, the picture and proxy workers, and the
-// preview worker's thread, which builds its engine (with the GPU context)
-// while the caller goes on, for instance loading the window.
-struct RoadLaunch {
-  EngineHandles handles;
-  worker::StartingPreviewWorker preview;
-  std::shared_ptr<UiLoopGate> loop;
-};
-std::expected<RoadLaunch, std::string> launch_road(GlobalHolder& globals, const RoadOptions& options);
-
-// The second half: waits for the preview worker's start-up reply, then the
-// download cache and registry and every handler; an error when the worker
-// did not start.
-std::expected<EngineHandles, std::string> finish_road(GlobalHolder& globals, const RoadOptions& options,
-                                                      RoadLaunch launched);
-
-// Both halves at once: the preview worker (posting to `globals` through the
-// UI loop) and the handlers.
+// Start-up: audio, the picture and proxy workers, the preview worker (posting
+// to `globals` through the UI loop; an error when it did not start), then the
+// download cache and registry and every handler.
 std::expected<EngineHandles, std::string> start_road(GlobalHolder& globals, const RoadOptions& options);
 
 // Cancels a running proxy, joins the proxy, preview and picture workers and
